@@ -1,0 +1,132 @@
+#include "MainPath.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string defaultFolder = "/Library/Application Support/BrennicAudio/BrennicRitmovaDrum";
+
+// Each test names its own settings file and starts from an empty cache.
+class MainPath : public testing::Test {
+protected:
+    void SetUp() override {
+        bn::overrideMainPath("");
+        ini_ = folder_.path("rdx.ini");
+        bn::overridePreferencesFile(ini_);
+    }
+    void TearDown() override {
+        bn::overrideMainPath("");
+        bn::overridePreferencesFile("");
+    }
+
+    TempFolder folder_;
+    std::string ini_;
+};
+
+struct SettingsCase {
+    const char* what;
+    bool fileExists;
+    const char* content;
+    const char* expected;  // nullptr: the parser throws
+    bool cached;           // false: a changed file is read again on the next call
+};
+
+// The file's content and the data folder it gives, with whether the answer sticks.
+const SettingsCase settingsCases[] = {
+    {"no settings file", false, "", defaultFolder.c_str(), true},
+    {"only DataFolder", true, "DataFolder=/Volumes/Sounds/Drums\n", "/Volumes/Sounds/Drums", true},
+    {"blanks around name and value", true, "   DataFolder   =   /Volumes/Sounds/Drums  \n", "/Volumes/Sounds/Drums", true},
+    {"no line end at the end", true, "DataFolder=/Volumes/Sounds/Drums", "/Volumes/Sounds/Drums", true},
+    {"blanks inside the value stay", true, "DataFolder = /Volumes/My Sounds\n", "/Volumes/My Sounds", true},
+    {"other keys around it", true, "Skin=Dark\nDataFolder=/srv/rdx\nVolume=3\n", "/srv/rdx", true},
+    {"the last of two lines wins", true, "DataFolder=/first\nDataFolder=/second\n", "/second", true},
+    {"comment after the value", true, "DataFolder=/srv/rdx # moved in May\n", "/srv/rdx", true},
+    {"key before a section", true, "DataFolder=/srv/rdx\n[old]\nDataFolder=/elsewhere\n", "/srv/rdx", true},
+    {"comment lines only", true, "# settings\n   # nothing here\n", defaultFolder.c_str(), false},
+    {"empty file", true, "", defaultFolder.c_str(), false},
+    {"empty value", true, "DataFolder =\n", defaultFolder.c_str(), false},
+    {"blank value", true, "DataFolder =    # to be filled in\n", defaultFolder.c_str(), false},
+    {"commented-out key", true, "#DataFolder=/srv/rdx\n", defaultFolder.c_str(), false},
+    {"key inside a section", true, "[paths]\nDataFolder=/srv/rdx\n", defaultFolder.c_str(), false},
+    {"names are case-sensitive", true, "datafolder=/srv/rdx\n", defaultFolder.c_str(), false},
+    {"line without =", true, "DataFolder /srv/rdx\n", nullptr, false},
+    {"bad line after a good one", true, "DataFolder=/srv/rdx\nhello\n", nullptr, false},
+};
+
+TEST_F(MainPath, FollowsTheSettingsFile) {
+    for (const auto& c : settingsCases) {
+        SCOPED_TRACE(c.what);
+        bn::resetMainPathCache();
+        std::filesystem::remove(ini_);
+        if (c.fileExists)
+            folder_.write("rdx.ini", c.content);
+
+        if (c.expected) {
+            EXPECT_EQ(getMainPath(), c.expected);
+        } else {
+            EXPECT_THROW(getMainPath(), std::exception);
+        }
+
+        // A later change of the file shows only when nothing was cached.
+        folder_.write("rdx.ini", "DataFolder=/changed\n");
+        EXPECT_EQ(getMainPath(), c.cached ? std::string(c.expected) : std::string("/changed"));
+        EXPECT_EQ(getMainPath(), c.cached ? std::string(c.expected) : std::string("/changed"));
+    }
+}
+
+TEST_F(MainPath, SettingsFileInAMissingFolderGivesTheDefault) {
+    bn::overridePreferencesFile(folder_.path("missing/rdx.ini"));
+    EXPECT_EQ(getMainPath(), defaultFolder);
+}
+
+TEST_F(MainPath, OverriddenDataFolderIsNotReadFromTheFile) {
+    folder_.write("rdx.ini", "this line is broken\n");
+    bn::overrideMainPath("/opt/rdx-content");
+    EXPECT_EQ(getMainPath(), "/opt/rdx-content");
+    bn::resetMainPathCache();
+    EXPECT_EQ(getMainPath(), "/opt/rdx-content");
+
+    bn::overrideMainPath("");
+    EXPECT_THROW(getMainPath(), std::exception);
+}
+
+TEST_F(MainPath, OverridingAfterTheFirstCallTakesEffect) {
+    EXPECT_EQ(getMainPath(), defaultFolder);
+    bn::overrideMainPath("/opt/rdx-content");
+    EXPECT_EQ(getMainPath(), "/opt/rdx-content");
+
+    const std::string other = folder_.write("other.ini", "DataFolder=/from/other\n");
+    bn::overrideMainPath("");
+    bn::overridePreferencesFile(other);
+    EXPECT_EQ(getMainPath(), "/from/other");
+}
+
+TEST_F(MainPath, PreferencesFileIsTheDefaultFoldersRdxIni) {
+    EXPECT_EQ(getPreferencesFile(), ini_);
+    bn::overridePreferencesFile("");
+    EXPECT_EQ(getPreferencesFile(), defaultFolder + "/rdx.ini");
+}
+
+// Several engine instances may start at once; all must see one folder.
+TEST_F(MainPath, ConcurrentFirstCallsAgree) {
+    folder_.write("rdx.ini", "DataFolder=/srv/rdx\n");
+    std::vector<std::string> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& s : seen)
+        threads.emplace_back([&s] {
+            for (int i = 0; i < 100; ++i)
+                s = getMainPath();
+        });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& s : seen)
+        EXPECT_EQ(s, "/srv/rdx");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace bn {
+namespace dsp {
+
+// Stereo peak limiter with make-up gain. One gain state follows the magnitude of the
+// summed pair (left + right), so both sides are always scaled alike and the stereo image
+// holds. Audio thread only; no allocation, no locks.
+//
+// Mode is a plain number: above 0.5 selects the "pull" mode (mode 1), where the gain
+// approaches 1 / (|l + r| * drive + 1); otherwise mode 0, where drive is a level threshold.
+template <typename T>
+class Limiter {
+public:
+    static constexpr T attackCoefficient = T(0.5011872336272722);     // 10^(-6/20) per frame
+    static constexpr T releaseCoefficient = T(5.623413251903491e-05); // 10^(-85/20) per frame
+    static constexpr T defaultMode = T(0.6);
+
+    // Limits both buffers in place over `frames` samples; the gain carries over to the
+    // next call. Nothing happens for frames <= 0.
+    void process(T* left, T* right, int frames) noexcept
+    {
+        if (frames <= 0)
+            return;
+        T gain = gain_;
+        const bool pull = mode_ > T(0.5);
+        for (int i = 0; i < frames; ++i) {
+            gain = nextGain(gain, left[i] + right[i], pull);
+            left[i] = left[i] * makeUp_ * gain;
+            right[i] = right[i] * makeUp_ * gain;
+        }
+        gain_ = gain;
+    }
+
+    // Runs Count limiters over their pairs, limiter k on buffers 2k and 2k + 1, with the same
+    // result as calling process on each. Each gain depends on the previous frame's, so one
+    // pair alone leaves the core waiting on that chain; the pairs advance frame by frame
+    // side by side instead, their independent chains overlapping.
+    template <std::size_t Count>
+    static void processPairs(std::array<Limiter, Count>& limiters, T* const* buffers, int frames) noexcept
+    {
+        if (frames <= 0)
+            return;
+        T gains[Count];
+        bool pulls[Count];
+        for (std::size_t k = 0; k < Count; ++k) {
+            gains[k] = limiters[k].gain_;
+            pulls[k] = limiters[k].mode_ > T(0.5);
+        }
+        for (int i = 0; i < frames; ++i) {
+            for (std::size_t k = 0; k < Count; ++k) {
+                T& left = buffers[2 * k][i];
+                T& right = buffers[2 * k + 1][i];
+                const Limiter& l = limiters[k];
+                gains[k] = l.nextGain(gains[k], left + right, pulls[k]);
+                left = left * l.makeUp_ * gains[k];
+                right = right * l.makeUp_ * gains[k];
+            }
+        }
+        for (std::size_t k = 0; k < Count; ++k)
+            limiters[k].gain_ = gains[k];
+    }
+
+    // drive: how strongly the summed signal pulls the gain down (mode 1), or the level
+    // threshold (mode 0). makeUp: a plain output factor.
+    void setDrive(T drive) noexcept { drive_ = drive; }
+    void setMakeUp(T makeUp) noexcept { makeUp_ = makeUp; }
+    void setMode(T mode) noexcept { mode_ = mode; }
+    T drive() const noexcept { return drive_; }
+    T makeUp() const noexcept { return makeUp_; }
+    T mode() const noexcept { return mode_; }
+    T gain() const noexcept { return gain_; }
+
+private:
+    // One frame's gain from the previous one and the summed pair. Each step moves the gain
+    // by the same amount as "gain - (gain - target) * attack" or "gain + (target - gain) *
+    // release" (negation is exact). The choice is an index, not a branch: on noisy material
+    // a branch mispredicts about every other frame.
+    T nextGain(T gain, T sum, bool pull) const noexcept
+    {
+        const T s = std::fabs(sum); // a sign test here would mispredict as often as a gain branch
+        if (pull) {
+            const T target = T(1) / (s * drive_ + T(1));
+            const T coefficients[2] = {release_, attack_};
+            return gain + (target - gain) * coefficients[gain > target];
+        }
+        const T x = T(0.5) * gain * s;
+        const T steps[2] = {(T(1) - gain) * release_, (drive_ - x) * attack_};
+        return gain + steps[x > drive_];
+    }
+
+    T drive_ = T(0.1); // what the drive formula gives for a "Limiter" of 0 in mode 1
+    T makeUp_ = T(1);
+    T attack_ = attackCoefficient;
+    T release_ = releaseCoefficient;
+    T mode_ = defaultMode;
+    T gain_ = T(1);
+};
+
+} // namespace dsp
+} // namespace bn

@@ -1,0 +1,47 @@
+#include "OutputLimiters.h"
+
+#include <cmath>
+
+namespace bn {
+namespace dsp {
+
+namespace {
+constexpr double settingTolerance = 1e-8;
+}
+
+double OutputLimiters::driveFor(double limit, double mode) noexcept
+{
+    const double t = limit < 0.9999999999 ? 2.0 * (1.0 - limit) : 2e-10;
+    return mode > 0.5 ? std::pow(10.0, 1.0 - t) : std::pow(10.0, t - 2.0);
+}
+
+double OutputLimiters::makeUpFor(double makeUp) noexcept
+{
+    return std::pow(10.0, (makeUp * 0.5 + 0.5) * 2.0 - 1.0);
+}
+
+void OutputLimiters::applySettings(double limit, double makeUp) noexcept
+{
+    if (std::fabs(limit - lastLimit_) > settingTolerance) {
+        lastLimit_ = limit;
+        for (auto& l : limiters_)
+            l.setDrive(driveFor(limit, l.mode()));
+    }
+    if (std::fabs(makeUp - lastMakeUp_) > settingTolerance) {
+        lastMakeUp_ = makeUp;
+        const double factor = makeUpFor(makeUp);
+        for (auto& l : limiters_)
+            l.setMakeUp(factor);
+    }
+}
+
+void OutputLimiters::run(double* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept
+{
+    if (!enabled)
+        return;
+    applySettings(limit, makeUp);
+    Limiter<double>::processPairs(limiters_, buffers, frames);
+}
+
+} // namespace dsp
+} // namespace bn

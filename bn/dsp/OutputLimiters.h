@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Limiter.h"
+
+#include <array>
+
+namespace bn {
+namespace dsp {
+
+// The engine's eight output-pair limiters and the settings last applied to them.
+// Limiter k works on buffers 2k and 2k + 1. Audio thread only.
+class OutputLimiters {
+public:
+    static constexpr int pairCount = 8;
+
+    // buffers: 2 * pairCount channels of at least `frames` samples, limited in place.
+    // limit and makeUp are the normalised "Limiter" and "Make Up" values (0..1).
+    // While `enabled` is false the buffers pass untouched and drive, make-up and gain
+    // states stay as they are; the remembered values are compared again once it is on.
+    void run(double* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept;
+
+    // Recomputes drive or make-up only for a value that moved by more than 1e-8 since it
+    // was last applied, so the powers of ten are not paid for every block.
+    void applySettings(double limit, double makeUp) noexcept;
+
+    const Limiter<double>& limiter(int pair) const noexcept { return limiters_[pair]; }
+
+    // Drive for a normalised "Limiter" value: 10^(2v - 1) in mode 1, 10^(-2v) in mode 0
+    // (with v just below 1 treated as 1).
+    static double driveFor(double limit, double mode) noexcept;
+    // Make-up factor for a normalised "Make Up" value: 10^m (x1 .. x10).
+    static double makeUpFor(double makeUp) noexcept;
+
+private:
+    std::array<Limiter<double>, pairCount> limiters_{};
+    // Start far from any real value so the first enabled block applies the parameters.
+    double lastLimit_ = 1e-10;
+    double lastMakeUp_ = 1e-10;
+};
+
+} // namespace dsp
+} // namespace bn

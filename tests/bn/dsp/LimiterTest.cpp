@@ -1,0 +1,173 @@
+#include "Limiter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using bn::dsp::Limiter;
+
+namespace {
+
+constexpr double attack = 0.5011872336272722;
+constexpr double release = 5.623413251903491e-05;
+
+std::vector<double> noise(int frames, unsigned seed, double amplitude)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+    std::vector<double> v(frames);
+    for (auto& x : v)
+        x = dist(rng);
+    return v;
+}
+
+} // namespace
+
+TEST(Limiter, StartsWithUnityGainAndLowDrive)
+{
+    const Limiter<double> limiter;
+    EXPECT_EQ(limiter.gain(), 1.0);
+    EXPECT_EQ(limiter.makeUp(), 1.0);
+    EXPECT_EQ(limiter.drive(), 0.1);
+    EXPECT_GT(limiter.mode(), 0.5);
+}
+
+TEST(Limiter, GainApproachesTargetByAttackFractionPerFrame)
+{
+    // A constant pair 0.5 / 0.5 sums to 1: the target is 1 / (0.1 + 1).
+    Limiter<double> limiter;
+    const int frames = 24;
+    std::vector<double> left(frames, 0.5), right(frames, 0.5);
+    limiter.process(left.data(), right.data(), frames);
+
+    const double target = 1.0 / 1.1;
+    double distance = 1.0 - target;
+    for (int i = 0; i < frames; ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        distance *= 1.0 - attack;
+        const double gain = target + distance;
+        EXPECT_NEAR(left[i], 0.5 * gain, 1e-14);
+        EXPECT_NEAR(right[i], 0.5 * gain, 1e-14);
+        EXPECT_GE(left[i], 0.5 * target);
+    }
+    EXPECT_NEAR(limiter.gain(), target + distance, 1e-14);
+}
+
+TEST(Limiter, GainRecoversByReleaseFractionPerFrame)
+{
+    Limiter<double> limiter;
+    limiter.setDrive(10.0);
+    std::vector<double> loud(64, 1.0);
+    limiter.process(loud.data(), loud.data() + 32, 32);
+    const double pulled = limiter.gain();
+    ASSERT_LT(pulled, 0.1);
+
+    const int silent = 10000;
+    std::vector<double> left(silent, 0.0), right(silent, 0.0);
+    limiter.process(left.data(), right.data(), silent);
+    const double expected = 1.0 - (1.0 - pulled) * std::pow(1.0 - release, silent);
+    EXPECT_NEAR(limiter.gain(), expected, 1e-9);
+    EXPECT_EQ(left[silent - 1], 0.0);
+}
+
+TEST(Limiter, ScalesBothSidesByTheSameGainAndMakeUp)
+{
+    Limiter<double> plain, boosted;
+    boosted.setMakeUp(10.0);
+    auto left = noise(500, 1, 0.9), right = noise(500, 2, 0.9);
+    auto l1 = left, r1 = right, l10 = left, r10 = right;
+    plain.process(l1.data(), r1.data(), 500);
+    boosted.process(l10.data(), r10.data(), 500);
+    for (int i = 0; i < 500; ++i) {
+        SCOPED_TRACE(testing::Message() << "frame " << i);
+        EXPECT_NEAR(l10[i], 10.0 * l1[i], 1e-12);
+        EXPECT_NEAR(r10[i], 10.0 * r1[i], 1e-12);
+        // One gain for the pair: both sides keep the input's ratio.
+        EXPECT_NEAR(l1[i] * right[i], r1[i] * left[i], 1e-12);
+    }
+    EXPECT_LT(plain.gain(), 1.0);
+}
+
+TEST(Limiter, ThresholdModeHoldsQuietSignalsAndPullsLoudOnesToThreshold)
+{
+    Limiter<double> limiter;
+    limiter.setMode(0.0);
+    limiter.setDrive(0.25); // threshold on 0.5 * gain * |l + r|
+
+    std::vector<double> quiet(200, 0.05);
+    auto left = quiet, right = quiet;
+    limiter.process(left.data(), right.data(), 200);
+    EXPECT_EQ(limiter.gain(), 1.0);
+    EXPECT_EQ(left, quiet);
+
+    // |l + r| = 1: the gain settles where 0.5 * gain = 0.25.
+    std::vector<double> l2(400, 0.5), r2(400, 0.5);
+    limiter.process(l2.data(), r2.data(), 400);
+    EXPECT_NEAR(limiter.gain(), 0.5, 1e-3);
+    EXPECT_NEAR(l2.back(), 0.25, 1e-3);
+}
+
+TEST(Limiter, ResultDoesNotDependOnBlockSize)
+{
+    const int frames = 4096 + 65;
+    const auto left = noise(frames, 7, 1.5), right = noise(frames, 8, 1.5);
+    Limiter<double> whole;
+    auto wl = left, wr = right;
+    whole.process(wl.data(), wr.data(), frames);
+
+    for (int block : {1, 63, 512, 4096}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        Limiter<double> split;
+        auto sl = left, sr = right;
+        for (int start = 0; start < frames; start += block) {
+            const int n = std::min(block, frames - start);
+            split.process(sl.data() + start, sr.data() + start, n);
+        }
+        EXPECT_EQ(sl, wl);
+        EXPECT_EQ(sr, wr);
+        EXPECT_EQ(split.gain(), whole.gain());
+    }
+}
+
+TEST(Limiter, EmptyOrNegativeFrameCountChangesNothing)
+{
+    Limiter<double> limiter;
+    double l = 1.0, r = 1.0;
+    limiter.process(&l, &r, 0);
+    limiter.process(&l, &r, -5);
+    EXPECT_EQ(l, 1.0);
+    EXPECT_EQ(limiter.gain(), 1.0);
+}
+
+TEST(Limiter, SideBySidePairsMatchOneByOne)
+{
+    const int frames = 777;
+    std::array<Limiter<double>, 4> together, alone;
+    for (std::size_t k = 0; k < 4; ++k) {
+        for (auto* group : {&together, &alone}) {
+            (*group)[k].setDrive(0.2 + 0.9 * k);
+            (*group)[k].setMakeUp(1.0 + k);
+        }
+    }
+    together[2].setMode(0.0);
+    alone[2].setMode(0.0);
+
+    std::vector<std::vector<double>> a, b;
+    std::vector<double*> pointers;
+    for (unsigned c = 0; c < 8; ++c) {
+        a.push_back(noise(frames, 20 + c, 1.3));
+        b.push_back(a.back());
+    }
+    for (auto& v : a)
+        pointers.push_back(v.data());
+    Limiter<double>::processPairs(together, pointers.data(), frames);
+    for (std::size_t k = 0; k < 4; ++k)
+        alone[k].process(b[2 * k].data(), b[2 * k + 1].data(), frames);
+
+    EXPECT_EQ(a, b);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(together[k].gain(), alone[k].gain());
+}

@@ -1,0 +1,115 @@
+#include "OutputLimiters.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+using bn::dsp::OutputLimiters;
+
+namespace {
+
+struct Buffers {
+    explicit Buffers(int frames, unsigned seed = 3)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> dist(-1.2, 1.2);
+        for (int c = 0; c < 16; ++c) {
+            data[c].resize(frames);
+            for (auto& x : data[c])
+                x = dist(rng);
+            pointers[c] = data[c].data();
+        }
+    }
+    std::array<std::vector<double>, 16> data;
+    std::array<double*, 16> pointers{};
+};
+
+} // namespace
+
+TEST(OutputLimiters, SettingsFollowLimiterAndMakeUpValues)
+{
+    struct Case {
+        double limit, makeUp, drive, makeUpFactor;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.1, 1.0},
+        {0.5, 0.4, 1.0, 2.51188643150958},
+        {1.0, 1.0, 10.0, 10.0},
+        {0.99999999999, 0.5, 10.0, 3.16227766016838},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", make-up " << c.makeUp);
+        OutputLimiters limiters;
+        limiters.applySettings(c.limit, c.makeUp);
+        for (int k = 0; k < OutputLimiters::pairCount; ++k) {
+            EXPECT_NEAR(limiters.limiter(k).drive(), c.drive, 1e-8 * c.drive);
+            EXPECT_NEAR(limiters.limiter(k).makeUp(), c.makeUpFactor, 1e-12);
+        }
+    }
+}
+
+TEST(OutputLimiters, ThresholdModeDriveRunsTheOtherWay)
+{
+    EXPECT_NEAR(OutputLimiters::driveFor(0.0, 0.0), 1.0, 1e-10);
+    EXPECT_NEAR(OutputLimiters::driveFor(0.5, 0.0), 0.1, 1e-11);
+    EXPECT_NEAR(OutputLimiters::driveFor(1.0, 0.0), 0.01, 1e-11);
+}
+
+TEST(OutputLimiters, IgnoresMovesOfAtMostOneHundredMillionth)
+{
+    OutputLimiters limiters;
+    limiters.applySettings(0.3, 0.4);
+    const double drive = limiters.limiter(0).drive();
+    const double makeUp = limiters.limiter(0).makeUp();
+
+    limiters.applySettings(0.3 + 5e-9, 0.4 - 5e-9);
+    EXPECT_EQ(limiters.limiter(0).drive(), drive);
+    EXPECT_EQ(limiters.limiter(0).makeUp(), makeUp);
+
+    limiters.applySettings(0.31, 0.41);
+    EXPECT_GT(limiters.limiter(0).drive(), drive);
+    EXPECT_GT(limiters.limiter(0).makeUp(), makeUp);
+}
+
+TEST(OutputLimiters, OffPassesBuffersBitExactAndKeepsState)
+{
+    OutputLimiters limiters;
+    Buffers buffers(333);
+    const auto before = buffers.data;
+    limiters.run(buffers.pointers.data(), 333, false, 0.9, 1.0);
+    EXPECT_EQ(buffers.data, before);
+    for (int k = 0; k < OutputLimiters::pairCount; ++k) {
+        EXPECT_EQ(limiters.limiter(k).gain(), 1.0);
+        EXPECT_EQ(limiters.limiter(k).drive(), 0.1);
+        EXPECT_EQ(limiters.limiter(k).makeUp(), 1.0);
+    }
+
+    // Switched on, the values that were ignored while off are applied.
+    limiters.run(buffers.pointers.data(), 333, true, 0.9, 1.0);
+    EXPECT_NEAR(limiters.limiter(0).drive(), OutputLimiters::driveFor(0.9, 0.6), 1e-12);
+    EXPECT_NEAR(limiters.limiter(0).makeUp(), 10.0, 1e-12);
+    EXPECT_NE(buffers.data, before);
+}
+
+TEST(OutputLimiters, EachPairHasItsOwnGain)
+{
+    OutputLimiters limiters;
+    std::array<std::vector<double>, 16> data;
+    std::array<double*, 16> pointers{};
+    for (int c = 0; c < 16; ++c) {
+        data[c].assign(64, c == 6 || c == 7 ? 0.9 : 0.0);
+        pointers[c] = data[c].data();
+    }
+    limiters.run(pointers.data(), 64, true, 0.3, 0.0);
+    for (int k = 0; k < OutputLimiters::pairCount; ++k) {
+        SCOPED_TRACE(testing::Message() << "pair " << k);
+        if (k == 3)
+            EXPECT_LT(limiters.limiter(k).gain(), 1.0);
+        else
+            EXPECT_EQ(limiters.limiter(k).gain(), 1.0);
+    }
+    EXPECT_LT(data[6].back(), 0.9);
+    EXPECT_EQ(data[6].back(), data[7].back());
+}

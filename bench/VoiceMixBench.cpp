@@ -1,0 +1,77 @@
+// Cost of mixing voices into the output buffers, per stereo voice-frame.
+#include "VoicePool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int blockFrames = 512;
+constexpr std::int64_t sampleFrames = 441000; // 10 s at 44.1 kHz: no voice ends while measured
+
+std::vector<bn::Int24> noiseSample()
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> dist(-8388608, 8388607);
+    std::vector<bn::Int24> data(2 * sampleFrames);
+    for (auto& s : data)
+        s = bn::Int24::fromInt(dist(rng));
+    return data;
+}
+
+// range(0): voices; range(1): 1 when they are fading (the per-frame level path).
+void BM_MixVoices(benchmark::State& state)
+{
+    const int voices = static_cast<int>(state.range(0));
+    const bool fading = state.range(1) != 0;
+    static const std::vector<bn::Int24> sample = noiseSample();
+    std::vector<double> buffers(16 * blockFrames);
+    std::array<double*, 16> pointers{};
+    for (int c = 0; c < 16; ++c)
+        pointers[c] = buffers.data() + c * blockFrames;
+
+    MixerSettings mixer;
+    for (int i = 0; i < 8; ++i) {
+        mixer.strips[i].volume = 0.75f;
+        mixer.strips[i].outPair = i;
+    }
+    const float normalRate = 1.0f / (2.5f * 44100.0f);
+    VoicePool pool(voices);
+    auto startAll = [&] {
+        for (int v = 0; v < voices; ++v) {
+            VoiceStart s;
+            s.note = 36 + v;
+            s.velocity = 100;
+            s.instrument = 1 + v % 8;
+            s.level = 0.75f;
+            s.data = sample.data();
+            s.frameCount = sampleFrames;
+            pool.start(s);
+            if (fading)
+                pool.releaseNote(36 + v, false, 1e-9f); // fades, but never ends while measured
+        }
+    };
+    startAll();
+    std::int64_t played = 0;
+    for (auto _ : state) {
+        pool.mix(pointers.data(), blockFrames, mixer, normalRate);
+        benchmark::ClobberMemory();
+        played += blockFrames;
+        if (played + blockFrames > sampleFrames) {
+            state.PauseTiming();
+            pool.removeAll();
+            startAll();
+            played = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["per_voice_frame"] = benchmark::Counter(
+        static_cast<double>(voices) * blockFrames,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MixVoices)->Args({1, 0})->Args({64, 0})->Args({64, 1});
+
+} // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The sounding voices of the engine: one sample channel each, mixed into the output pair of
+// its instrument. Audio thread only, except the constructor.
+
+#include "Int24.h"
+#include "MixerSettings.h"
+
+#include <cstdint>
+#include <vector>
+
+// One sample channel playing from its start. The data pointer is plain, not a share of the
+// channel: the loader frees a key's samples only after the render has removed that key's
+// voices, and no voice starts on the key being swapped (the kit-swap handshake).
+struct Voice {
+    std::int64_t note = 0;         // the key that started it
+    bool unreleased = true;        // false once a release has begun
+    bool keyDown = true;           // false after a release request, also one the sustain held back
+    std::int64_t velocity = 0;     // rescaled to the velocity layer, 0..127
+    std::int64_t delay = 0;        // frames to wait before the first sample
+    std::int64_t remaining = 0;    // frames still to play
+    std::int64_t position = 0;     // sample frame at which the current block starts
+    std::int64_t frameCount = 0;   // the sample's length in frames
+    int instrument = 1;            // mixer strip 1..8
+    float level = 0.0f;            // current gain; 0 or below ends the voice
+    float releaseStep = 0.0f;      // subtracted from level every frame; 0 while holding
+    const bn::Int24* data = nullptr; // planar: frameCount left samples, then frameCount right
+    bool reverb = false;           // the note's "Reverb" channel send
+};
+
+struct VoiceStart {
+    int note = 0;
+    int velocity = 0;
+    int delayFrames = 0;
+    int instrument = 1;
+    float level = 0.0f;
+    bool reverb = false;
+    const bn::Int24* data = nullptr;
+    std::int64_t frameCount = 0;
+};
+
+// A fixed pool of voices kept in order of creation. A full pool steals its oldest voice (and
+// counts it); it never grows.
+class VoicePool {
+public:
+    explicit VoicePool(int capacity); // main thread: the only allocation
+
+    // Audio thread. A start without data or frames is dropped: it could never sound.
+    void start(const VoiceStart& s) noexcept;
+
+    // Audio thread. Every voice of `note` is removed at once.
+    void removeNote(int note) noexcept;
+    void removeAll() noexcept;
+    // Audio thread. Every unreleased voice of `note`: with `sustain` only its key goes up and
+    // it keeps sounding; otherwise it fades by `releaseStep` per frame.
+    void releaseNote(int note, bool sustain, float releaseStep) noexcept;
+    // Audio thread. Every unreleased voice whose key went up (under the sustain) fades.
+    void releaseKeysUp(float releaseStep) noexcept;
+    bool hasNote(int note) const noexcept;
+
+    // Audio thread. Adds every voice's next `frames` frames into buffers[2p] and [2p + 1]
+    // of its instrument's output pair p (16 buffers of at least `frames` doubles) and drops
+    // the voices that have ended. Voices that are not releasing (step below normalRate) take
+    // their level from `mixer` again, so mixer changes reach them at the next block.
+    void mix(double* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+
+    int capacity() const noexcept { return static_cast<int>(slots_.size()); }
+    int activeCount() const noexcept { return static_cast<int>(order_.size()); }
+    // Voices stolen because the pool was full, since construction.
+    long stolenCount() const noexcept { return stolen_; }
+    // The i-th sounding voice in order of creation, 0 .. activeCount() - 1.
+    const Voice& voice(int i) const noexcept { return slots_[order_[i]]; }
+
+private:
+    void mixVoice(Voice& v, double* const* buffers, int frames, const MixerSettings& mixer,
+                  float normalRate) noexcept;
+    template <typename Drop>
+    void removeIf(Drop drop) noexcept;
+
+    std::vector<Voice> slots_;
+    std::vector<int> order_; // slot indices, oldest first
+    std::vector<int> free_;  // unused slot indices
+    long stolen_ = 0;
+};

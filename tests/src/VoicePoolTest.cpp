@@ -1,0 +1,335 @@
+#include "VoicePool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr float rate = 44100.0f;
+constexpr float hiHatRate = 7.5f / rate;
+constexpr float normalRate = 1.0f / (2.5f * rate);
+constexpr float quickRate = 20.0f / rate;
+
+// A planar 24-bit sample: `frames` left samples, then `frames` right samples.
+struct TestSample {
+    TestSample(std::int64_t frames, int left, int right)
+        : data(static_cast<std::size_t>(2 * frames)), frames(frames)
+    {
+        for (std::int64_t i = 0; i < frames; ++i) {
+            data[i] = bn::Int24::fromInt(left);
+            data[frames + i] = bn::Int24::fromInt(right);
+        }
+    }
+    std::vector<bn::Int24> data;
+    std::int64_t frames;
+};
+
+struct Outputs {
+    explicit Outputs(int frames)
+    {
+        for (int c = 0; c < 16; ++c) {
+            data[c].assign(frames, 0.0);
+            pointers[c] = data[c].data();
+        }
+    }
+    std::array<std::vector<double>, 16> data;
+    std::array<double*, 16> pointers{};
+};
+
+MixerSettings fullMixer()
+{
+    MixerSettings m;
+    m.masterVolume = 1.0f;
+    m.masterReverb = 1.0f;
+    for (auto& s : m.strips) {
+        s.volume = 1.0f;
+        s.reverb = 1.0f;
+    }
+    return m;
+}
+
+VoiceStart startOf(const TestSample& s, int note, int velocity = 127, int delay = 0, int instrument = 1,
+                   float level = 1.0f)
+{
+    VoiceStart v;
+    v.note = note;
+    v.velocity = velocity;
+    v.delayFrames = delay;
+    v.instrument = instrument;
+    v.level = level;
+    v.data = s.data.data();
+    v.frameCount = s.frames;
+    return v;
+}
+
+// Renders `total` frames in blocks of `block`, returning buffers 0 and 1 end to end.
+std::array<std::vector<double>, 2> render(VoicePool& pool, const MixerSettings& m, int total, int block)
+{
+    std::array<std::vector<double>, 2> out;
+    for (int done = 0; done < total; done += block) {
+        const int n = std::min(block, total - done);
+        Outputs o(n);
+        pool.mix(o.pointers.data(), n, m, normalRate);
+        for (int c = 0; c < 2; ++c)
+            out[c].insert(out[c].end(), o.data[c].begin(), o.data[c].end());
+    }
+    return out;
+}
+
+// Frames until the voice is gone (or `limit`).
+int framesToSilence(VoicePool& pool, const MixerSettings& m, int limit)
+{
+    int frames = 0;
+    while (pool.activeCount() > 0 && frames < limit) {
+        Outputs o(1);
+        pool.mix(o.pointers.data(), 1, m, normalRate);
+        ++frames;
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST(VoicePool, MixesSampleTimesVelocityMasterAndLevel)
+{
+    const TestSample full(64, 8388607, -8388607);
+    struct Case {
+        int velocity;
+        float master, level;
+        double expected; // left; right is its negative
+    };
+    const Case cases[] = {
+        {127, 1.0f, 1.0f, 1.0}, {127, 0.5f, 0.5f, 0.25}, {64, 1.0f, 1.0f, 64.0 / 127.0}, {127, 1.0f, 0.75f, 0.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "velocity " << c.velocity << ", master " << c.master << ", level " << c.level);
+        VoicePool pool(8);
+        MixerSettings m = fullMixer();
+        m.masterVolume = c.master;
+        m.strips[0].volume = c.level;
+        pool.start(startOf(full, 36, c.velocity));
+        Outputs o(32);
+        pool.mix(o.pointers.data(), 32, m, normalRate);
+        EXPECT_NEAR(o.data[0][0], c.expected, 1e-6);
+        EXPECT_NEAR(o.data[1][31], -c.expected, 1e-6);
+        EXPECT_EQ(o.data[2][0], 0.0);
+    }
+}
+
+TEST(VoicePool, ReverbSendTakesStripAndMasterReverb)
+{
+    const TestSample full(16, 8388607, 8388607);
+    VoicePool pool(8);
+    MixerSettings m = fullMixer();
+    m.strips[1].volume = 0.5f;
+    m.strips[1].reverb = 0.5f;
+    m.masterReverb = 0.4f;
+    VoiceStart dry = startOf(full, 38, 127, 0, 2);
+    VoiceStart wet = dry;
+    wet.reverb = true;
+    pool.start(dry);
+    pool.start(wet);
+    Outputs o(4);
+    pool.mix(o.pointers.data(), 4, m, normalRate);
+    EXPECT_NEAR(o.data[0][0], 0.5 + 0.5 * 0.5 * 0.4, 1e-6);
+}
+
+TEST(VoicePool, EachOutPairGetsItsOwnBuffers)
+{
+    const TestSample s(8, 4000000, 4000000);
+    for (int pair = 0; pair < 8; ++pair) {
+        SCOPED_TRACE(testing::Message() << "Out " << pair);
+        VoicePool pool(4);
+        MixerSettings m = fullMixer();
+        m.strips[4].outPair = pair;
+        pool.start(startOf(s, 51, 127, 0, 5));
+        Outputs o(8);
+        pool.mix(o.pointers.data(), 8, m, normalRate);
+        for (int c = 0; c < 16; ++c) {
+            if (c / 2 == pair) {
+                EXPECT_GT(o.data[c][7], 0.0) << "buffer " << c;
+            } else {
+                EXPECT_EQ(o.data[c][7], 0.0) << "buffer " << c;
+            }
+        }
+    }
+}
+
+TEST(VoicePool, OutPairPastTheLastAdvancesSilently)
+{
+    const TestSample s(100, 4000000, 4000000);
+    VoicePool pool(4);
+    MixerSettings m = fullMixer();
+    m.strips[0].outPair = 8;
+    pool.start(startOf(s, 36));
+    Outputs o(100);
+    pool.mix(o.pointers.data(), 100, m, normalRate);
+    for (const auto& buffer : o.data)
+        for (double x : buffer)
+            ASSERT_EQ(x, 0.0);
+    EXPECT_EQ(pool.activeCount(), 0); // used up its frames all the same
+}
+
+TEST(VoicePool, DelayedVoiceStartsAtItsFrame)
+{
+    struct Case {
+        int offset, block, silentBlocks, startFrame;
+    };
+    const Case cases[] = {{100, 512, 0, 100}, {1500, 512, 2, 476}, {512, 512, 1, 0}, {0, 64, 0, 0}};
+    const TestSample s(5000, 4000000, 4000000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " in blocks of " << c.block);
+        VoicePool pool(4);
+        const MixerSettings m = fullMixer();
+        pool.start(startOf(s, 36, 127, c.offset));
+        for (int b = 0; b <= c.silentBlocks; ++b) {
+            Outputs o(c.block);
+            pool.mix(o.pointers.data(), c.block, m, normalRate);
+            const auto& left = o.data[0];
+            const int silentFrames = b < c.silentBlocks ? c.block : c.startFrame;
+            EXPECT_TRUE(std::all_of(left.begin(), left.begin() + silentFrames, [](double x) { return x == 0.0; }));
+            if (b == c.silentBlocks) {
+                EXPECT_GT(left[c.startFrame], 0.0);
+            }
+        }
+    }
+}
+
+TEST(VoicePool, OutputDoesNotDependOnBlockSize)
+{
+    const TestSample a(3000, 5000000, -2000000), b(777, -3000000, 6000000);
+    const int total = 6000;
+    std::array<std::vector<double>, 2> reference;
+    for (int block : {4096, 1, 63, 512}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        VoicePool pool(8);
+        const MixerSettings m = fullMixer();
+        pool.start(startOf(a, 36, 100, 10));
+        pool.start(startOf(b, 38, 90, 1500));
+        pool.start(startOf(a, 42, 127, 2999));
+        // Release one voice part-way through, at a block boundary that every size shares.
+        auto first = render(pool, m, 1512, block);
+        pool.releaseNote(36, false, quickRate);
+        auto rest = render(pool, m, total - 1512, block);
+        for (int c = 0; c < 2; ++c)
+            first[c].insert(first[c].end(), rest[c].begin(), rest[c].end());
+        if (reference[0].empty())
+            reference = first;
+        else
+            EXPECT_EQ(first, reference);
+    }
+}
+
+TEST(VoicePool, ReleaseRatesFadeInTheirTimes)
+{
+    struct Case {
+        const char* name;
+        float step;
+        double seconds; // from full level
+    };
+    const Case cases[] = {{"hi-hat", hiHatRate, 1.0 / 7.5}, {"normal", normalRate, 2.5}, {"quick", quickRate, 0.05}};
+    const TestSample s(200000, 4000000, 4000000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoicePool pool(4);
+        const MixerSettings m = fullMixer();
+        pool.start(startOf(s, 38));
+        render(pool, m, 100, 100);
+        pool.releaseNote(38, false, c.step);
+        EXPECT_FALSE(pool.voice(0).unreleased);
+        const int frames = framesToSilence(pool, m, 200000);
+        // Single-precision steps drift a little over a long fade.
+        EXPECT_NEAR(frames, c.seconds * rate, 3.0 + 0.002 * c.seconds * rate);
+    }
+}
+
+TEST(VoicePool, SustainHoldsReleaseUntilKeysUpAreReleased)
+{
+    const TestSample s(200000, 4000000, 4000000);
+    VoicePool pool(4);
+    const MixerSettings m = fullMixer();
+    pool.start(startOf(s, 38));
+    pool.start(startOf(s, 36));
+    pool.releaseNote(38, true, normalRate);
+    ASSERT_EQ(pool.activeCount(), 2);
+    EXPECT_TRUE(pool.voice(0).unreleased);
+    EXPECT_FALSE(pool.voice(0).keyDown);
+    EXPECT_TRUE(pool.voice(1).keyDown);
+    render(pool, m, 5000, 512);
+    EXPECT_EQ(pool.voice(0).level, 1.0f);
+
+    pool.releaseKeysUp(quickRate);
+    EXPECT_FALSE(pool.voice(0).unreleased);
+    EXPECT_TRUE(pool.voice(1).unreleased); // its key is still down
+    render(pool, m, 2300, 512);
+    ASSERT_EQ(pool.activeCount(), 1);
+    EXPECT_EQ(pool.voice(0).note, 36);
+}
+
+TEST(VoicePool, MixerChangesReachHoldingVoicesButNotFadingOnes)
+{
+    const TestSample s(100000, 8388607, 8388607);
+    VoicePool pool(4);
+    MixerSettings m = fullMixer();
+    pool.start(startOf(s, 36, 127, 0, 1));
+    pool.start(startOf(s, 38, 127, 0, 2));
+    render(pool, m, 64, 64);
+    pool.releaseNote(38, false, normalRate);
+
+    m.strips[0].volume = 0.5f;
+    m.strips[1].volume = 0.1f;
+    m.strips[1].outPair = 1;
+    Outputs o(64);
+    pool.mix(o.pointers.data(), 64, m, normalRate);
+    EXPECT_NEAR(o.data[0][0], 0.5, 1e-6);          // kick: new volume from this block
+    EXPECT_NEAR(o.data[2][0], 1.0 - normalRate, 1e-5); // snare: keeps fading from where it was
+}
+
+TEST(VoicePool, RemovesVoicesAtTheirEndAndOnRequest)
+{
+    const TestSample shortOne(100, 4000000, 4000000), longOne(10000, 4000000, 4000000);
+    VoicePool pool(8);
+    const MixerSettings m = fullMixer();
+    pool.start(startOf(shortOne, 36));
+    pool.start(startOf(longOne, 38));
+    pool.start(startOf(longOne, 42));
+    pool.start(startOf(longOne, 38));
+    const auto out = render(pool, m, 128, 128);
+    EXPECT_GT(out[0][99], out[0][100]); // the short sample stopped after its 100 frames
+    EXPECT_EQ(pool.activeCount(), 3);
+
+    pool.removeNote(38);
+    ASSERT_EQ(pool.activeCount(), 1);
+    EXPECT_EQ(pool.voice(0).note, 42);
+    EXPECT_TRUE(pool.hasNote(42));
+    EXPECT_FALSE(pool.hasNote(38));
+    pool.removeAll();
+    EXPECT_EQ(pool.activeCount(), 0);
+}
+
+TEST(VoicePool, FullPoolStealsTheOldestVoice)
+{
+    const TestSample s(1000, 4000000, 4000000);
+    VoicePool pool(3);
+    for (int note : {36, 38, 42, 46})
+        pool.start(startOf(s, note));
+    EXPECT_EQ(pool.stolenCount(), 1);
+    ASSERT_EQ(pool.activeCount(), 3);
+    EXPECT_EQ(pool.voice(0).note, 38);
+    EXPECT_EQ(pool.voice(2).note, 46);
+}
+
+TEST(VoicePool, SampleWithoutDataNeverStarts)
+{
+    VoicePool pool(3);
+    VoiceStart empty;
+    empty.note = 36;
+    pool.start(empty);
+    const TestSample s(0, 0, 0);
+    pool.start(startOf(s, 36));
+    EXPECT_EQ(pool.activeCount(), 0);
+}

@@ -1,7 +1,10 @@
 // make-content OUT          writes the generated content into the data folder OUT
 // make-content --check DIR  reads the data folder DIR back and reports; exit 1 on a problem
+#include "ContentCheck.h"
+#include "KitWriter.h"
 #include "Rhythms.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -17,21 +20,23 @@ int usage()
 
 int generate(const std::string& outDir)
 {
+    const auto start = std::chrono::steady_clock::now();
+    const content::KitWriteSummary kits = content::writeKits(outDir);
 #ifdef MAKE_CONTENT_RHYTHMS
     content::writeRhythms(outDir);
-#else
-    (void)outDir;
 #endif
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::cout << "make-content: " << outDir << ": " << kits.filePairs << " stereo samples ("
+              << static_cast<int>(kits.sampleSeconds) << " s), " << kits.bytes / 1000000 << " MB, in "
+              << took.count() << " s\n";
     return 0;
 }
 
 int check(const std::string& dir)
 {
-    bool ok = true;
+    bool ok = content::checkKits(dir, std::cout);
 #ifdef MAKE_CONTENT_RHYTHMS
     ok = content::checkRhythms(dir, std::cout) && ok;
-#else
-    (void)dir;
 #endif
     std::cout << (ok ? "check passed\n" : "check FAILED\n");
     return ok ? 0 : 1;

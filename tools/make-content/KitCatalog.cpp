@@ -1,0 +1,199 @@
+#include "KitCatalog.h"
+
+#include "RhythmInfo.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace content {
+
+namespace {
+
+struct SetVoicing {
+    const char* set;
+    Room room;
+};
+
+// Rooms: a medium studio room, a large live room, and a short bright plate.
+constexpr Room renownRoom{0.9, 0.012, 6000, 1.0};
+constexpr Room istanbulRoom{1.2, 0.02, 4800, 1.3};
+constexpr Room vintageRoom{0.75, 0.006, 7500, 0.75};
+constexpr Room percRoom{1.0, 0.015, 5500, 1.1};
+constexpr Room percPlusRoom{1.0, 0.018, 5000, 1.05};
+
+SoundDef sound(const char* set, const Room& room, int note, const SoundParams& params, double peak,
+               bool processedOnly = false, const char* extraName = nullptr)
+{
+    const NoteSound* layout = nullptr;
+    for (const NoteSound& n : noteLayout)
+        if (n.note == note)
+            layout = &n;
+    if (layout == nullptr && extraName == nullptr)
+        throw std::logic_error("KitCatalog: note outside the note layout : " + std::to_string(note));
+    const bool metal = params.family == Family::Ride || params.family == Family::RideBell ||
+                       params.family == Family::Crash || params.family == Family::China ||
+                       params.family == Family::Splash || params.family == Family::HiHatOpen ||
+                       params.family == Family::FingerCymbals;
+    Strip strip = layout != nullptr ? layout->strip : Strip::Tom;
+    if (layout == nullptr)
+        strip = metal ? Strip::Crash : Strip::Tom;
+    return SoundDef{set, layout != nullptr ? layout->name : extraName, note, strip, params, peak,
+                    metal ? 0.45 : 0.7, room, processedOnly};
+}
+
+// One drum set. Membranes: pitch is the fundamental; metals: the lowest partial.
+struct DrumSetVoicing {
+    const char* set;
+    Room room;
+    SoundParams kick, snare, sideStick, tomLow, tomMid, tomHigh, hatClosed, hatPedal, hatOpen, ride, bell, crash,
+        china;
+};
+
+void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
+{
+    out.push_back(sound(v.set, v.room, 36, v.kick, 0.75));
+    out.push_back(sound(v.set, v.room, 38, v.snare, 0.75));
+    out.push_back(sound(v.set, v.room, 37, v.sideStick, 0.5));
+    out.push_back(sound(v.set, v.room, 41, v.tomLow, 0.66));
+    out.push_back(sound(v.set, v.room, 47, v.tomMid, 0.64));
+    out.push_back(sound(v.set, v.room, 50, v.tomHigh, 0.62));
+    out.push_back(sound(v.set, v.room, 42, v.hatClosed, 0.35));
+    out.push_back(sound(v.set, v.room, 44, v.hatPedal, 0.25));
+    out.push_back(sound(v.set, v.room, 46, v.hatOpen, 0.35));
+    out.push_back(sound(v.set, v.room, 51, v.ride, 0.3));
+    out.push_back(sound(v.set, v.room, 53, v.bell, 0.35));
+    out.push_back(sound(v.set, v.room, 49, v.crash, 0.45));
+    out.push_back(sound(v.set, v.room, 52, v.china, 0.4));
+}
+
+std::vector<SoundDef> buildSounds()
+{
+    using F = Family;
+    std::vector<SoundDef> out;
+    // Gretsch Renown Maple: a modern maple kit, warm and round, with bright cymbals.
+    addDrumSet(out, {"Renown", renownRoom,
+                     {F::Kick, 54, 0.20, 0.42, 0.6, 0.15, 0.0},
+                     {F::Snare, 196, 0.13, 0.42, 0.6, 0.80, 0.0},
+                     {F::SideStick, 440, 0.045, 0.20, 0.6, 0.0, 0.0},
+                     {F::Tom, 82, 0.32, 0.60, 0.5, 0.0, 0.35},
+                     {F::Tom, 118, 0.26, 0.55, 0.55, 0.0, -0.05},
+                     {F::Tom, 152, 0.22, 0.50, 0.6, 0.0, -0.3},
+                     {F::HiHatClosed, 3200, 0.045, 0.20, 0.7, 0.0, -0.35},
+                     {F::HiHatPedal, 3000, 0.030, 0.22, 0.5, 0.0, -0.35},
+                     {F::HiHatOpen, 3100, 0.30, 0.75, 0.7, 0.0, -0.35},
+                     {F::Ride, 380, 0.45, 1.25, 0.6, 0.0, 0.45},
+                     {F::RideBell, 520, 0.45, 1.10, 0.7, 0.0, 0.45},
+                     {F::Crash, 320, 0.55, 1.60, 0.75, 0.0, -0.45},
+                     {F::China, 420, 0.40, 1.25, 0.7, 0.6, 0.55}});
+    // The most complete kit's extra notes: the rest of the tom range and a splash.
+    out.push_back(sound("Renown", renownRoom, 43, {F::Tom, 92, 0.30, 0.58, 0.5, 0.0, 0.2}, 0.66, true, "TomFloorHigh"));
+    out.push_back(sound("Renown", renownRoom, 45, {F::Tom, 104, 0.28, 0.55, 0.55, 0.0, 0.1}, 0.65, true, "TomLowRack"));
+    out.push_back(sound("Renown", renownRoom, 48, {F::Tom, 134, 0.24, 0.50, 0.6, 0.0, -0.15}, 0.63, true, "TomHighMid"));
+    out.push_back(sound("Renown", renownRoom, 55, {F::Splash, 650, 0.28, 0.90, 0.8, 0.0, -0.2}, 0.35, true, "Splash"));
+    // Istanbuldrums: deeper, longer drums and dark, complex cymbals in a large room.
+    addDrumSet(out, {"Istanbul", istanbulRoom,
+                     {F::Kick, 49, 0.27, 0.45, 0.45, 0.05, 0.0},
+                     {F::Snare, 176, 0.16, 0.42, 0.45, 0.90, 0.0},
+                     {F::SideStick, 400, 0.050, 0.20, 0.5, 0.0, 0.0},
+                     {F::Tom, 74, 0.36, 0.65, 0.4, 0.0, 0.35},
+                     {F::Tom, 108, 0.30, 0.60, 0.45, 0.0, -0.05},
+                     {F::Tom, 140, 0.25, 0.55, 0.5, 0.0, -0.3},
+                     {F::HiHatClosed, 2600, 0.05, 0.20, 0.5, 0.0, -0.35},
+                     {F::HiHatPedal, 2400, 0.035, 0.22, 0.35, 0.0, -0.35},
+                     {F::HiHatOpen, 2500, 0.32, 0.80, 0.5, 0.0, -0.35},
+                     {F::Ride, 330, 0.48, 1.30, 0.45, 0.0, 0.45},
+                     {F::RideBell, 470, 0.48, 1.15, 0.55, 0.0, 0.45},
+                     {F::Crash, 280, 0.58, 1.70, 0.55, 0.0, -0.45},
+                     {F::China, 380, 0.42, 1.30, 0.55, 0.8, 0.55}});
+    // Gretsch Vintage Antique 1970: punchy, papery, short drums and thin cymbals on a plate.
+    addDrumSet(out, {"Vintage", vintageRoom,
+                     {F::Kick, 60, 0.15, 0.38, 0.7, 0.35, 0.0},
+                     {F::Snare, 218, 0.11, 0.38, 0.7, 0.65, 0.0},
+                     {F::SideStick, 470, 0.040, 0.18, 0.7, 0.0, 0.0},
+                     {F::Tom, 90, 0.26, 0.55, 0.6, 0.0, 0.35},
+                     {F::Tom, 128, 0.22, 0.50, 0.65, 0.0, -0.05},
+                     {F::Tom, 168, 0.18, 0.45, 0.7, 0.0, -0.3},
+                     {F::HiHatClosed, 3600, 0.04, 0.18, 0.8, 0.0, -0.35},
+                     {F::HiHatPedal, 3400, 0.028, 0.20, 0.6, 0.0, -0.35},
+                     {F::HiHatOpen, 3500, 0.28, 0.70, 0.8, 0.0, -0.35},
+                     {F::Ride, 420, 0.42, 1.20, 0.7, 0.0, 0.45},
+                     {F::RideBell, 560, 0.42, 1.05, 0.8, 0.0, 0.45},
+                     {F::Crash, 360, 0.50, 1.50, 0.8, 0.0, -0.45},
+                     {F::China, 460, 0.38, 1.20, 0.8, 0.5, 0.55}});
+    // Hand percussion of the plain kits: an aluminium goblet drum with its ringing shell, a frame
+    // drum with snares, a tambourine and finger cymbals.
+    out.push_back(sound("Perc", percRoom, 61, {F::GobletDum, 98, 0.22, 0.50, 0.6, 0.0, -0.2}, 0.7));
+    out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.07, 0.30, 0.8, 0.8, -0.2}, 0.6));
+    out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.06, 0.26, 0.6, 0.5, -0.2}, 0.45));
+    out.push_back(sound("Perc", percRoom, 63, {F::FrameDum, 68, 0.30, 0.60, 0.5, 0.25, 0.3}, 0.6));
+    out.push_back(sound("Perc", percRoom, 64, {F::FrameTek, 68, 0.06, 0.30, 0.7, 0.3, 0.3}, 0.5));
+    out.push_back(sound("Perc", percRoom, 54, {F::Tambourine, 5200, 0.12, 0.42, 0.7, 0.0, 0.45}, 0.4));
+    out.push_back(sound("Perc", percRoom, 58, {F::FingerCymbals, 2700, 0.50, 1.20, 0.7, 0.0, -0.4}, 0.3));
+    // The " +" kits change it: a clay goblet drum (deeper, hardly any ring) and a small bright riq
+    // in place of the tambourine; the frame drum and the finger cymbals stay.
+    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.28, 0.55, 0.45, 0.0, -0.2}, 0.72));
+    out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.06, 0.28, 0.65, 0.12, -0.2}, 0.6));
+    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.05, 0.25, 0.5, 0.08, -0.2}, 0.45));
+    out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 6100, 0.09, 0.38, 0.9, 0.0, 0.45}, 0.38));
+    return out;
+}
+
+
+std::vector<KitDef> buildKits()
+{
+    const char* const drumSets[3] = {"Renown", "Istanbul", "Vintage"};
+    std::vector<KitDef> kits;
+    for (int row = 0; row < kKitCount; ++row) {
+        const bool processed = row >= 6;
+        const bool plus = row % 6 >= 3;
+        const std::string drumSet = drumSets[row % 3];
+        // The kit a new instance loads first (row 6) and its " +" twin map the extra notes.
+        kits.push_back({row, g_kitInfo[row], drumSet, plus ? "PercPlus" : "Perc",
+                        processed ? Version::Processed : Version::Natural, processed && drumSet == "Renown"});
+    }
+    return kits;
+}
+
+}  // namespace
+
+const std::vector<SoundDef>& catalogSounds()
+{
+    static const std::vector<SoundDef> sounds = buildSounds();
+    return sounds;
+}
+
+const std::vector<KitDef>& catalogKits()
+{
+    static const std::vector<KitDef> kits = buildKits();
+    return kits;
+}
+
+std::vector<const SoundDef*> kitSounds(const KitDef& kit)
+{
+    std::vector<const SoundDef*> out;
+    for (const SoundDef& s : catalogSounds())
+        if (s.set == kit.drumSet && (!s.processedOnly || kit.extraNotes))
+            out.push_back(&s);
+    // A percussion set that changes only some sounds takes the others from the plain set.
+    for (const std::string& set : {kit.percSet, std::string("Perc")})
+        for (const SoundDef& s : catalogSounds())
+            if (s.set == set && std::none_of(out.begin(), out.end(), [&](const SoundDef* o) { return o->note == s.note; }))
+                out.push_back(&s);
+    return out;
+}
+
+std::string sampleFileName(const SoundDef& sound, Version version, int layer)
+{
+    const char* tag = version == Version::Natural ? "N" : (version == Version::Processed ? "P" : "Reverb");
+    return sound.set + "/" + sound.sound + "-" + tag + "-" + std::to_string(layer + 1) + ".wav";
+}
+
+double sampleSeconds(const SoundDef& sound, Version version)
+{
+    if (version != Version::Reverb)
+        return sound.params.lengthSeconds;
+    // Long enough for the room to fall about 35 dB after a short hit; cymbals mostly mask it.
+    return std::min(2.5, 0.35 * sound.params.lengthSeconds + 0.6 * sound.room.decaySeconds + 0.15);
+}
+
+}  // namespace content

@@ -1,0 +1,65 @@
+#pragma once
+// What the generated kits hold: every sound of every drum set and percussion set with its
+// synthesis parameters and level, the velocity layers, the sample file names, and the 12 kits
+// with the sets they take. The kit description and the sample files are both written from here.
+//
+// Sharing, which keeps the folder small and kit swaps cheap:
+// - a drum set's sounds are used by its plain and " +" kits alike;
+// - the percussion sets are shared by all three drum sets ("Perc" by the plain kits, "PercPlus"
+//   by the " +" kits, whose goblet drum, frame drum, tambourine and finger cymbals differ);
+// - the "Reverb" channel of a sound is shared by its Natural and Processed versions (the room
+//   answers the drum, not the console).
+#include "DrumSynth.h"
+#include "NoteLayout.h"
+#include "Treatment.h"
+
+#include <string>
+#include <vector>
+
+namespace content {
+
+enum class Version { Natural, Processed, Reverb };
+
+constexpr int layerCount = 3;
+// Top velocity of each layer; the ranges are 1..42, 43..84, 85..127.
+constexpr int layerTopVelocity[layerCount] = {42, 84, 127};
+// Stroke hardness of each layer, 0 soft .. 1 hardest.
+constexpr double layerHardness[layerCount] = {0.3, 0.65, 1.0};
+
+struct SoundDef {
+    std::string set;    // sound set: "Renown", "Istanbul", "Vintage", "Perc", "PercPlus"
+    std::string sound;  // the note's sound name (NoteLayout.h, or an extra note's)
+    int note;
+    Strip strip;
+    SoundParams params;
+    double peak;         // peak level of the top layer, 0..1 of full scale
+    double wetRatio;     // peak of the "Reverb" channel against the dry peak
+    Room room;
+    bool processedOnly;  // an extra note of the most complete kit: no natural version
+};
+
+struct KitDef {
+    int row;                // row of the kit table
+    std::string name;       // the kit's name, equal to the kit table's row
+    std::string drumSet;    // "Renown", "Istanbul" or "Vintage"
+    std::string percSet;    // "Perc" or "PercPlus"
+    Version version;        // Natural or Processed
+    bool extraNotes;        // maps the drum set's processed-only extra notes
+};
+
+// Every sound, drum sets first; stable order.
+const std::vector<SoundDef>& catalogSounds();
+// The 12 kits in kit-table order.
+const std::vector<KitDef>& catalogKits();
+
+// The sounds a kit maps: its drum set's, then its percussion set's; extras only when it has them.
+std::vector<const SoundDef*> kitSounds(const KitDef& kit);
+
+// File name under the samples folder, e.g. "Renown/Kick-N-1.wav"; layer counts from 0. The pair
+// on disk adds "-L" and "-R" to it.
+std::string sampleFileName(const SoundDef& sound, Version version, int layer);
+
+// Sample length in seconds of one version of a sound (the "Reverb" channel carries the tail).
+double sampleSeconds(const SoundDef& sound, Version version);
+
+}  // namespace content

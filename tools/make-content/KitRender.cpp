@@ -1,0 +1,43 @@
+#include "KitRender.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace content {
+
+namespace {
+
+void levelTo(Stereo& sound, double peak)
+{
+    const double current = peakOf(sound);
+    if (current > 0)
+        scale(sound, peak / current);
+}
+
+}  // namespace
+
+RenderedLayer renderLayer(const SoundDef& sound, int layer)
+{
+    const double peak = sound.peak * layerTopVelocity[layer] / 127.0;
+    const std::string id = sound.set + "/" + sound.sound + "/" + std::to_string(layer);
+    RenderedLayer out;
+    Stereo natural = synthesize(sound.params, layerHardness[layer], hashName(id));
+    levelTo(natural, peak);
+    out.processed = processHit(natural, sound.params.family);
+    levelTo(out.processed, peak);
+    out.reverb = reverbWet(natural, sound.room, sampleSeconds(sound, Version::Reverb), hashName(sound.set + "/room"));
+    levelTo(out.reverb, peak * sound.wetRatio);
+    if (!sound.processedOnly)
+        out.natural = std::move(natural);
+    return out;
+}
+
+std::vector<int32_t> toInt24(const Signal& signal)
+{
+    std::vector<int32_t> out(signal.size());
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        out[i] = static_cast<int32_t>(std::clamp(std::lround(signal[i] * 8388607.0), -8388608L, 8388607L));
+    return out;
+}
+
+}  // namespace content

@@ -1,0 +1,24 @@
+#pragma once
+// Renders the samples of one velocity layer of one sound, levelled: the top layer peaks at the
+// sound's peak level, lower layers at peak x (layer top velocity / 127), so that the engine's
+// scaling by velocity / layer top gives a level that grows evenly with the velocity.
+#include "KitCatalog.h"
+#include "SynthDsp.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace content {
+
+struct RenderedLayer {
+    Stereo natural;    // empty for a processed-only sound
+    Stereo processed;
+    Stereo reverb;     // the room's answer only, no direct sound
+};
+
+RenderedLayer renderLayer(const SoundDef& sound, int layer);
+
+// Full scale +-1.0 to 24-bit integers, rounded and clipped.
+std::vector<int32_t> toInt24(const Signal& signal);
+
+}  // namespace content

@@ -39,7 +39,8 @@ WavRead::WavRead(const char* path)
         close();
         throw std::runtime_error("File " + quoted(path) + " is corrupt or not a Wav file");
     }
-    if (formatTag_ != 1 || channelCount_ != 1 || bitsPerSample_ != 24 || blockAlign_ != 3) {
+    if (formatTag_ != 1 || channelCount_ != 1 || bitsPerSample_ != 24 || blockAlign_ != 3 ||
+        sampleRate_ < minSampleRate || sampleRate_ > maxSampleRate) {
         close();
         throw std::runtime_error("File " + quoted(path) + " uses unsupported encoding.");
     }

@@ -10,9 +10,15 @@ namespace bn {
 constexpr char fmtStr[] = "fmt ";
 constexpr char dataStr[] = "data";
 
+// Sample rates a sample file may have, in Hz. Outside them resampling to a host rate would ask
+// for absurd amounts of memory.
+constexpr uint32_t minSampleRate = 1000;
+constexpr uint32_t maxSampleRate = 1000000;
+
 // Opens a sample file and leaves it positioned at the first byte of its sample data. Only the
-// files the plug-in ships are accepted: RIFF/WAVE, PCM, mono, 24 bits, 3-byte frames, with a
-// "fmt " chunk before the "data" chunk. Loader thread (and tools); one object per open file.
+// files the plug-in ships are accepted: RIFF/WAVE, PCM, mono, 24 bits, 3-byte frames, a rate
+// within minSampleRate..maxSampleRate, with a "fmt " chunk before the "data" chunk.
+// Loader thread (and tools); one object per open file.
 class WavRead {
 public:
     // Throws std::runtime_error with

@@ -1,0 +1,71 @@
+#include "AudioStreamWav.h"
+
+#include "Scramble.h"
+#include "SoxrResample.h"
+#include "WavRead.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace bn {
+
+namespace {
+
+// Reads `frames` samples of one file into `destination` and unscrambles them; whatever the file
+// lacks (a short file, a partial last sample) is zero-filled, so no unread memory reaches the data.
+void readChannel(WavRead& wav, Int24* destination, uint64_t frames, const std::string& path)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(destination);
+    const std::size_t wanted = static_cast<std::size_t>(3 * frames);
+    std::size_t got = wav.readData(bytes, wanted);
+    got -= got % 3;
+    const uint64_t scrambled = scrambledByteCount(wav.getDataSize() / wav.getBlockAlign());
+    unscramble(bytes, static_cast<std::size_t>(scrambled < got ? scrambled : got), path);
+    std::memset(bytes + got, 0, wanted - got);
+}
+
+}  // namespace
+
+void AudioStreamWav::loadSoundModule()
+{
+    frames_ = 0;
+    channels_ = 0;
+    data_.reset();
+    if (!(rate_ >= 1.0 && rate_ <= 10000000.0))
+        throw std::runtime_error("AudioStreamWav::loadSoundModule: unusable sample rate : " + std::to_string(rate_));
+
+    const std::string leftPath = path_ + "-L";
+    const std::string rightPath = path_ + "-R";
+    WavRead left(leftPath.c_str());
+    // The left file's length governs both channels. A data size past the end of the file counts
+    // only the bytes present, so a damaged header cannot make us allocate for data that is not there.
+    const uint64_t frames = left.getDataBytesPresent() / left.getBlockAlign();
+    const double fileRate = left.getSampleRate();
+    scratch_->reserve(static_cast<int64_t>(2 * frames));
+    readChannel(left, scratch_->left.get(), frames, leftPath);
+    WavRead right(rightPath.c_str());
+    readChannel(right, scratch_->right.get(), frames, rightPath);
+
+    if (static_cast<int64_t>(rate_) == static_cast<int64_t>(fileRate)) {
+        data_.reset(new Int24[2 * frames]);
+        std::memcpy(data_.get(), scratch_->left.get(), 3 * frames);
+        std::memcpy(data_.get() + frames, scratch_->right.get(), 3 * frames);
+        frames_ = frames;
+        channels_ = 2;
+        return;
+    }
+
+    const auto capacity = static_cast<uint64_t>(static_cast<double>(frames) * (rate_ / fileRate) + 1.0);
+    data_.reset(new Int24[2 * capacity]());
+    const Int24* const input[2] = {scratch_->left.get(), scratch_->right.get()};
+    unsigned long produced = 0;
+    const int status = SoxrResample(input, data_.get(), frames, capacity, &produced, fileRate, rate_, 2, 4);
+    channels_ = 2;
+    if (status != 0)
+        return;  // 0 frames: the sample stays silent
+    if (produced < capacity)
+        std::memmove(data_.get() + produced, data_.get() + capacity, 3 * produced);
+    frames_ = produced;
+}
+
+}  // namespace bn

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -50,17 +50,39 @@ struct Line {
     int index = 0;
 };
 
+bool digitsAt(const std::string& text, std::size_t at, std::size_t count) {
+    if (at + count > text.size())
+        return false;
+    for (std::size_t i = at; i < at + count; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
 Line parse(const std::string& text) {
-    static const std::regex format(R"(^(\d\d:\d\d:\d\d:\d{6}) t:(0x[0-9a-f]+) \[(\d+)\] (.*)$)");
-    std::smatch m;
     Line line;
-    if (std::regex_match(text, m, format)) {
-        line.matches = true;
-        line.time = m[1];
-        line.thread = m[2];
-        line.index = std::stoi(m[3]);
-        line.message = m[4];
-    }
+    // "hh:mm:ss:uuuuuu "
+    const bool timeOk = digitsAt(text, 0, 2) && text[2] == ':' && digitsAt(text, 3, 2) && text[5] == ':' &&
+                        digitsAt(text, 6, 2) && text[8] == ':' && digitsAt(text, 9, 6) && text.size() > 15 &&
+                        text[15] == ' ';
+    if (!timeOk || text.compare(16, 4, "t:0x") != 0)
+        return line;
+    const std::size_t threadEnd = text.find(' ', 18);
+    if (threadEnd == std::string::npos || threadEnd == 20)
+        return line;
+    const std::string thread = text.substr(18, threadEnd - 18);
+    if (thread.find_first_not_of("0123456789abcdefx") != std::string::npos || thread.compare(0, 2, "0x") != 0)
+        return line;
+    if (text.compare(threadEnd, 2, " [") != 0)
+        return line;
+    const std::size_t indexEnd = text.find("] ", threadEnd + 2);
+    if (indexEnd == std::string::npos || indexEnd == threadEnd + 2 || !digitsAt(text, threadEnd + 2, indexEnd - threadEnd - 2))
+        return line;
+    line.matches = true;
+    line.time = text.substr(0, 15);
+    line.thread = thread;
+    line.index = std::stoi(text.substr(threadEnd + 2, indexEnd - threadEnd - 2));
+    line.message = text.substr(indexEnd + 2);
     return line;
 }
 
@@ -211,7 +233,9 @@ TEST(TimeFormat, TokensBecomeZeroPaddedNumbers) {
 TEST(TimeFormat, SetFormatReplacesTheOldOne) {
     boost::logging::detail::time_format_holder holder("$hh");
     holder.set_format("$yyyy");
-    EXPECT_TRUE(std::regex_match(holder.write_time(), std::regex(R"(\d{4})")));
+    const std::string year = holder.write_time();
+    EXPECT_EQ(year.size(), 4u);
+    EXPECT_TRUE(digitsAt(year, 0, 4)) << year;
 }
 
 }  // namespace

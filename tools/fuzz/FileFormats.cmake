@@ -1,0 +1,30 @@
+# Fuzz targets for the MIDI file reader and the sample (WAV) reader; included by this folder's
+# CMakeLists.txt once RDX_FUZZ and clang are checked. Their seeds are written at build time by
+# FuzzSeeds (no binary file is kept in the tree). By hand, for 60 s each (from the build folder):
+#   bin/MidiFileFuzz -max_total_time=60 tools/fuzz/MidiFileFuzz-corpus tools/fuzz/seeds/midi
+#   bin/WavReadFuzz -max_total_time=60 tools/fuzz/WavReadFuzz-corpus tools/fuzz/seeds/wav
+set(rdx_fuzz_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds)
+add_executable(FuzzSeeds FuzzSeeds.cpp)
+target_link_libraries(FuzzSeeds PRIVATE rdx::writers)
+add_custom_command(OUTPUT ${rdx_fuzz_seeds}/stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_fuzz_seeds}/midi ${rdx_fuzz_seeds}/wav
+  COMMAND FuzzSeeds ${rdx_fuzz_seeds}/midi ${rdx_fuzz_seeds}/wav
+  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_fuzz_seeds}/stamp
+  DEPENDS FuzzSeeds
+  COMMENT "Writing the MIDI and WAV fuzz seeds")
+add_custom_target(FuzzFormatSeeds DEPENDS ${rdx_fuzz_seeds}/stamp)
+
+rdx_fuzz_instrument(bn_midi)
+rdx_fuzz_instrument(bn_stream)
+rdx_add_fuzzer(MidiFileFuzz
+  SOURCES MidiFileFuzz.cpp FuzzScratch.h
+  LIBS bn::midi
+  CORPUS ${rdx_fuzz_seeds}/midi
+  RUNS 3000)
+rdx_add_fuzzer(WavReadFuzz
+  SOURCES WavReadFuzz.cpp FuzzScratch.h
+  LIBS bn::stream
+  CORPUS ${rdx_fuzz_seeds}/wav
+  RUNS 3000)
+add_dependencies(MidiFileFuzz FuzzFormatSeeds)
+add_dependencies(WavReadFuzz FuzzFormatSeeds)

@@ -1,0 +1,48 @@
+#include "ProbePlugin.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_vst2;
+
+namespace {
+
+TEST(AEffEditor, BaseKeepsTheParentViewWhileOpenAndAnswersFalseElsewhere)
+{
+    ProbePlugin plugin(nullptr);
+    AEffEditor editor(&plugin);
+    int parent = 0;
+    EXPECT_EQ(editor.getEffect(), &plugin);
+    EXPECT_FALSE(editor.isOpen());
+    EXPECT_FALSE(editor.open(&parent));
+    EXPECT_TRUE(editor.isOpen());  // open, whatever open answered
+    editor.close();
+    EXPECT_FALSE(editor.isOpen());
+
+    ERect dummy{};
+    ERect* rect = &dummy;
+    EXPECT_FALSE(editor.getRect(&rect));
+    EXPECT_EQ(rect, nullptr);
+    VstKeyCode key{'a', 0, 0};
+    EXPECT_FALSE(editor.onKeyDown(key));
+    EXPECT_FALSE(editor.onKeyUp(key));
+    EXPECT_FALSE(editor.onWheel(1.0f));
+    EXPECT_FALSE(editor.setKnobMode(2));
+}
+
+TEST(AEffEditor, SetEditorMarksThePluginAndThePluginDeletesTheEditor)
+{
+    bool editorGone = false;
+    {
+        ProbePlugin plugin(nullptr);
+        auto* editor = new RecordingEditor(&plugin, &editorGone);
+        plugin.setEditor(editor);
+        EXPECT_EQ(plugin.getEditor(), editor);
+        EXPECT_EQ(plugin.getAeffect()->flags & effFlagsHasEditor, effFlagsHasEditor);
+        plugin.setEditor(nullptr);
+        EXPECT_EQ(plugin.getAeffect()->flags & effFlagsHasEditor, 0);
+        plugin.setEditor(editor);
+    }
+    EXPECT_TRUE(editorGone);
+}
+
+} // namespace

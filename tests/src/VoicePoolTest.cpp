@@ -1,5 +1,7 @@
 #include "VoicePool.h"
 
+#include "TestOutputs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,17 +30,7 @@ struct TestSample {
     std::int64_t frames;
 };
 
-struct Outputs {
-    explicit Outputs(int frames)
-    {
-        for (int c = 0; c < 16; ++c) {
-            data[c].assign(frames, 0.0);
-            pointers[c] = data[c].data();
-        }
-    }
-    std::array<std::vector<double>, 16> data;
-    std::array<double*, 16> pointers{};
-};
+using Outputs = TestOutputs;
 
 MixerSettings fullMixer()
 {

@@ -4,7 +4,7 @@
 #include "NoteLayout.h"
 #include "SetupXml.h"
 
-#include "Scramble.h"
+#include "AudioStreamWav.h"
 #include "SetupData.h"
 #include "SetupDataParseXml.h"
 #include "WavRead.h"
@@ -20,25 +20,16 @@ namespace content {
 
 namespace {
 
-std::vector<int32_t> readMono(const std::string& path, int& sampleRate)
+// The header of one file of a pair: what the plug-in's stream reader does not check itself.
+uint32_t checkedDataSize(const std::string& path, int& sampleRate)
 {
     bn::WavRead wav(path.c_str());
     if (wav.getChannelCount() != 1 || wav.getBitsPerSample() != 24 || wav.getBlockAlign() != 3)
         throw std::runtime_error("File \"" + path + "\" is not mono 24-bit PCM");
     if (wav.getDataBytesPresent() != wav.getDataSize() || wav.getDataSize() % 3 != 0)
         throw std::runtime_error("File \"" + path + "\" holds less sample data than it declares");
-    std::vector<unsigned char> bytes(wav.getDataSize());
-    if (wav.readData(bytes.data(), bytes.size()) != bytes.size())
-        throw std::runtime_error("File \"" + path + "\" could not be read to its end");
-    const std::size_t frames = bytes.size() / 3;
-    bn::unscramble(bytes.data(), bn::scrambledByteCount(frames), path);
-    std::vector<int32_t> samples(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const uint32_t raw = bytes[3 * i] | (bytes[3 * i + 1] << 8) | (bytes[3 * i + 2] << 16);
-        samples[i] = static_cast<int32_t>(raw ^ 0x800000u) - 0x800000;
-    }
     sampleRate = static_cast<int>(wav.getSampleRate());
-    return samples;
+    return wav.getDataSize();
 }
 
 class Checker {
@@ -231,10 +222,22 @@ SamplePair readSamplePair(const std::string& path)
 {
     SamplePair pair;
     int rightRate = 0;
-    pair.left = readMono(path + "-L", pair.sampleRate);
-    pair.right = readMono(path + "-R", rightRate);
-    if (pair.left.size() != pair.right.size() || pair.sampleRate != rightRate)
+    const uint32_t leftBytes = checkedDataSize(path + "-L", pair.sampleRate);
+    const uint32_t rightBytes = checkedDataSize(path + "-R", rightRate);
+    if (leftBytes != rightBytes || pair.sampleRate != rightRate)
         throw std::runtime_error("Files \"" + path + "-L\" and \"-R\" differ in length or rate");
+    // Loaded as the loader loads it, at the file's own rate so that nothing is resampled.
+    bn::StreamScratch scratch;
+    bn::AudioStreamWav stream(path, static_cast<float>(pair.sampleRate), &scratch);
+    stream.loadSoundModule();
+    const auto frames = static_cast<std::size_t>(stream.getFrames());
+    const bn::Int24* data = stream.getSample();
+    pair.left.resize(frames);
+    pair.right.resize(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        pair.left[i] = data[i].toInt();
+        pair.right[i] = data[frames + i].toInt();
+    }
     return pair;
 }
 

@@ -17,8 +17,9 @@ struct SamplePair {
 };
 
 // Reads path + "-L" and path + "-R" (path: the data folder's samples folder + a channel's file
-// name). Throws std::runtime_error with the reader's message, or naming what is wrong: not mono
-// 24-bit PCM, data shorter than declared, or left and right of different length.
+// name) through bn::AudioStreamWav, as the loader does. Throws std::runtime_error with the
+// reader's message, or naming what the plug-in's reader lets pass: not mono 24-bit PCM, data
+// shorter than declared, left and right of different length or rate.
 SamplePair readSamplePair(const std::string& path);
 
 // Checks the kit description and every sample file under `dir`; true when there is no problem.

@@ -1,0 +1,21 @@
+#pragma once
+
+// Private to the drawing layer: picks an installed face for a name and traits through fontconfig.
+
+#include <string>
+
+namespace platform {
+namespace draw {
+
+struct FontChoice {
+    std::string file;
+    int index = 0;
+    std::string fullName;
+    std::string family;
+};
+
+// False when fontconfig knows no outline font at all. Rules as TextFont::create says.
+bool matchFont(const std::string& name, bool bold, bool italic, FontChoice& choice);
+
+} // namespace draw
+} // namespace platform

@@ -1,0 +1,15 @@
+# rdx_use_private_fonts(target): the test program sees only the DejaVu faces, through a fontconfig
+# file of its own (fonts-dejavu-core and fonts-dejavu-extra).
+set(RDX_PRIVATE_FONTS_DIR ${CMAKE_CURRENT_LIST_DIR})
+find_path(RDX_DEJAVU_DIR DejaVuSans-BoldOblique.ttf PATHS /usr/share/fonts/truetype/dejavu)
+if(NOT RDX_DEJAVU_DIR)
+  message(WARNING "DejaVu fonts not found: install fonts-dejavu-core and fonts-dejavu-extra")
+endif()
+
+function(rdx_use_private_fonts target)
+  set(conf ${CMAKE_CURRENT_BINARY_DIR}/${target}-fonts.conf)
+  set(RDX_FONT_CACHE_DIR ${CMAKE_CURRENT_BINARY_DIR}/${target}-fontcache)
+  configure_file(${RDX_PRIVATE_FONTS_DIR}/fonts.conf.in ${conf} @ONLY)
+  target_sources(${target} PRIVATE ${RDX_PRIVATE_FONTS_DIR}/PrivateFonts.cpp)
+  target_compile_definitions(${target} PRIVATE RDX_TEST_FONTCONFIG="${conf}")
+endfunction()

@@ -24,7 +24,7 @@ constexpr int tambourine = 54, fingerCymbals = 58;
 
 constexpr uint32_t noteTicksMax = ticksPerQuarter / 8;  // a drum hit's note-off, or earlier
 constexpr uint32_t shortestStepTicks = ticksPerQuarter / 8;  // graces and the quickest rolls
-constexpr int fastestRollPerMinute = 16 * 60;           // strokes a player can roll at the most
+constexpr int fastestRollPerMinute = 18 * 60;           // strokes a player can roll at the most
 
 // ---- recipes ------------------------------------------------------------------------------
 
@@ -72,8 +72,7 @@ const VariationRecipe variationRecipes[patternsPerKind] = {
 
 enum class Roll { Darbuka, Snare, Toms, FrameDrum, Unison, Tambourine };
 
-// Fill i: the roll's voice by i mod 6, its span (in eighths of the bar) by i / 6; from row 2 on
-// the second half of the roll doubles its speed where a player can.
+// Fill i: the roll's voice by i mod 6, its span (in eighths of the bar) by i / 6.
 const Roll rollVoices[6] = {Roll::Darbuka, Roll::Snare, Roll::Toms, Roll::FrameDrum, Roll::Unison, Roll::Tambourine};
 const int rollSpanEighths[4] = {2, 3, 4, 6};
 
@@ -445,16 +444,18 @@ void Composer::addRoll(NoteList& notes, const Grid& grid, int fillIndex) const
     span = bar - start;
     notes.cutFrom(start);
 
-    // The roll's step: the fine step, halved for the second half of busier fills while a player
-    // can still roll it at the rhythm's middle tempo.
+    // The roll's step: the fine step, halved where a player can still roll it at the rhythm's
+    // middle tempo: on the last pulse (a drag into the next bar), in busier fills over the roll's
+    // second half.
     const uint32_t fine = static_cast<uint32_t>(row_.fineTicks);
     const uint32_t fast = fine / 2;
-    const bool doubles = row >= 2 && fast >= shortestStepTicks &&
+    const bool doubles = fast >= shortestStepTicks &&
                          static_cast<long>(tempoBpm_) * ticksPerQuarter / static_cast<long>(fast) <= fastestRollPerMinute;
+    const uint32_t doubleFrom = row >= 2 ? start + span / 2 : bar - pulse;
     std::vector<uint32_t> ticks;
     for (uint32_t tick = start; tick < bar;) {
         ticks.push_back(tick);
-        tick += (doubles && tick >= start + span / 2) ? fast : fine;
+        tick += (doubles && tick >= doubleFrom) ? fast : fine;
     }
 
     const int tomsDown[3] = {tomHigh, tomMid, tomLow};

@@ -1,5 +1,7 @@
 #include "MidiFileRead.h"
 
+#include <cstdint>
+
 namespace bn {
 
 namespace {
@@ -119,7 +121,9 @@ bool MidiFileRead::event_distributor()
     const int64_t delta = readvar();
     if (delta < 0)
         throw 2111;
-    currentTime_ += static_cast<uint64_t>(delta);
+    // Saturates rather than wraps, so that times within a track never decrease.
+    const auto ticks = static_cast<uint64_t>(delta);
+    currentTime_ = ticks > UINT64_MAX - currentTime_ ? UINT64_MAX : currentTime_ + ticks;
     const int c = std::fgetc(stream_);
     if (c == EOF)
         throw 2112;

@@ -12,16 +12,22 @@
 
 namespace fuzzscratch {
 
-inline const std::string& folder()
+inline const std::string* scratchPath()
 {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rdx-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
+    // Never freed: the exit handler that removes the folder runs after static destructors.
+    static const std::string* path = [] {
+        auto* pattern = new std::string((std::filesystem::temp_directory_path() / "rdx-fuzz-XXXXXX").string());
+        if (::mkdtemp(pattern->data()) == nullptr)
             std::abort();
-        std::atexit([] { std::filesystem::remove_all(folder()); });
+        std::atexit([] { std::filesystem::remove_all(*scratchPath()); });
         return pattern;
     }();
     return path;
+}
+
+inline const std::string& folder()
+{
+    return *scratchPath();
 }
 
 // Writes `size` bytes to `name` in the scratch folder; returns the full path.

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the rhythm pattern reader as a MIDI file. Malformed files must end in
 // one of the reader's integer codes; a file that reads must give patterns with events in time
-// order and a finite length of whole bars above 0. A failed check traps.
+// order within a finite length above 0, and a usable metre. (A length is whole bars of the metre
+// in force when its track ended; a later time signature may change the kind's metre.)
+// A failed check traps.
 #include "FuzzScratch.h"
 #include "MidiData.h"
 
@@ -16,8 +18,6 @@ void checkKind(const bn::MidiObject& kind)
     for (const bn::MidiTrack& track : kind.tracks) {
         require(!track.events.empty());
         require(std::isfinite(track.length) && track.length > 0);
-        const double bars = track.length / bar;
-        require(std::fabs(bars - std::round(bars)) < 1e-6 * bars + 1e-9);
         require(track.channel >= 1 && track.channel <= 16);
         double previous = 0.0;
         for (const bn::AutoMidiEvent& event : track.events) {

@@ -71,6 +71,7 @@ ScanResult scanBytes(const TempFolder& folder, const Bytes& bytes)
 }
 
 const Bytes noteOn{0x00, 0x90, 36, 100};
+const Bytes hugeDelta{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};  // 2^63 - 1 ticks
 
 }  // namespace
 
@@ -114,6 +115,12 @@ TEST(MidiFileRead, ReadsTheFieldsThatDifferFromTheCommonCase)
         {"four-byte delta time",
          file(header(0, 1, 96), {track(concat({{0x81, 0x80, 0x80, 0x00, 0x80, 0x00, 0x00}, endOfTrack}))}),
          {"header 0 1 96", "track 0 1 11", "midi 2097152 0x80 1 0 0", "track 1 1 2097152"}},
+        {"huge delta times saturate instead of wrapping",
+         file(header(0, 1, 96), {track(concat({hugeDelta, {0x90, 36, 1}, hugeDelta, {36, 2}, hugeDelta, {36, 3},
+                                               endOfTrack}))}),
+         {"header 0 1 96", "track 0 1 38", "midi 9223372036854775807 0x90 1 36 1",
+          "midi 18446744073709551614 0x90 1 36 2", "midi 18446744073709551615 0x90 1 36 3",
+          "track 1 1 18446744073709551615"}},
         {"system exclusive with status 0xF0",
          file(header(0, 1, 96), {track(concat({{0x00, 0xF0, 0x02, 0x7E, 0xF7}, endOfTrack}))}),
          {"header 0 1 96", "track 0 1 9", "sys 0 0xf0 -1 2 [126 247]", "track 1 1 0"}},

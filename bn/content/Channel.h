@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioStream.h"
 #include "ObjectCounter.h"
 
 #include <boost/shared_ptr.hpp>
@@ -8,8 +9,7 @@
 
 namespace bn {
 
-// The sample streams live in bn/stream; a channel only holds one.
-class AudioStream;
+class AudioStreamInt24;
 
 // One sample file of the kit description. The registry (KitData::channels, keyed by file name)
 // holds every channel for the life of the content model, so a voice that copies a channel's
@@ -20,6 +20,11 @@ class AudioStream;
 class Channel {
 public:
     Channel(const std::string& name, const std::string& fileName);
+
+    // The stream with its 24-bit planar data (getSample(), getFrames()), or null while the channel
+    // holds no stream, a stream of another kind, or one without frames. The audio thread calls it
+    // when it starts a voice on a key it may play; allocates nothing, takes no lock.
+    const AudioStreamInt24* loadedStream() const noexcept;
 
     std::string name;
     std::string fileName;   // relative to the data folder's "samples" folder

@@ -1,9 +1,14 @@
 #include "SetupDataParseXml.h"
 
+#include "ContentConfig.h"
+#include "XmlDepth.h"
+
 #include <boost/lexical_cast.hpp>
 #include <tinyxml.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -46,6 +51,28 @@ private:
     const TiXmlElement*& entry_;
 };
 
+// The first child named `tag`, required: its absence throws "SetupDataParseXml::<where>".
+const TiXmlElement* requiredChild(const TiXmlElement* parent, const char* tag, const std::string& where)
+{
+    const TiXmlElement* child = parent->FirstChildElement(tag);
+    SetupDataParseXml::ifException(child, where);
+    return child;
+}
+
+std::string requiredText(const TiXmlElement* parent, const char* tag, const std::string& where)
+{
+    return textOf(requiredChild(parent, tag, where), where);
+}
+
+// Calls bind(item text) for the list that starts at the first child named `tag` and takes in every
+// later sibling element, whatever its tag. An entry without that child throws "...<where>".
+template <class Bind>
+void bindList(const TiXmlElement* entry, const char* tag, const std::string& where, Bind bind)
+{
+    for (const TiXmlElement* item = requiredChild(entry, tag, where); item; item = item->NextSiblingElement())
+        bind(textOf(item, where));
+}
+
 } // namespace
 
 SetupDataParseXml::SetupDataParseXml(const std::string& path, SetupData* setupData)
@@ -61,10 +88,17 @@ void SetupDataParseXml::ifException(const TiXmlElement* element, const std::stri
 
 void SetupDataParseXml::parse()
 {
-    // TinyXML sizes its buffer from the file's end position: a directory reports a huge one.
+    // TinyXML sizes its buffer from the file's end position (a directory reports a huge one) and
+    // recurses once per element level: neither kind of file reaches it.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path_, error))
         throw std::logic_error("parse: LoadFile");
+    {
+        std::ifstream file(path_, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (file.bad() || xmlElementDepth(text) > maxDescriptionDepth)
+            throw std::logic_error("parse: LoadFile");
+    }
     TiXmlDocument document(path_);
     if (!document.LoadFile(TIXML_ENCODING_UNKNOWN))
         throw std::logic_error("parse: LoadFile");
@@ -102,31 +136,6 @@ bool SetupDataParseXml::dispatcher()
     return true;
 }
 
-namespace {
-
-// The first child named `tag`, required: its absence throws "SetupDataParseXml::<where>".
-const TiXmlElement* requiredChild(const TiXmlElement* parent, const char* tag, const std::string& where)
-{
-    const TiXmlElement* child = parent->FirstChildElement(tag);
-    SetupDataParseXml::ifException(child, where);
-    return child;
-}
-
-std::string requiredText(const TiXmlElement* parent, const char* tag, const std::string& where)
-{
-    return textOf(requiredChild(parent, tag, where), where);
-}
-
-// Calls bind(item text) for the list that starts at the first child named `tag` and takes in every
-// later sibling element, whatever its tag. An entry without that child throws "...<where>".
-template <class Bind>
-void bindList(const TiXmlElement* entry, const char* tag, const std::string& where, Bind bind)
-{
-    for (const TiXmlElement* item = requiredChild(entry, tag, where); item; item = item->NextSiblingElement())
-        bind(textOf(item, where));
-}
-
-} // namespace
 
 void SetupDataParseXml::parseVelocityGroup()
 {

@@ -1,5 +1,6 @@
 #include "KeyLookup.h"
 
+#include "AudioStreamInt24.h"
 #include "ContentTestSupport.h"
 #include "CountingNew.h"
 #include "SetupDataParseXml.h"
@@ -202,6 +203,45 @@ TEST_F(KeyLookupTest, VoiceShareOutlivesTheRecordWithoutFreeingTheChannel)
     EXPECT_EQ(held->fileName, "hard.wav");
     held.reset();
     EXPECT_FALSE(watch.expired()) << "the registry keeps every channel";
+}
+
+// A loaded stream made in memory: frame n holds n + 1 on the left and -(n + 1) on the right.
+class MemoryStream : public AudioStreamInt24 {
+public:
+    explicit MemoryStream(uint64_t frames) : AudioStreamInt24("memory", 44100.0f)
+    {
+        frames_ = frames;
+        channels_ = 2;
+        data_.reset(new Int24[frames * 2]);
+        for (uint64_t n = 0; n < frames; ++n) {
+            data_[n] = Int24::fromInt(static_cast<int32_t>(n + 1));
+            data_[frames + n] = Int24::fromInt(-static_cast<int32_t>(n + 1));
+        }
+    }
+};
+
+TEST_F(KeyLookupTest, VoiceReadsThePlanarDataOfItsChannel)
+{
+    const auto& channels = setup.kitData->channels;
+    channels.at("hard.wav")->stream = boost::make_shared<MemoryStream>(5);
+    channels.at("soft.wav")->stream = boost::make_shared<AudioStream>("not planar");
+    channels.at("soft-room.wav")->stream = boost::make_shared<MemoryStream>(0);
+    KeyLookupTable table;
+    activate(36);
+    table.rebuild(setup, "active", 36);
+
+    const boost::shared_ptr<Channel> held = table[36].channels(100)[0];
+    const AudioStreamInt24* stream = held->loadedStream();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->getFrames(), 5u);
+    EXPECT_EQ(stream->getSample()[2].toInt(), 3);
+    EXPECT_EQ(stream->getSample()[stream->getFrames() + 2].toInt(), -3);
+
+    const KeyChannels soft = table[36].channels(10);
+    ASSERT_EQ(soft.size(), 2u);
+    EXPECT_EQ(soft[0]->loadedStream(), nullptr) << "a stream without planar data";
+    EXPECT_EQ(soft[1]->loadedStream(), nullptr) << "a stream without frames";
+    EXPECT_EQ(channels.at("hard-2.wav")->loadedStream(), nullptr) << "no stream";
 }
 
 TEST(KeyLookup, AgreesWithTheLookupsOnAParsedDescription)

@@ -1,5 +1,6 @@
 #include "SetupDataParseXml.h"
 
+#include "ContentConfig.h"
 #include "ContentTestSupport.h"
 
 #include <boost/lexical_cast.hpp>
@@ -234,6 +235,32 @@ TEST(SetupDataParseXml, FileThatIsNoDescriptionFailsToLoad)
         SetupData setup;
         SetupDataParseXml reader(path, &setup);
         EXPECT_EQ(test::errorOf([&] { reader.parse(); }), "parse: LoadFile");
+    }
+}
+
+// The XML layer recurses once per element level; a deep file must fail, not exhaust the stack.
+TEST(SetupDataParseXml, NestingBeyondTheLimitIsRefused)
+{
+    struct Case {
+        std::size_t wrappers;   // elements nested inside a Velocity, itself at depth 3
+        const char* message;
+    };
+    const Case cases[] = {{maxDescriptionDepth - 3, ""}, {maxDescriptionDepth - 2, "parse: LoadFile"}, {200000, "parse: LoadFile"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrappers);
+        std::string open;
+        std::string close;
+        for (std::size_t i = 0; i < c.wrappers; ++i) {
+            open += "<x>";
+            close += "</x>";
+        }
+        SetupData setup;
+        EXPECT_EQ(test::errorOf([&] {
+                      parseDescription(setup, "<SetupData><VelocityGroup><Name>G</Name><Velocity><start>0</start><end>1</end>" +
+                                                  open + close + "</Velocity></VelocityGroup></SetupData>");
+                  }),
+                  c.message);
+        EXPECT_EQ(setup.kitData->velocityGroups.size(), c.message[0] ? 0u : 1u);
     }
 }
 

@@ -16,7 +16,8 @@ namespace bn {
 // The channels that one velocity plays on a key, with the velocity range that selected them
 // (-1/-1 when no range holds the velocity). A view into a KeyLookup: valid until the loader
 // rebuilds that key. A voice may copy a channel's shared pointer (the registry keeps every channel
-// alive, so letting go of it frees nothing) and read the 24-bit planar data of channel->stream.
+// alive, so letting go of it frees nothing) and read its 24-bit planar data through
+// Channel::loadedStream().
 struct KeyChannels {
     const boost::shared_ptr<Channel>* first;
     std::size_t count;

@@ -201,16 +201,22 @@ void HostedPlugin::sendEvents()
 
 void HostedPlugin::process(int frames)
 {
+    process(frames, outputs_.data());
+}
+
+void HostedPlugin::process(int frames, double* const* outputs)
+{
     if (frames <= 0 || frames > blockFrames_)
         throw std::invalid_argument("render of " + std::to_string(frames) + " frames with a block size of "
                                     + std::to_string(blockFrames_));
     sendEvents();
     if (precision_ == Precision::Double) {
-        effect_->processDoubleReplacing(effect_, nullptr, outputs_.data(), frames);
+        // The interface's pointer arrays are not const; the plug-in only writes the buffers.
+        effect_->processDoubleReplacing(effect_, nullptr, const_cast<double**>(outputs), frames);
     } else {
         effect_->processReplacing(effect_, nullptr, floatOutputs_.data(), frames);
         for (std::size_t c = 0; c < outputs_.size(); ++c)
-            std::copy(floatOutputs_[c], floatOutputs_[c] + frames, outputs_[c]);
+            std::copy(floatOutputs_[c], floatOutputs_[c] + frames, outputs[c]);
     }
     if ((timeInfo_.flags & kVstTransportPlaying) != 0)
         timeInfo_.samplePosition += frames;

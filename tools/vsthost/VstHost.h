@@ -107,6 +107,8 @@ public:
     // through effProcessEvents, then the render call of the chosen precision. While the time
     // info reports playing, its sample position moves on by `frames` afterwards.
     void process(int frames);
+    // The same into the caller's buffers: outputCount() channels of at least `frames` doubles.
+    void process(int frames, double* const* outputs);
     // Output channel `channel` of the last render, as doubles (a single-precision render is
     // widened after the call).
     const double* output(int channel) const { return outputs_.at(static_cast<std::size_t>(channel)); }

@@ -214,6 +214,20 @@ TEST_F(VstHostTest, SinglePrecisionRendersAreWidenedIntoTheHostBuffers)
     EXPECT_EQ(received.back().call, "float");
 }
 
+TEST_F(VstHostTest, RendersIntoTheCallersBuffersInBothPrecisions)
+{
+    for (auto entry : {&doubleEntry, &singleEntry}) {
+        HostedPlugin plugin(entry);
+        plugin.setBlockSize(64);
+        std::vector<std::vector<double>> mine(4, std::vector<double>(64, -1.0));
+        double* pointers[4] = {mine[0].data(), mine[1].data(), mine[2].data(), mine[3].data()};
+        plugin.process(40, pointers);
+        EXPECT_NEAR(mine[1][39], 1.039, 1e-6);
+        EXPECT_EQ(mine[1][40], -1.0) << "frames past the render stay";
+        EXPECT_EQ(plugin.output(1)[39], 0.0) << "the host's own buffers stay";
+    }
+}
+
 TEST_F(VstHostTest, RendersOnlyWithinTheBlockSize)
 {
     HostedPlugin plugin(&doubleEntry);

@@ -85,6 +85,7 @@ void CDrawContext::synchronizeCGContext()
 {
     if (needsSynchronize_ && gc_) {
         gc_->flush();
+        drawingHandedOver(false);
         needsSynchronize_ = false;
     }
 }
@@ -109,6 +110,7 @@ void CDrawContext::releaseCGContext(CGraphicsContext* context)
 {
     if (!context)
         return;
+    drawingHandedOver(true);
     context->restore();
     needsSynchronize_ = true;
 }

@@ -106,6 +106,9 @@ protected:
     // Sends every drawing state this context holds to the graphics context, whatever the graphics
     // context had before; for a graphics context that arrives after construction too.
     void applyStateToGraphics();
+    // Drawing has reached the pixels: from releaseCGContext before the state is restored
+    // (released true), and from a flush (false). Contexts that mirror pixels elsewhere copy here.
+    virtual void drawingHandedOver(bool /*released*/) {}
 
     CGraphicsContext* gc_ = nullptr;   // what primitives draw into; null draws nothing
     bool needsSynchronize_ = false;

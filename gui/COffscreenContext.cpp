@@ -1,5 +1,7 @@
 #include "COffscreenContext.h"
 
+#include "CBitmap.h"
+
 #include "GraphicsConversions.h"
 #include "ToolkitGlobals.h"
 
@@ -39,8 +41,40 @@ COffscreenContext::COffscreenContext(CFrame* frame, long width, long height, CCo
     drawRect(CRect(0, 0, width, height), kDrawFilledAndStroked);
 }
 
+COffscreenContext::COffscreenContext(CDrawContext* parent, CBitmap* background, bool drawInBitmap)
+    : CDrawContext(parent ? parent->getFrame() : nullptr, nullptr, nullptr),
+      height_(background ? background->getHeight() : 20), width_(background ? background->getWidth() : 20),
+      area_(pixelArea(width_, height_)), backgroundBitmap_(background),
+      drawInBitmap_(drawInBitmap && background && background->getHandle())
+{
+    if (background)
+        clipRect = CRect(0, 0, width_, height_);
+    ++gNbCOffscreenContext;
+    gBitmapAllocation += area_;
+    if (drawInBitmap_)
+        backgroundBitmap_->remember();
+    if (createOffscreenBitmap(width_, height_)) {
+        gc_ = bitmapContext_.get();
+        applyStateToGraphics();
+        if (drawInBitmap_)
+            pixels_->writeArgb(backgroundBitmap_->getHandle(), width_ * 4, platform::draw::AlphaMode::straight);
+    }
+    if (drawInBitmap_)
+        return;
+    CRect whole(0, 0, width_, height_);
+    if (background) {
+        background->draw(this, whole, CPoint(0, 0));
+    } else {
+        setFillColor(kBlackCColor);
+        drawRect(whole, kDrawFilled);
+    }
+}
+
 COffscreenContext::~COffscreenContext()
 {
+    synchronizeCGContext();
+    if (drawInBitmap_)
+        backgroundBitmap_->forget();
     --gNbCOffscreenContext;
     gBitmapAllocation -= area_;
     gc_ = nullptr;
@@ -87,5 +121,14 @@ void COffscreenContext::copyFrom(CDrawContext* target, CRect destination, CPoint
 }
 
 void COffscreenContext::copyTo(CDrawContext*, CRect&, CPoint) {}
+
+void COffscreenContext::drawingHandedOver(bool released)
+{
+    if (!drawInBitmap_ || !pixels_)
+        return;
+    pixels_->readArgb(backgroundBitmap_->getHandle(), width_ * 4, platform::draw::AlphaMode::straight);
+    if (released)
+        backgroundBitmap_->setBitsDirty();
+}
 
 } // namespace GUI

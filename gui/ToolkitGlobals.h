@@ -51,6 +51,8 @@ extern long gNbDC;                 // kept beside the others; nothing changes it
 
 // Every live view, appended by each view constructor and unlinked by the view destructor.
 extern std::list<CView*> gViewList;
+// One line per live view, its class name, to standard error.
+void dumpAllocatedViews();
 
 // The plug-in's own bundle: null until the bundle layer sets it at load, cleared at unload.
 extern void* gBundleRef;

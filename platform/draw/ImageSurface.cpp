@@ -20,11 +20,6 @@ std::uint32_t packWord(const std::uint8_t* argb, AlphaMode mode)
     return (a << 24) | (c[0] << 16) | (c[1] << 8) | c[2];
 }
 
-std::uint8_t straighten(std::uint32_t premultiplied, std::uint32_t alpha)
-{
-    return alpha == 0 ? 0 : static_cast<std::uint8_t>((premultiplied * 255 + alpha / 2) / alpha);
-}
-
 } // namespace
 
 std::unique_ptr<ImageSurface> ImageSurface::create(std::int64_t width, std::int64_t height)
@@ -101,19 +96,8 @@ void ImageSurface::readArgb(std::uint8_t* pixels, std::ptrdiff_t rowBytes, Alpha
 
 RasterImage ImageSurface::snapshot() const
 {
-    cairo_surface_flush(surface_);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(copy);
-        return RasterImage();
-    }
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface_, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(copy);
-    return RasterImage(std::make_shared<const RasterImageData>(copy));
+    cairo_surface_t* copy = copyToArgb32(surface_);
+    return copy ? RasterImage(std::make_shared<const RasterImageData>(copy)) : RasterImage();
 }
 
 bool ImageSurface::writePng(const std::string& path) const

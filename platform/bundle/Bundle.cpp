@@ -1,0 +1,70 @@
+#include "Bundle.h"
+
+#include <sys/stat.h>
+
+#include <map>
+
+namespace platform {
+namespace bundle {
+
+namespace {
+
+// The live bundles by folder. A function-local static: made on first use, which is during
+// start-up when the library's own bundle is made, so it outlives every static object that
+// holds a bundle.
+std::map<std::string, Bundle*>& liveBundles()
+{
+    static std::map<std::string, Bundle*> bundles;
+    return bundles;
+}
+
+} // namespace
+
+Bundle* Bundle::create(const std::string& folder)
+{
+    if (folder.empty())
+        return nullptr;
+    auto& bundles = liveBundles();
+    const auto found = bundles.find(folder);
+    if (found != bundles.end()) {
+        found->second->retain();
+        return found->second;
+    }
+    Bundle* bundle = new Bundle(folder);
+    bundles.emplace(folder, bundle);
+    return bundle;
+}
+
+Bundle::Bundle(const std::string& folder) : folder_(folder) {}
+
+Bundle::~Bundle()
+{
+    liveBundles().erase(folder_);
+}
+
+void Bundle::retain()
+{
+    ++references_;
+}
+
+void Bundle::release()
+{
+    if (--references_ == 0)
+        delete this;
+}
+
+std::string Bundle::resourcePath(const std::string& name, const std::string& extension) const
+{
+    if (name.empty() || name.find('/') != std::string::npos || extension.find('/') != std::string::npos)
+        return std::string();
+    std::string path = folder_ + "/Contents/Resources/" + name;
+    if (!extension.empty())
+        path += "." + extension;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return std::string();
+    return path;
+}
+
+} // namespace bundle
+} // namespace platform

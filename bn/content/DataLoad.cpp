@@ -37,27 +37,37 @@ void reportLoadError(const char* text) noexcept
 DataLoad::DataLoad(const std::string& xmlPath) : sdl_(xmlPath, getMainPath())
 {
     requestedName_.reserve(nameReserve);
-    newestName_.reserve(nameReserve);
 }
 
 DataLoad::~DataLoad() = default;
-
-void DataLoad::queueRequest(const std::string& name)
-{
-    requestedName_.assign(name);
-    newestName_.assign(name);
-    pending_ = true;
-    kitRequested_ = true;
-    sdl_.setStop(true);
-}
 
 void DataLoad::requestLoadKit(const std::string& name)
 {
     {
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
-        queueRequest(name);
+        requestedName_.assign(name);
+        pending_ = true;
+        loading_.store(true, std::memory_order_release);
+        sdl_.setStop(true);
     }
     sdl_.wakeLoader();
+}
+
+bool DataLoad::tryRequestLoadKit(const std::string& name) noexcept
+{
+    try {
+        const boost::unique_lock<boost::mutex> lock(requestMutex_, boost::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        requestedName_.assign(name);
+        pending_ = true;
+        loading_.store(true, std::memory_order_release);
+        sdl_.setStop(true);
+    } catch (...) {
+        return false;   // a name past the reserve that could not be copied: nothing changed
+    }
+    sdl_.wakeLoader();
+    return true;
 }
 
 void DataLoad::setSampleRate(double rate)
@@ -67,12 +77,11 @@ void DataLoad::setSampleRate(double rate)
     if (sdl_.getStreamRate() == before)
         return;
     {
+        // A load under way stops; the reload then takes the kit up again at the new rate.
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
-        if (!kitRequested_)
-            return;
-        // A waiting request loads at the new rate anyway; otherwise the newest kit is asked again.
-        // Either way the load first empties the keys whose streams have the old rate.
-        queueRequest(pending_ ? requestedName_ : newestName_);
+        reloadWanted_ = true;
+        loading_.store(true, std::memory_order_release);
+        sdl_.setStop(true);
     }
     sdl_.wakeLoader();
 }
@@ -108,22 +117,35 @@ void DataLoad::run()
     std::string name;
     name.reserve(nameReserve);
     for (;;) {
+        bool reload = false;
         {
             boost::unique_lock<boost::mutex> lock(requestMutex_);
-            while (!pending_ && !stopRequested_.load(std::memory_order_acquire)) {
+            while (!pending_ && !reloadWanted_ && !stopRequested_.load(std::memory_order_acquire)) {
+                loading_.store(false, std::memory_order_release);
                 lock.unlock();
                 sdl_.sleepLoader();
                 lock.lock();
             }
             if (stopRequested_.load(std::memory_order_acquire))
                 return;
-            name.assign(requestedName_);
-            pending_ = false;
-            // Under the lock: a request or stop after this point sets the flag again for loadKit.
+            if (pending_) {
+                name.assign(requestedName_);
+                pending_ = false;
+                // Whatever becomes of this load (done, stopped, failed), look for streams of an
+                // old rate afterwards: a rate change may have come before or during it.
+                reloadWanted_ = true;
+            } else {
+                reload = true;
+                reloadWanted_ = false;
+            }
+            // Under the lock: a request or stop after this point sets the flag again for the load.
             sdl_.setStop(false);
         }
         try {
-            sdl_.loadKit(name);
+            if (reload)
+                sdl_.reloadKit();
+            else
+                sdl_.loadKit(name);
         } catch (const std::exception& e) {
             reportLoadError(e.what());
         } catch (...) {

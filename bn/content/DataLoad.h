@@ -6,21 +6,28 @@
 //   DataLoad(const std::string& xmlPath)      [main] reads the description at once; data folder
 //                                             from getMainPath(). Throws the reader's errors.
 //   setSampleRate(double hz)                  [main] rate for loads from now on. A change to
-//                                             another value after a kit was requested reloads the
-//                                             newest requested kit at the new rate, key by key
-//                                             through the handshake (the forced reload).
+//                                             another value reloads the kit in use at the new
+//                                             rate, key by key through the handshake (the keys
+//                                             holding old-rate streams are emptied first); before
+//                                             any kit it only stores the rate.
 //   requestLoadKit(const std::string& kit)    [any] stops a running load at its next key, queues
 //                                             the name (a newer request replaces a waiting one),
-//                                             wakes the loader without blocking. A request for the
-//                                             kit already loaded reads no file.
+//                                             wakes the loader without blocking. Takes the request
+//                                             mutex for a name copy (no allocation below 128
+//                                             bytes). A request for the kit in use reads no file.
+//   tryRequestLoadKit(const std::string& kit) [audio] the same through a try-lock; false: busy,
+//                                             nothing changed, ask again in a later block.
+//   isLoading()                               [any] from a request or rate change until the loader
+//                                             is idle again.
 //   setStopRequested(bool)                    [main] true ends the thread; wakes it even when it
 //                                             waits in the handshake. Then join the bn::Thread.
 //   run()                                     [loader] the thread's body (bn::Thread::createThread).
 //   serveHandshake(removeKeyVoices)           [audio] once per render call, before the mix:
 //                                             try-locks; when the loader waits on key k, calls
 //                                             removeKeyVoices(k) (end every voice of k at once),
-//                                             clears the flag, wakes the loader. Never blocks;
-//                                             when the mutex is busy the next block serves.
+//                                             clears the flag, wakes the loader. Never blocks or
+//                                             allocates; when the mutex is busy the next block
+//                                             serves. True when it served a key.
 //   loadingKey()                              [audio] const std::atomic<int>&: the key being
 //                                             swapped, -1 when none; noteOn refuses that key.
 //   keyLookup()                               [audio] const KeyLookupTable&: per-key records of
@@ -28,9 +35,17 @@
 //                                             key k inside k's handshake window; read them only
 //                                             for keys other than loadingKey().
 //   getSdlRef()->setEventListener(listener)   [main] editor open/close; kEventSampleMemory comes
-//                                             on the loader thread; null stops it at once.
+//                                             on the loader thread; after setEventListener(nullptr)
+//                                             returns no event reaches the old listener.
+//   getSdlRef()->getLoadingKey(&pair, &mutex, &signal)
+//                                             [any] the raw handshake: whoever clears the waiting
+//                                             flag under the mutex wakes the loader by
+//                                             signal->wake() (never blocks).
 //   getType / getChannels                     lookups on "active" that allocate (not for the render).
-// noteOn and serveHandshake must run on the same thread.
+// noteOn and serveHandshake must run on the same thread (the audio thread).
+//
+// Shutdown: setStopRequested(true), then Thread::join(); the thread's copy of the shared pointer
+// goes with it.
 
 #include "KeyLookup.h"
 #include "SetupDataLocal.h"
@@ -64,6 +79,13 @@ public:
     virtual void setSampleRate(double rate);
     virtual void setStopRequested(bool stop);
     virtual void requestLoadKit(const std::string& name);
+    // Audio thread (a parameter change a host delivers there, the first render): requestLoadKit
+    // through a try-lock. No allocation for names shorter than the reserve (every kit name).
+    // False when the request mutex was busy (nothing changed then): ask again in a later block.
+    bool tryRequestLoadKit(const std::string& name) noexcept;
+    // Any thread. True from a request (or a rate change) until the loader has nothing left to
+    // do and goes back to waiting: the load is done, stopped or failed.
+    bool isLoading() const noexcept { return loading_.load(std::memory_order_acquire); }
     // Any thread but the render: appends the instrument types of `key` in "active".
     virtual void getType(int key, std::vector<int>& out);
     // Any thread but the render: appends the channels `velocity` plays on `key` in "active".
@@ -84,16 +106,13 @@ public:
     const KeyLookupTable& keyLookup() const noexcept { return sdl_.getKeyLookup(); }
 
 private:
-    // Under requestMutex_: makes `name` the waiting request and stops a running load.
-    void queueRequest(const std::string& name);
-
     SetupDataLocal sdl_;
     std::string requestedName_;
-    std::string newestName_;        // the latest name requested, for the reload after a rate change
     bool pending_ = false;          // a request waits for the loader
-    bool kitRequested_ = false;
-    boost::mutex requestMutex_;     // guards the four fields above
+    bool reloadWanted_ = false;     // look for streams of an old rate (SetupDataLocal::reloadKit)
+    boost::mutex requestMutex_;     // guards the three fields above
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> loading_{false};  // set with a request, cleared when the loader goes idle
 };
 
 } // namespace bn

@@ -80,6 +80,7 @@ void SetupDataLocal::loadKit(const std::string& name)
     if (map == mapData->maps.end())
         throw std::logic_error("SetupDataLocal::loadKit: The map name does not exist : " + name);
     const Map& kit = *map->second;
+    kitName_ = name;
 
     const HandshakeFinish finish(handshake_);
     if (!releaseStaleKeys())
@@ -89,6 +90,20 @@ void SetupDataLocal::loadKit(const std::string& name)
             return;
         swapKey(key, name, kit.keys[static_cast<std::size_t>(key)]);
     }
+}
+
+void SetupDataLocal::reloadKit()
+{
+    if (!kitName_.empty() && anyStaleStream())
+        loadKit(std::string(kitName_));
+}
+
+bool SetupDataLocal::anyStaleStream() const
+{
+    for (int key = 0; key < keySlotCount; ++key)
+        if (active_->keys[static_cast<std::size_t>(key)] && holdsStaleStream(key))
+            return true;
+    return false;
 }
 
 bool SetupDataLocal::holdsStaleStream(int key) const

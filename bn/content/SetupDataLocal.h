@@ -43,6 +43,11 @@ public:
     // read leaves its key empty with nothing counted for it and the exception leaves.
     // The handshake is back at (-1, false) however it ends.
     virtual void loadKit(const std::string& name);
+    // Loader thread. When a slot of "active" holds a stream of another rate than the current one,
+    // loads the kit of the last loadKit that got past its name checks again: first the keys with
+    // such streams are emptied, then the kit loads at the current rate, all through the handshake.
+    // Otherwise (or before any kit) it does nothing. Stops and throws as loadKit does.
+    void reloadKit();
     // Any thread: sets or clears the stop flag; setting it also wakes the handshake wait.
     virtual void setStop(bool stop);
     // Any thread, for a caller serving the handshake by hand: the pair (loading key, waiting flag),
@@ -65,10 +70,12 @@ private:
     // Empties the slots that hold a stream of another rate. False when stopped.
     bool releaseStaleKeys();
     bool holdsStaleStream(int key) const;
+    bool anyStaleStream() const;
     void swapKey(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey);
     void emptyKey(int key);
 
     std::string xmlPath_;
+    std::string kitName_;     // loader thread: the kit "active" is being or has been swapped to
     std::atomic<bool> stop_{false};
     Handshake handshake_;
     KeyLookupTable keys_;

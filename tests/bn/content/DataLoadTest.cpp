@@ -1,0 +1,381 @@
+#include "DataLoad.h"
+
+#include "AudioStreamInt24.h"
+#include "LoaderTestSupport.h"
+#include "Thread.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numeric>
+
+namespace bn {
+namespace {
+
+using test::allKeys;
+using test::bytesOf;
+using test::concat;
+
+const char* const reinstallText = "Unable to find some samples. Please re-install Brennic Ritmova Drum.";
+
+// Running totals of loaded bytes after each step, from a start value.
+std::vector<int64_t> totals(int64_t start, const std::vector<int64_t>& steps)
+{
+    std::vector<int64_t> values;
+    for (const int64_t step : steps)
+        values.push_back(start += step);
+    return values;
+}
+
+const int64_t kick = bytesOf("kick.wav");
+const int64_t soft = bytesOf("snare-soft.wav");
+const int64_t room = bytesOf("snare-room.wav");
+const int64_t hard = bytesOf("snare-hard.wav");
+const int64_t snareP = bytesOf("snare-p.wav");
+const int64_t hat = bytesOf("hat.wav");
+const int64_t tom = bytesOf("tom.wav");
+const int64_t naturalBytes = kick + soft + room + hard + hat;
+
+// Natural from nothing, key by key: 36 kick; 38 the snare's three files; 40 the same three,
+// only counted; 42 hat.
+const std::vector<int64_t> naturalFromNothing = totals(0, {kick, soft, room, hard, 0, 0, 0, hat});
+
+struct DataLoadTest : testing::Test {
+    DataLoadTest() { loader->getSdlRef()->setEventListener(&events); }
+    ~DataLoadTest() override
+    {
+        audio.stop();
+        loader->setStopRequested(true);
+        thread.join();
+    }
+
+    void startLoader() { thread.createThread(&DataLoad::run, loader); }
+    void start()
+    {
+        startLoader();
+        audio.start();
+    }
+    // Requests `kit` and waits until the audio thread has served `serves` handshakes in all.
+    void load(const std::string& kit, std::size_t serves)
+    {
+        loader->requestLoadKit(kit);
+        test::waitForLoad(audio, *loader, serves);
+    }
+    void waitForAlerts(std::size_t count)
+    {
+        test::waitUntil([&] { return alerts.count() >= count && !loader->isLoading(); }, "the alerts");
+    }
+    const Channel& channel(const std::string& fileName) const
+    {
+        return *loader->getSdlRef()->kitData->channels.at(fileName);
+    }
+    std::pair<int, bool> handshakePair()
+    {
+        std::pair<int, bool>* pair = nullptr;
+        boost::mutex* mutex = nullptr;
+        WakeSignal* signal = nullptr;
+        loader->getSdlRef()->getLoadingKey(&pair, &mutex, &signal);
+        const boost::lock_guard<boost::mutex> lock(*mutex);
+        return *pair;
+    }
+
+    test::KitFolder folder;
+    test::AlertRecorder alerts;
+    test::MemoryEvents events;
+    boost::shared_ptr<DataLoad> loader = boost::make_shared<DataLoad>(folder.xmlPath());
+    test::FakeAudioThread audio{*loader};
+    Thread thread;
+};
+
+TEST_F(DataLoadTest, SwapsKitsKeyByKeyLoadingAndReleasingOnlyTheChannelsThatDiffer)
+{
+    start();
+    load("Natural", 200);
+    EXPECT_EQ(events.values(), naturalFromNothing);
+    test::expectConsistent(*loader);
+    const auto* stream = dynamic_cast<const AudioStreamInt24*>(channel("snare-room.wav").stream.get());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->getSample()[699].toInt(), test::writtenSample("snare-room.wav", 699));
+
+    // Processed keeps the kick (36) and the Natural snare (40); they must not be read again.
+    const boost::shared_ptr<AudioStream> kickStream = channel("kick.wav").stream;
+    const boost::shared_ptr<AudioStream> snareStream = channel("snare-soft.wav").stream;
+    for (const char* file : {"kick.wav", "snare-soft.wav", "snare-room.wav", "snare-hard.wav"})
+        folder.removeSample(file);
+    events.clear();
+    load("Processed", 400);
+
+    EXPECT_EQ(audio.served(), concat(allKeys(), allKeys()));
+    // 38: the snare's three files only counted down (40 keeps them), snare-p read; 42: hat
+    // released; 45: tom read.
+    EXPECT_EQ(events.values(), totals(naturalBytes, {0, 0, 0, snareP, -hat, tom}));
+    EXPECT_EQ(channel("kick.wav").stream, kickStream);
+    EXPECT_EQ(channel("snare-soft.wav").stream, snareStream);
+    EXPECT_EQ(channel("snare-soft.wav").useCount.getCount(), 1);
+    EXPECT_FALSE(channel("hat.wav").stream);
+    test::expectConsistent(*loader);
+    EXPECT_EQ(loader->keyLookup()[45].instrumentType(), 3);
+    EXPECT_EQ(loader->keyLookup()[42].instrumentType(), 0);
+    EXPECT_TRUE(alerts.alerts().empty());
+}
+
+TEST_F(DataLoadTest, RequestForTheLoadedKitReadsAndFreesNothing)
+{
+    start();
+    load("Processed", 200);
+    const auto before = test::loadedRates(*loader);
+    const boost::shared_ptr<AudioStream> tomStream = channel("tom.wav").stream;
+    for (const auto& file : test::sampleFrames())
+        folder.removeSample(file.first);
+    events.clear();
+
+    load("Processed", 400);
+    EXPECT_EQ(audio.served(), concat(allKeys(), allKeys())) << "every key still costs one handshake";
+    EXPECT_TRUE(events.values().empty());
+    EXPECT_TRUE(alerts.alerts().empty());
+    EXPECT_EQ(test::loadedRates(*loader), before);
+    EXPECT_EQ(channel("tom.wav").stream, tomStream);
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, NewerRequestStopsTheRunningLoadAtTheNextKey)
+{
+    audio.setServeLimit(38);
+    start();
+    loader->requestLoadKit("Natural");
+    test::waitUntil([&] { return loader->loadingKey().load() == 38; }, "the loader to wait on key 38");
+    EXPECT_EQ(handshakePair(), std::make_pair(38, true));
+
+    loader->requestLoadKit("Processed");
+    test::waitUntil([&] { return audio.servedCount() == 38 + 38; }, "Processed up to key 38");
+    audio.setServeLimit(keySlotCount);
+    test::waitForLoad(audio, *loader, 38 + 200);
+
+    std::vector<int> firstKeys(38);
+    std::iota(firstKeys.begin(), firstKeys.end(), 0);
+    EXPECT_EQ(audio.served(), concat(firstKeys, allKeys()));
+    // Natural got as far as its kick; Processed then starts from that mixed state. The hat of
+    // Natural (42) was never read.
+    EXPECT_EQ(events.values(), totals(0, {kick, snareP, soft, room, hard, tom}));
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, TwoRequestsBeforeTheThreadWakesLoadOnlyTheSecond)
+{
+    EXPECT_FALSE(loader->isLoading());
+    loader->requestLoadKit("Natural");
+    EXPECT_TRUE(loader->isLoading());
+    EXPECT_TRUE(loader->tryRequestLoadKit("Processed")) << "nobody holds the request mutex";
+    start();
+    test::waitForLoad(audio, *loader, 200);
+    EXPECT_EQ(events.values(), totals(0, {kick, snareP, soft, room, hard, tom}));
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, RateChangeReloadsTheKitAtTheNewRate)
+{
+    start();
+    load("Natural", 200);
+    const boost::shared_ptr<AudioStream> old = channel("snare-soft.wav").stream;
+    events.clear();
+
+    loader->setSampleRate(48000.0);
+    // First the keys holding 44100 Hz streams are emptied (the snare's files are shared by 38
+    // and 40: both must let go before they can be replaced), then the kit loads again.
+    test::waitForLoad(audio, *loader, 200 + 4 + 200);
+    EXPECT_EQ(audio.served(), concat(concat(allKeys(), {36, 38, 40, 42}), allKeys()));
+    const std::vector<int64_t> values = events.values();
+    ASSERT_EQ(values.size(), 16u);
+    EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + 8),
+              totals(naturalBytes, {-kick, 0, 0, 0, -soft, -room, -hard, -hat}));
+    int64_t loaded = 0;
+    for (const auto& rate : test::loadedRates(*loader)) {
+        SCOPED_TRACE(rate.first);
+        EXPECT_EQ(rate.second, 48000.0);
+        const auto& stream = dynamic_cast<const AudioStreamInt24&>(*channel(rate.first).stream);
+        EXPECT_NEAR(static_cast<double>(stream.getFrames()),
+                    test::sampleFrames().at(rate.first) * 48000.0 / test::fileRate, 2.0);
+        loaded += static_cast<int64_t>(stream.getByteCount());
+    }
+    EXPECT_EQ(test::loadedRates(*loader).size(), 5u);
+    EXPECT_EQ(values.back(), loaded);
+    EXPECT_NE(channel("snare-soft.wav").stream, old);
+    test::expectConsistent(*loader);
+
+    // The same rate again changes nothing: a plain request then reads nothing.
+    events.clear();
+    loader->setSampleRate(48000.0);
+    load("Natural", 404 + 200);
+    EXPECT_TRUE(events.values().empty());
+
+    loader->setSampleRate(44100.0);
+    test::waitForLoad(audio, *loader, 604 + 4 + 200);
+    EXPECT_EQ(events.values().back(), naturalBytes);
+    for (const auto& rate : test::loadedRates(*loader))
+        EXPECT_EQ(rate.second, 44100.0) << rate.first;
+}
+
+TEST_F(DataLoadTest, RateChangeAfterAFailedRequestReloadsTheKitInUse)
+{
+    start();
+    load("Natural", 200);
+    loader->requestLoadKit("Jazz");
+    waitForAlerts(2);
+
+    loader->setSampleRate(48000.0);
+    test::waitForLoad(audio, *loader, 200 + 4 + 200);
+    EXPECT_EQ(alerts.count(), 2u) << "the failed name is not asked again";
+    EXPECT_EQ(test::loadedRates(*loader).size(), 5u);
+    for (const auto& rate : test::loadedRates(*loader))
+        EXPECT_EQ(rate.second, 48000.0) << rate.first;
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, RateChangeBeforeAnyRequestOnlySetsTheRate)
+{
+    loader->setSampleRate(96000.0);
+    start();
+    load("Processed", 200);
+    EXPECT_EQ(test::loadedRates(*loader).at("tom.wav"), 96000.0);
+}
+
+TEST_F(DataLoadTest, UnusableKitNamesAreReportedAndChangeNothing)
+{
+    struct Case {
+        const char* kit;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Jazz", "SetupDataLocal::loadKit: The kit name does not exist : Jazz"},
+        {"Orphan", "SetupDataLocal::loadKit: The map name does not exist : Orphan"},
+    };
+    start();
+    load("Natural", 200);
+    events.clear();
+    std::size_t alertCount = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kit);
+        loader->requestLoadKit(c.kit);
+        waitForAlerts(alertCount += 2);
+        const auto shown = alerts.alerts();
+        ASSERT_EQ(shown.size(), alertCount);
+        EXPECT_EQ(shown[alertCount - 2], std::make_pair(std::string("ERROR"), c.text));
+        EXPECT_EQ(shown[alertCount - 1], std::make_pair(std::string("ERROR"), std::string(reinstallText)));
+        EXPECT_EQ(audio.servedCount(), 200u) << "no key was touched";
+        EXPECT_TRUE(events.values().empty());
+        test::expectConsistent(*loader);
+    }
+    load("Processed", 400);
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesItsKeyEmptyWithNothingCounted)
+{
+    start();
+    load("Natural", 200);
+    events.clear();
+
+    loader->requestLoadKit("Broken");
+    waitForAlerts(2);
+    EXPECT_EQ(alerts.alerts(), (std::vector<std::pair<std::string, std::string>>{
+                                   {"ERROR", "Error : Unable to open file \"" + folder.samplePath("missing.wav") +
+                                                 "-L\" for reading."},
+                                   {"ERROR", reinstallText}}));
+    EXPECT_EQ(audio.servedCount(), 200u + 39u) << "stopped at key 38";
+    // 38: snare-hard counted down (40 keeps it), fresh read then taken back when missing.wav
+    // failed, then the snare's soft files that 38 kept from Natural counted down.
+    const int64_t fresh = bytesOf("fresh.wav");
+    EXPECT_EQ(events.values(), totals(naturalBytes, {0, fresh, -fresh, 0, 0}));
+    EXPECT_FALSE(loader->getSdlRef()->mapData->maps.at("active")->keys[38]);
+    EXPECT_EQ(loader->keyLookup()[38].instrumentType(), 0);
+    EXPECT_TRUE(loader->keyLookup()[38].channels(100).empty());
+    EXPECT_FALSE(channel("fresh.wav").stream);
+    EXPECT_FALSE(channel("missing.wav").stream);
+    EXPECT_EQ(handshakePair(), std::make_pair(-1, false));
+    EXPECT_EQ(loader->loadingKey().load(), -1);
+    test::expectConsistent(*loader);
+
+    load("Natural", 239 + 200);
+    EXPECT_EQ(alerts.count(), 2u);
+    EXPECT_EQ(events.values().back(), naturalBytes);
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, ServeTakesTheHandshakeOnlyWhenTheLockIsFree)
+{
+    startLoader();   // the test thread is the audio thread
+    loader->requestLoadKit("Natural");
+    test::waitUntil([&] { return loader->loadingKey().load() == 0; }, "the loader to wait on key 0");
+    std::pair<int, bool>* pair = nullptr;
+    boost::mutex* mutex = nullptr;
+    WakeSignal* signal = nullptr;
+    loader->getSdlRef()->getLoadingKey(&pair, &mutex, &signal);
+
+    std::vector<int> removed;
+    const auto removeVoices = [&removed](int key) { removed.push_back(key); };
+    mutex->lock();
+    EXPECT_FALSE(loader->serveHandshake(removeVoices));
+    mutex->unlock();
+    EXPECT_TRUE(removed.empty());
+    EXPECT_TRUE(loader->serveHandshake(removeVoices));
+    EXPECT_EQ(removed, std::vector<int>{0});
+
+    while (loader->loadingKey().load() != -1 || removed.size() < 200)
+        loader->serveHandshake(removeVoices);
+    EXPECT_EQ(removed, allKeys());
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, StopEndsTheThreadWhileItWaitsInTheHandshake)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DataLoad&)> stop;
+    };
+    const Case cases[] = {
+        {"stop request alone", [](DataLoad& loader) { loader.setStopRequested(true); }},
+        {"flag cleared by hand first",
+         [](DataLoad& loader) {
+             std::pair<int, bool>* pair = nullptr;
+             boost::mutex* mutex = nullptr;
+             WakeSignal* signal = nullptr;
+             loader.getSdlRef()->getLoadingKey(&pair, &mutex, &signal);
+             {
+                 const boost::lock_guard<boost::mutex> lock(*mutex);
+                 if (pair->first != -1)
+                     pair->second = false;
+             }
+             loader.setStopRequested(true);
+             signal->wake();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MemoryEvents quiet;
+        const auto other = boost::make_shared<DataLoad>(folder.xmlPath());
+        other->getSdlRef()->setEventListener(&quiet);
+        Thread otherThread;
+        otherThread.createThread(&DataLoad::run, other);
+        other->requestLoadKit("Natural");
+        test::waitUntil([&] { return other->loadingKey().load() == 0; }, "the loader to wait on key 0");
+        c.stop(*other);
+        otherThread.join();
+        EXPECT_EQ(other->loadingKey().load(), -1);
+        EXPECT_TRUE(quiet.values().empty()) << "key 0 was not swapped";
+        EXPECT_EQ(other.use_count(), 1) << "the thread let go of the loader";
+    }
+}
+
+TEST_F(DataLoadTest, NoEventAfterTheListenerIsCleared)
+{
+    start();
+    load("Natural", 200);
+    loader->getSdlRef()->setEventListener(nullptr);
+    events.clear();
+    load("Processed", 400);
+    EXPECT_TRUE(events.values().empty());
+}
+
+} // namespace
+} // namespace bn

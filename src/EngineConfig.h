@@ -7,8 +7,10 @@
 // About three quarters more leaves room for MIDI input on top before the oldest is stolen.
 constexpr int voiceCapacity = 768;
 
-// Frames of each of the 16 internal mix buffers until setBlockSize asks for more. A longer
-// block from the host is rendered in pieces of this size.
-constexpr int defaultBufferFrames = 4096;
+// Frames of each of the 16 internal mix buffers, made at construction. A longer block from the
+// host is rendered in pieces of this size, each with the clock moved on.
+constexpr int maxBlockFrames = 8192;
+// The piece size a caller's own scratch buffers may use (the plug-in shell's single-precision render).
+constexpr int defaultBufferFrames = maxBlockFrames;
 
 constexpr int outputChannelCount = 16; // 8 stereo pairs

@@ -2,10 +2,21 @@
 
 #include "AudioStreamInt24.h"
 #include "LevelMeter.h"
+#include "MainPath.h"
+#include "MessageBox.h"
+#include "MidiData.h"
+#include "RhythmInfo.h"
+#include "ScopedDenormals.h"
 #include "VDrumsFilter.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -17,50 +28,162 @@ constexpr std::uint8_t controlChangeStatus = 0xB0;
 constexpr std::uint8_t sustainController = 64;
 const char* const reverbChannelName = "Reverb";
 
-} // namespace
+constexpr int firstProcessedKit = 6; // the kit a render or a rate asks for when none was chosen
+constexpr long padVelocity = 100;
+constexpr long accentNotes[] = {36, 49};
 
-PluginProcess::PluginProcess()
-    : audioData_(std::make_shared<PluginAudioData>())
+// Seeds the humanize engines: instances made in the same second still draw apart.
+std::atomic<std::uint32_t> instanceCount{0};
+
+std::uint32_t humanizeSeed()
 {
-    setSampleRate(44100.0f);
-    allocateBuffers(defaultBufferFrames);
-    initVDrumsFilter(filters_[1]);
-    filterOutputs_.reserve(std::max(filters_[0].maxOutputCount(), filters_[1].maxOutputCount()));
+    return static_cast<std::uint32_t>(std::time(nullptr)) + instanceCount.fetch_add(1);
 }
 
-PluginProcess::~PluginProcess() = default;
+// Main thread, construction: the loader's failures are shown before they leave.
+template <class Step>
+auto showingErrors(Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        bn::messageBox(e.what(), "Error");
+        throw;
+    }
+}
+
+} // namespace
+
+std::vector<bn::Rhythm> PluginProcess::readRhythms()
+{
+    std::vector<std::string> identifiers;
+    for (const RhythmInfo& row : g_rhythmInfo)
+        identifiers.push_back(row.identifier);
+    std::vector<bn::Rhythm> rhythms;
+    try {
+        bn::MidiData(&rhythms, identifiers).process();
+    } catch (int code) {
+        const std::string path = bn::MidiData::rhythmFilePath(identifiers[rhythms.size()]);
+        throw std::runtime_error("PluginProcess::readRhythms: The rhythm file cannot be read : " + path +
+                                 " (reader error " + std::to_string(code) + ")");
+    }
+    if (rhythms.empty() || rhythms.front().variations.tracks.empty())
+        throw std::out_of_range("PluginProcess::readRhythms: The first rhythm has no variation : " +
+                                bn::MidiData::rhythmFilePath(identifiers.front()));
+    return rhythms;
+}
+
+PluginProcess::PluginProcess()
+    : audioData_(std::make_shared<PluginAudioData>()),
+      rhythms_(readRhythms()),
+      sequencer_(*audioData_, rhythms_, *this, humanizeSeed()),
+      wantedKit_(firstProcessedKit)
+{
+    const std::string xmlPath = getMainPath() + "/data/SetupData.xml";
+    loader_ = showingErrors([&] { return std::make_shared<bn::DataLoad>(xmlPath); });
+    setRates(44100.0f);
+    loader_->setSampleRate(44100.0);
+
+    // A cache line beyond the frame count between buffers: 16 buffers a power of two apart
+    // would fight over the same cache sets in the frame-by-frame limiter.
+    const std::size_t stride = static_cast<std::size_t>(maxBlockFrames) + 8;
+    bufferData_.assign(stride * outputChannelCount, 0.0);
+    for (int c = 0; c < outputChannelCount; ++c)
+        buffers_[c] = bufferData_.data() + stride * c;
+    initVDrumsFilter(filters_[1]);
+    filterOutputs_.reserve(std::max(filters_[0].maxOutputCount(), filters_[1].maxOutputCount()));
+
+    setKeyLookup(&loader_->keyLookup(), &loader_->loadingKey());
+    // Last: nothing after it can fail and leave the thread running without an owner.
+    showingErrors([&] { loaderThread_.createThread(&bn::DataLoad::run, loader_); });
+}
+
+PluginProcess::~PluginProcess()
+{
+    stopLoader();
+}
+
+void PluginProcess::stopLoader() noexcept
+{
+    if (!loader_)
+        return;
+    // The stop also ends a wait in the handshake, which no render serves any more.
+    loader_->setStopRequested(true);
+    try {
+        loaderThread_.join();
+    } catch (...) {
+    }
+}
 
 void PluginProcess::initVDrumsFilter(bn::audio::MidiFilter& filter)
 {
     bn::audio::addVDrumsRules(filter);
 }
 
-void PluginProcess::setSampleRate(float rate)
+void PluginProcess::setRates(float rate) noexcept
 {
-    if (!(rate > 0.0f))
-        return;
     hiHatRate_ = 7.5f / rate;
     normalRate_ = 1.0f / (2.5f * rate);
     quickRate_ = 20.0f / rate;
     sampleRate_ = rate;
 }
 
-void PluginProcess::setBlockSize(int frames)
+void PluginProcess::setSampleRate(float rate)
 {
-    AudioProcess::setBlockSize(frames);
-    if (frames > bufferFrames_)
-        allocateBuffers(frames);
+    if (!std::isfinite(rate) || !(rate > 0.0f))
+        return;
+    setRates(rate);
+    loader_->setSampleRate(rate);
+    requestWantedKit();
 }
 
-void PluginProcess::allocateBuffers(int frames)
+void PluginProcess::setPadValue(int index, float value) noexcept
 {
-    // A cache line beyond the frame count between buffers: 16 buffers a power of two apart
-    // would fight over the same cache sets in the frame-by-frame limiter.
-    const std::size_t stride = static_cast<std::size_t>(frames) + 8;
-    bufferData_.assign(stride * outputChannelCount, 0.0);
-    for (int c = 0; c < outputChannelCount; ++c)
-        buffers_[c] = bufferData_.data() + stride * c;
-    bufferFrames_ = frames;
+    if (index < 0 || index >= audioData_->getNumParams())
+        return;
+    audioData_->getParam(index)->set(value);
+    switch (index) {
+    case kParamRhythm:
+    case kParamSubRhythm:
+        sequencer_.selectionChanged(getHostPlaying());
+        break;
+    case kParamInstrument:
+    case kParamNaturalProcessed:
+        loadInstrumentInternal();
+        break;
+    default:
+        break; // read where they are needed
+    }
+}
+
+bool PluginProcess::loadInstrumentInternal() noexcept
+{
+    const bn::audio::AudioData& params = *audioData_;
+    wantedKit_.store(kitIndex(params.getParam(kParamInstrument)->getDataInt(),
+                              params.getParam(kParamNaturalProcessed)->getDataInt()),
+                     std::memory_order_release);
+    requestWantedKit();
+    return wantedKit_.load(std::memory_order_acquire) < 0;
+}
+
+void PluginProcess::requestWantedKit() noexcept
+{
+    int kit = wantedKit_.load(std::memory_order_acquire);
+    if (kit < 0 || kit >= kKitCount)
+        return;
+    // g_kitInfo's names are made before any engine: handing one over allocates nothing.
+    if (loader_->tryRequestLoadKit(g_kitInfo[kit]))
+        wantedKit_.compare_exchange_strong(kit, -1, std::memory_order_acq_rel); // a newer wish stays
+}
+
+bool PluginProcess::isKitLoading() const noexcept
+{
+    return wantedKit_.load(std::memory_order_acquire) >= 0 || loader_->isLoading();
+}
+
+bool PluginProcess::updatePlayFlags() noexcept
+{
+    return sequencer_.updatePlayFlags(getHostPlaying());
 }
 
 void PluginProcess::setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept
@@ -104,13 +227,13 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
         capped = capped * 127 / channels.velEnd;
 
     for (const auto& ch : channels) {
-        const auto* stream = dynamic_cast<const bn::AudioStreamInt24*>(ch->stream.get());
-        if (!stream || !stream->getSample() || stream->getFrames() == 0)
+        const bn::AudioStreamInt24* stream = ch->loadedStream();
+        if (!stream || !stream->getSample())
             continue; // not loaded: nothing to play
         VoiceStart s;
         s.note = static_cast<int>(note);
         s.velocity = static_cast<int>(capped);
-        s.delayFrames = static_cast<int>(std::max(0L, offset));
+        s.delayFrames = static_cast<int>(std::clamp<long>(offset, 0, INT_MAX));
         s.instrument = instrument;
         s.reverb = ch->name == reverbChannelName;
         s.level = mixer.voiceLevel(instrument, s.reverb);
@@ -205,17 +328,73 @@ void PluginProcess::mixBlock(double* const* buffers, int frames) noexcept
     }
 }
 
-void PluginProcess::process(double** /*inputs*/, double** outputs, int frames, int /*firstOutput*/,
-                            int /*outputCount*/) noexcept
+void PluginProcess::playPadTriggers() noexcept
 {
-    if (!outputs || frames <= 0)
-        return;
-    for (int done = 0; done < frames; done += bufferFrames_) {
-        const int n = std::min(bufferFrames_, frames - done);
-        for (double* buffer : buffers_)
-            std::fill(buffer, buffer + n, 0.0);
-        mixBlock(buffers_.data(), n);
-        for (int c = 0; c < outputChannelCount; ++c)
-            std::memcpy(outputs[c] + done, buffers_[c], sizeof(double) * static_cast<std::size_t>(n));
+    bn::audio::AudioData& params = *audioData_;
+    bn::audio::AudioParam& accent = *params.getParam(kParamAccent);
+    if (accent.getDataInt() == 1) {
+        accent.set(0.0f);
+        for (long note : accentNotes)
+            noteOn(0, note, padVelocity, 0);
     }
+    for (int i = 0; i < kInstrumentCount; ++i) {
+        bn::audio::AudioParam& play = *params.getParam(g_mixerParams[i][kStripPlay]);
+        if (play.getDataInt() == 1) {
+            play.set(0.0f);
+            noteOn(0, g_instrumentNotes[i], padVelocity, 0);
+        }
+    }
+}
+
+void PluginProcess::sequencerNoteOn(int note, int velocity, long frameOffset) noexcept
+{
+    noteOn(0, note, velocity, frameOffset);
+}
+
+void PluginProcess::sequencerFillEnded() noexcept
+{
+    if (Listener* listener = listener_.load(std::memory_order_acquire))
+        listener->sendEvent(biz::brennic::util::kEventFillEnded, 0, 0);
+}
+
+void PluginProcess::sequencerTempo(double tempoBpm) noexcept
+{
+    if (Listener* listener = listener_.load(std::memory_order_acquire))
+        listener->sendEvent(biz::brennic::util::kEventTempo, 0, tempoBpm);
+}
+
+void PluginProcess::renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept
+{
+    HostTime host;
+    host.tempoBpm = hostTempo;
+    host.playing = hostPlaying;
+    host.samplePosition = hostPosition + offset;
+    sequencer_.autoPlay(frames, host, sampleRate_);
+    playPadTriggers();
+    for (double* buffer : buffers_)
+        std::fill(buffer, buffer + frames, 0.0);
+    loader_->serveHandshake([this](int key) { noteOff(-1, key); });
+    if (frames > 0)
+        mixBlock(buffers_.data(), frames);
+}
+
+void PluginProcess::process(double** /*inputs*/, double** outputs, int frames, int /*firstOutput*/,
+                            int outputCount) noexcept
+{
+    const ScopedDenormals denormals;
+    const int total = std::max(frames, 0);
+    const int copyCount = outputs ? std::clamp(outputCount, 0, outputChannelCount) : 0;
+    const double hostTempo = getHostTempo();
+    const bool hostPlaying = getHostPlaying();
+    const double hostPosition = getHostSamplePosition();
+    requestWantedKit();
+    int done = 0;
+    do {
+        const int n = std::min(maxBlockFrames, total - done);
+        renderPiece(n, done, hostTempo, hostPlaying, hostPosition);
+        for (int c = 0; c < copyCount; ++c)
+            if (outputs[c])
+                std::memcpy(outputs[c] + done, buffers_[c], sizeof(double) * static_cast<std::size_t>(n));
+        done += n;
+    } while (done < total);
 }

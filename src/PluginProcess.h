@@ -1,22 +1,32 @@
 #pragma once
-// The engine object: voices, mixer, limiters and MIDI input on the loaded kit.
+// The engine object: the parameter table, the rhythms and their sequencer, the loader and its
+// thread, the voices, the mixer with its limiters, and MIDI input.
 //
-// Threads: the host's audio thread calls process, dispatchMidiEvent and through them noteOn
-// and noteOff; the main thread constructs, sets the sample rate and block size, and wires the
-// loader and the editor's listener. The loader thread shares two things with the audio thread:
-// the per-key lookup records (KeyLookupTable) and the atomic loading key. While the loader
-// swaps key k it sets the loading key to k, noteOn refuses k, and the render removes k's
-// voices before the loader frees their samples; so a voice's plain sample pointer stays
-// valid for its whole life.
+// Threads. The host's audio thread calls process, dispatchMidiEvent and through them noteOn
+// and noteOff. The main thread constructs and destroys, sets the sample rate and wires the
+// editor's listener. setPadValue, updatePlayFlags and the host-time setters may come from any
+// thread (hosts deliver parameters on their main or their audio thread); they only store
+// atomics and, for a kit change, reach the loader through a try-lock that the next render
+// retries, so they never make the audio thread wait.
+//
+// The kit swap. The loader thread shares two things with the audio thread: the per-key lookup
+// records and the atomic loading key. While the loader swaps key k it sets the loading key to
+// k, noteOn refuses k, and the render removes k's voices (the handshake, served once per
+// render piece) before the loader frees their samples; so a voice's plain sample pointer
+// stays valid for its whole life.
 
 #include "AudioProcess.h"
 #include "BNEventListener.h"
+#include "DataLoad.h"
 #include "EngineConfig.h"
 #include "KeyLookup.h"
 #include "MidiEvent.h"
 #include "MidiFilter.h"
 #include "OutputLimiters.h"
 #include "PluginAudioData.h"
+#include "Rhythm.h"
+#include "Sequencer.h"
+#include "Thread.h"
 #include "VoicePool.h"
 
 #include <array>
@@ -25,24 +35,63 @@
 #include <memory>
 #include <vector>
 
-class PluginProcess : public bn::audio::AudioProcess {
+class PluginProcess : public bn::audio::AudioProcess, private SequencerOutput {
 public:
     using Listener = biz::brennic::util::BNEventListener;
 
-    // Main thread. Builds the parameter table, the voice pool, the internal buffers and the
-    // two MIDI filters (0 standard, empty; 1 V-Drums); starts at 44100 Hz.
+    // Main thread. Builds the parameter table, reads the rhythm files (getMainPath() +
+    // "/data/" + identifier + ".mid"), creates the loader on getMainPath() +
+    // "/data/SetupData.xml", sets 44100 Hz, starts the loader thread and builds the V-Drums
+    // filter. No kit is requested yet (see isKitLoading). Throws std::out_of_range when the
+    // first rhythm has no variation, std::runtime_error when a rhythm file is malformed, and
+    // the loader's errors (after a message box titled "Error" with their text).
     PluginProcess();
+    // Main thread, once the audio thread has stopped calling: stops and joins the loader thread.
     ~PluginProcess() override;
 
-    // Audio thread. Renders `frames` frames into outputs[0..15]; the inputs, the first output
-    // and the output count are not used. A block longer than the internal buffers is rendered
-    // in pieces, so the result does not depend on the host's block size.
+    // Audio thread. Renders `frames` frames (0 or more) into outputs[0 .. n - 1] with
+    // n = min(outputCount, 16); the inputs and the first output are not used, and null output
+    // pointers are skipped. A block longer than maxBlockFrames is rendered in pieces, each with
+    // the clock moved on. A render of 0 frames runs the sequencer, the pads and the handshake
+    // and writes nothing. Never allocates, waits or throws.
     void process(double** inputs, double** outputs, int frames, int firstOutput, int outputCount) noexcept override;
 
-    // Main thread. Release rates follow the rate; a rate of 0 or below is ignored.
+    // Main thread. Release rates follow the rate, and the loader converts samples to it (a new
+    // rate reloads a kit already requested). The first call requests the first processed kit
+    // when no kit was requested yet. A rate that is not finite or not above 0 changes nothing.
     void setSampleRate(float rate) override;
-    // Main thread. Grows the internal buffers to `frames` (they never shrink).
-    void setBlockSize(int frames) override;
+    // setBlockSize: the base's plain store; the internal buffers are fixed (maxBlockFrames).
+
+    // Any thread. Sets parameter `index` of the current preset to the normalised `value`.
+    // "Rhythm" and "Sub Rhythm" update the play state and, while the sequencer is stopped,
+    // switch the pattern before the next block plays; "Instrument" and "Natural / Processed"
+    // request the kit they name. An index outside 0..76 is ignored.
+    void setPadValue(int index, float value) noexcept;
+
+    // Audio thread (the plug-in shell, before each render); any thread may read them. A tempo
+    // that is not finite or not above 0 is no tempo; the sample position counts frames on the
+    // host's timeline at the block's first frame.
+    void setHostTime(double tempoBpm, bool playing, double samplePosition) noexcept
+    {
+        setHostTempo(tempoBpm);
+        setHostPlaying(playing);
+        setHostSamplePosition(samplePosition);
+    }
+    void setHostTempo(double tempoBpm) noexcept { hostTempo_.store(tempoBpm, std::memory_order_release); }
+    void setHostPlaying(bool playing) noexcept { hostPlaying_.store(playing, std::memory_order_release); }
+    void setHostSamplePosition(double frames) noexcept { hostPosition_.store(frames, std::memory_order_release); }
+    double getHostTempo() const noexcept { return hostTempo_.load(std::memory_order_acquire); }
+    bool getHostPlaying() const noexcept { return hostPlaying_.load(std::memory_order_acquire); }
+    double getHostSamplePosition() const noexcept { return hostPosition_.load(std::memory_order_acquire); }
+
+    // Any thread (the editor's Fill button). The play-state update; true while the rhythm plays.
+    bool updatePlayFlags() noexcept;
+
+    // Any thread. True while a kit is wanted and not yet dealt with: before the first request,
+    // while a request waits for the loader and while it loads (one key per render call, so the
+    // caller keeps rendering, 0-frame renders will do). False once the loader has loaded the
+    // kit or given up on it (its message boxes tell why).
+    bool isKitLoading() const noexcept;
 
     // Audio thread, from the plug-in shell's event call, before the block's process.
     void dispatchMidiEvent(bn::MidiEvent event) noexcept;
@@ -59,9 +108,8 @@ public:
     // Main thread, at construction: fills `filter` with the V-Drums note and pedal rules.
     static void initVDrumsFilter(bn::audio::MidiFilter& filter);
 
-    // Main thread, by whoever wires the loader, before its thread runs: the records noteOn
-    // reads and the loader's loading key (-1 while no key is being swapped). Both stay owned
-    // by the loader and must outlive their use here. Until set, notes start nothing.
+    // Main thread, before rendering: the records noteOn reads and the loading key it refuses.
+    // The constructor wires the loader's; tests wire their own. Both must outlive their use.
     void setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept;
 
     // Main thread (the editor opening or closing); null detaches.
@@ -69,10 +117,13 @@ public:
 
     // Audio thread. The mix of one piece of a block into 16 cleared buffers of at least
     // `frames` doubles: voices, then the limiters while "Limiter On/Off" is on, then the
-    // level meters to the listener. The full render calls this after the sequencer.
+    // level meters to the listener.
     void mixBlock(double* const* buffers, int frames) noexcept;
 
     const std::shared_ptr<PluginAudioData>& getAudioData() const noexcept { return audioData_; }
+    const std::shared_ptr<bn::DataLoad>& getDataLoad() const noexcept { return loader_; }
+    const std::vector<bn::Rhythm>& getRhythms() const noexcept { return rhythms_; }
+    const Sequencer& getSequencer() const noexcept { return sequencer_; }
     const VoicePool& getVoices() const noexcept { return voices_; }
     bool getSustain() const noexcept { return sustain_ != 0; }
     bool getPreviousSustain() const noexcept { return sustainPrevious_ != 0; }
@@ -80,7 +131,21 @@ public:
     const bn::audio::MidiFilter& getMidiFilter(int mapping) const noexcept { return filters_[mapping == 1 ? 1 : 0]; }
 
 private:
-    void allocateBuffers(int frames);
+    static std::vector<bn::Rhythm> readRhythms();
+    void setRates(float rate) noexcept;
+    // Any thread: the kit that "Instrument" and "Natural / Processed" name is wanted.
+    bool loadInstrumentInternal() noexcept;
+    // Any thread: hands the wanted kit to the loader through its try-lock.
+    void requestWantedKit() noexcept;
+    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it.
+    void renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
+    void playPadTriggers() noexcept;
+    void stopLoader() noexcept;
+
+    // The sequencer's notes and events (audio thread).
+    void sequencerNoteOn(int note, int velocity, long frameOffset) noexcept override;
+    void sequencerFillEnded() noexcept override;
+    void sequencerTempo(double tempoBpm) noexcept override;
 
     std::shared_ptr<PluginAudioData> audioData_;
     std::uint8_t sustain_ = 0;         // controller 64 at 127 sets it; below 64 clears it
@@ -91,13 +156,22 @@ private:
     float normalRate_ = 0.0f;
     float quickRate_ = 0.0f;
     float sampleRate_ = 0.0f;
+    std::vector<bn::Rhythm> rhythms_;  // one per row of g_rhythmInfo; read-only after construction
+    Sequencer sequencer_;
     bn::dsp::OutputLimiters limiters_;
+    std::shared_ptr<bn::DataLoad> loader_;
+    bn::Thread loaderThread_;
     const bn::KeyLookupTable* keys_ = nullptr;
     const std::atomic<int>* loadingKey_ = nullptr;
+    // The g_kitInfo row to hand to the loader, -1 when none waits. Starts at the first processed
+    // kit, which the first render or setSampleRate asks for unless a kit change came first.
+    std::atomic<int> wantedKit_;
     std::atomic<Listener*> listener_{nullptr};
-    std::vector<double> bufferData_;             // 16 buffers, bufferStride_ apart
+    std::atomic<double> hostTempo_{0.0};
+    std::atomic<bool> hostPlaying_{false};
+    std::atomic<double> hostPosition_{0.0};
+    std::vector<double> bufferData_;   // 16 buffers of maxBlockFrames, bufferStride apart
     std::array<double*, outputChannelCount> buffers_{};
-    int bufferFrames_ = 0;
     std::array<bn::audio::MidiFilter, 2> filters_;
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

@@ -1,0 +1,347 @@
+#include "Sequencer.h"
+
+#include "PluginAudioData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int snareNote = 38;
+constexpr int sideStickNote = 37;
+
+// Added before a frame is rounded down, so that a note whose exact frame is a whole number
+// is not put one frame early by the rounding of its beat and of the samples per beat. Far
+// below the gap between a whole number and the nearest other exact frame (1 / (ticks per
+// quarter x tempo), 6.5e-6 frames at 480 ticks and 320 BPM), and far above the rounding
+// error (about 2e-8 frames after 20 minutes at 48 kHz).
+constexpr double frameSnap = 1e-6;
+
+// A block visits at most this many repetitions of a pattern. A pattern lasts a bar, and a
+// bar is thousands of frames at any tempo a host uses; only nonsense tempos reach the bound,
+// which keeps the work per block finite.
+constexpr int maxRepetitionsPerBlock = 64;
+
+// Host sample positions beyond this (over 3000 years at 44.1 kHz) count as 0, like
+// non-finite ones: their beats could no longer be told apart.
+constexpr double maxHostFrame = 4503599627370496.0; // 2^52
+
+constexpr double tempoEventStep = 1e-9;
+
+// The frame on which beat `beat` of the clock starts.
+inline double frameOf(double beat, double samplesPerBeat) noexcept
+{
+    return std::floor(beat * samplesPerBeat + frameSnap);
+}
+
+int clampIndex(int index, std::size_t size) noexcept
+{
+    const int last = static_cast<int>(size) - 1;
+    return index < 0 ? 0 : (index > last ? last : index);
+}
+
+double hostFrame(double samplePosition) noexcept
+{
+    if (!std::isfinite(samplePosition) || std::fabs(samplePosition) >= maxHostFrame)
+        return 0.0;
+    return std::round(samplePosition);
+}
+
+// Repetition m and position p (beats, 0 <= p < length) of beat `beat` in a pattern of
+// `length` beats.
+struct Place {
+    double repetition;
+    double position;
+};
+
+Place placeOf(double beat, double length) noexcept
+{
+    const double m = std::floor(beat / length);
+    double p = beat - m * length;
+    if (p < 0.0)
+        p = 0.0;
+    if (p >= length)
+        p = std::nextafter(length, 0.0);
+    return {m, p};
+}
+
+} // namespace
+
+Sequencer::Sequencer(bn::audio::AudioData& params, const std::vector<bn::Rhythm>& rhythms, SequencerOutput& output,
+                     std::uint32_t seed)
+    : params_(params), rhythms_(rhythms), output_(output), random_(seed)
+{
+    if (!rhythms_.empty()) {
+        kind_ = &rhythms_.front().variations;
+        pattern_ = kind_->tracks.empty() ? nullptr : &kind_->tracks.front();
+    }
+}
+
+bool Sequencer::updateFlags(bool hostPlaying) noexcept
+{
+    if (params_.getParam(kParamPlay)->getDataInt() == 1) {
+        if (!playLatched_.load(std::memory_order_acquire)) {
+            armed_.store(true, std::memory_order_release);
+            running_.store(true, std::memory_order_release);
+            playLatched_.store(true, std::memory_order_release);
+        }
+    } else {
+        armed_.store(false, std::memory_order_release);
+        running_.store(false, std::memory_order_release);
+        playLatched_.store(false, std::memory_order_release);
+        hostStarted_.store(false, std::memory_order_release);
+    }
+    if (hostPlaying) {
+        if (!hostStarted_.load(std::memory_order_acquire)) {
+            hostStarted_.store(true, std::memory_order_release);
+            running_.store(true, std::memory_order_release);
+        }
+    } else if (hostStarted_.load(std::memory_order_acquire)) {
+        hostStarted_.store(false, std::memory_order_release);
+        running_.store(false, std::memory_order_release);
+    }
+    return isPlaying();
+}
+
+bool Sequencer::updatePlayFlags(bool hostPlaying) noexcept
+{
+    return updateFlags(hostPlaying);
+}
+
+bool Sequencer::isPlaying() const noexcept
+{
+    return running_.load(std::memory_order_acquire) && armed_.load(std::memory_order_acquire);
+}
+
+void Sequencer::selectionChanged(bool hostPlaying) noexcept
+{
+    updateFlags(hostPlaying);
+    if (!running_.load(std::memory_order_acquire))
+        switchRequested_.store(true, std::memory_order_release);
+}
+
+double Sequencer::barLength() const noexcept
+{
+    const double bar = kind_ ? kind_->getBarLength() : 4.0;
+    return std::isfinite(bar) && bar > 0.0 ? bar : 4.0;
+}
+
+double Sequencer::patternLength() const noexcept
+{
+    if (pattern_ && std::isfinite(pattern_->length) && pattern_->length > 0.0)
+        return pattern_->length;
+    return barLength();
+}
+
+void Sequencer::changeRhythmOrAttack(bool variation) noexcept
+{
+    if (fillPlaying_) {
+        fillPlaying_ = false;
+        output_.sequencerFillEnded();
+    }
+    if (!variation)
+        fillPlaying_ = true;
+    if (rhythms_.empty()) {
+        kind_ = nullptr;
+        pattern_ = nullptr;
+        return;
+    }
+    const bn::Rhythm& rhythm = rhythms_[clampIndex(params_.getParam(kParamRhythm)->getDataInt(), rhythms_.size())];
+    kind_ = variation ? &rhythm.variations : &rhythm.fills;
+    const auto& tracks = kind_->tracks;
+    const int selection = params_.getParam(variation ? kParamSubRhythm : kParamSubAttack)->getDataInt();
+    pattern_ = tracks.empty() ? nullptr : &tracks[clampIndex(selection, tracks.size())];
+}
+
+int Sequencer::getHumanizeSampleFrameCount(double sampleRate) noexcept
+{
+    constexpr double outputRange = 4294967296.0; // 2^32
+    double r;
+    do
+        r = -0.05 + static_cast<double>(random_()) / outputRange * 0.1;
+    while (!(r < 0.05));
+    const double frames = sampleRate * (static_cast<double>(params_.getParam(kParamHumanize)->get()) * r);
+    // A host may send any normalised value; the offset stays a frame count.
+    constexpr double limit = 1e9;
+    if (!(std::fabs(frames) < limit))
+        return 0;
+    return static_cast<int>(frames);
+}
+
+double Sequencer::nextBarFrame(const Clock& clock) const noexcept
+{
+    const double length = patternLength();
+    const double bar = barLength();
+    const double barsPerPattern = std::max(1.0, std::ceil(length / bar - 1e-9));
+    const Place place = placeOf(clock.start / clock.samplesPerBeat, length);
+    const double barIndex = std::floor(place.position / bar);
+    double best = HUGE_VAL;
+    // The bar line before the block's start, where it starts and the two after it: rounding
+    // may put the start's bar index one off.
+    for (int i = -1; i <= 2; ++i) {
+        double repetition = place.repetition;
+        double index = barIndex + i;
+        while (index < 0.0) {
+            repetition -= 1.0;
+            index += barsPerPattern;
+        }
+        while (index >= barsPerPattern) {
+            repetition += 1.0;
+            index -= barsPerPattern;
+        }
+        const double frame = frameOf(repetition * length + index * bar, clock.samplesPerBeat);
+        if (frame >= clock.start && frame < best)
+            best = frame;
+    }
+    return best;
+}
+
+bool Sequencer::reachesBeat(const Clock& clock) const noexcept
+{
+    const double length = patternLength();
+    const Place place = placeOf(clock.start / clock.samplesPerBeat, length);
+    for (double beat : {std::floor(place.position), std::ceil(place.position)}) {
+        const double frame = frameOf(place.repetition * length + beat, clock.samplesPerBeat);
+        if (frame >= clock.start && frame < clock.end)
+            return true;
+    }
+    return false;
+}
+
+void Sequencer::playNotes(const bn::MidiTrack* pattern, double length, const Clock& clock, double from,
+                          double to) noexcept
+{
+    if (!pattern || pattern->events.empty() || !(to > from))
+        return;
+    const double spb = clock.samplesPerBeat;
+    const double margin = 2.0 / spb; // two frames in beats
+    const double firstBeat = from / spb - margin;
+    const double lastBeat = to / spb + margin;
+    // One repetition early: a note at the pattern's very end sounds where the next one starts.
+    const double firstRepetition = std::floor(firstBeat / length) - 1.0;
+    const double repetitions =
+        std::min(std::floor(lastBeat / length) - firstRepetition + 1.0, static_cast<double>(maxRepetitionsPerBlock));
+    const auto& events = pattern->events;
+    for (int i = 0; i < static_cast<int>(repetitions); ++i) {
+        const double repetition = firstRepetition + i;
+        const double base = repetition * length;
+        auto it = std::lower_bound(events.begin(), events.end(), firstBeat - base,
+                                   [](const bn::AutoMidiEvent& e, double beat) { return e.position < beat; });
+        for (; it != events.end(); ++it) {
+            const double beat = base + it->position;
+            const double frame = frameOf(beat, spb);
+            if (frame >= to)
+                break;
+            // The clock's repetitions start at beat 0: the end of one before it (a note on the
+            // pattern's last beat) never sounds with the first downbeat.
+            if (frame >= from && (repetition >= 0.0 || beat < 0.0))
+                playNote(*it, static_cast<long>(frame - clock.start));
+        }
+    }
+}
+
+void Sequencer::playNote(const bn::AutoMidiEvent& event, long offset) noexcept
+{
+    const int humanize = getHumanizeSampleFrameCount(sampleRate_);
+    // A negative offset never moves a note to or before the block's start.
+    if (humanize >= 0 || -humanize < offset)
+        offset += humanize;
+    int note = event.note;
+    if (note == snareNote && params_.getParam(kParamSnareSideStick)->getDataInt() == 1)
+        note = sideStickNote;
+    output_.sequencerNoteOn(note, event.velocity, offset);
+}
+
+void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) noexcept
+{
+    if (switchRequested_.exchange(false, std::memory_order_acq_rel))
+        changeRhythmOrAttack(true);
+    if (!updateFlags(host.playing)) {
+        counter_ = 0;
+        return;
+    }
+    sampleRate_ = sampleRate;
+    const int n = std::max(frames, 0);
+    const bool firstHostBlock = host.playing && counter_ == 0;
+
+    double tempo = params_.getParam(kParamInternalBpm)->getDataInt() == 1
+                       ? static_cast<double>(params_.getParam(kParamBpm)->getDataInt())
+                       : host.tempoBpm;
+    if (!std::isfinite(tempo) || !(tempo > 0.0))
+        tempo = 0.0;
+    if (std::fabs(tempo - lastTempo_) > tempoEventStep) {
+        lastTempo_ = tempo;
+        output_.sequencerTempo(tempo);
+    }
+
+    const int rhythmSelection = params_.getParam(kParamRhythm)->getDataInt();
+    const int variationSelection = params_.getParam(kParamSubRhythm)->getDataInt();
+
+    // Without a tempo the clock stands at beat 0: no bar end, no note.
+    Clock clock{0.0, 0.0, 0.0};
+    bool hasClock = false;
+    if (tempo > 0.0 && std::isfinite(sampleRate) && sampleRate > 0.0) {
+        clock.samplesPerBeat = 60.0 * sampleRate / tempo;
+        clock.start = host.playing ? hostFrame(host.samplePosition) : static_cast<double>(counter_);
+        clock.end = clock.start + n;
+        hasClock = std::isfinite(clock.samplesPerBeat) && clock.samplesPerBeat > 0.0 &&
+                   std::isfinite(clock.end / clock.samplesPerBeat) && std::isfinite(clock.start / clock.samplesPerBeat);
+    }
+
+    const bn::MidiTrack* blockPattern = pattern_;
+    const double blockLength = patternLength();
+    const bool reachesFirstBeat = hasClock && (!firstHostBlock || reachesBeat(clock));
+    double switchFrame = clock.end; // where the pattern switched in this block takes over
+
+    // Bar end: the selections that changed, or the end of a fill, take over at the bar line.
+    bool reachesBarEnd = false;
+    double barFrame = 0.0;
+    if (hasClock && n > 0) {
+        barFrame = nextBarFrame(clock);
+        reachesBarEnd = barFrame < clock.end;
+    }
+    if (reachesBarEnd && (rhythmSelection != rememberedRhythm_ || variationSelection != rememberedVariation_ ||
+                          changePending_)) {
+        rememberedRhythm_ = rhythmSelection;
+        rememberedVariation_ = variationSelection;
+        changePending_ = false;
+        changeRhythmOrAttack(true);
+        switchFrame = barFrame;
+    }
+
+    // Fill: asked for more than a quarter of a second before the bar end it starts at once, at
+    // the clock's place inside the fill; later, it waits for the bar end.
+    bn::audio::AudioParam& fill = *params_.getParam(kParamFill);
+    if (fill.getDataInt() == 1 || fillWaiting_) {
+        fill.set(0.0f);
+        const double bar = barLength();
+        double inBar = 0.0;
+        double lateMark = bar;
+        double halfFrame = 0.0;
+        if (hasClock) {
+            inBar = std::fmod(placeOf(clock.start / clock.samplesPerBeat, patternLength()).position, bar);
+            lateMark = bar - 0.25 * sampleRate / clock.samplesPerBeat;
+            halfFrame = 0.5 / clock.samplesPerBeat;
+        }
+        if (inBar >= lateMark - halfFrame && inBar < bar && !fillWaiting_) {
+            fillWaiting_ = true;
+        } else if (reachesBarEnd) {
+            changeRhythmOrAttack(false);
+            changePending_ = true;
+            fillWaiting_ = false;
+            switchFrame = barFrame;
+        } else if (!fillWaiting_) {
+            changeRhythmOrAttack(false);
+            changePending_ = true;
+            switchFrame = clock.start;
+        }
+    }
+
+    // Notes. On the host clock the first block plays nothing unless it reaches a whole beat
+    // (the host started inside a beat).
+    if (reachesFirstBeat) {
+        playNotes(blockPattern, blockLength, clock, clock.start, switchFrame);
+        playNotes(pattern_, patternLength(), clock, switchFrame, clock.end);
+    }
+    counter_ += n;
+}

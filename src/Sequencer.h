@@ -1,0 +1,134 @@
+#pragma once
+// The rhythm sequencer: plays the current pattern of the current rhythm against the host's
+// transport or the internal clock, switches variations and fills at bar ends, and starts the
+// pattern's notes at their frames.
+//
+// The timeline. Frame f of the clock (the internal sample counter, or the host's sample
+// position while the host plays) lies at beat f / samplesPerBeat. The current pattern repeats
+// from beat 0 of the clock, so its note at beat U of repetition m sits at beat m x length + U
+// and starts on frame floor((m x length + U) x samplesPerBeat). A block covers the frames
+// [start, start + frames) and starts exactly the notes whose frame falls inside it, so every
+// note starts once, whatever the block sizes. Bar lines are frames of the same kind; a pattern
+// switched at a bar end supplies the notes from the bar line's frame on.
+//
+// Threads. autoPlay, changeRhythmOrAttack and getHumanizeSampleFrameCount run on the audio
+// thread, which alone owns the current pattern, the fill state and the clock. The play-state
+// flags are atomics that the audio thread, the parameter thread (setPadValue) and the editor
+// may all update (updatePlayFlags). A rhythm or variation chosen while the sequencer is not
+// running is handed to the audio thread (selectionChanged) and switched in before its next
+// block plays anything.
+
+#include "AudioData.h"
+#include "Rhythm.h"
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// What the sequencer drives. Audio thread.
+class SequencerOutput {
+public:
+    virtual ~SequencerOutput() = default;
+    // A pattern note. frameOffset counts from the start of the current block, 0 or more; with
+    // humanize it may pass the block's end, and the voice then waits into later blocks.
+    virtual void sequencerNoteOn(int note, int velocity, long frameOffset) noexcept = 0;
+    // A fill gave way to the variation.
+    virtual void sequencerFillEnded() noexcept = 0;
+    // The tempo moved by more than 1e-9 BPM; 0 is no tempo.
+    virtual void sequencerTempo(double tempoBpm) noexcept = 0;
+};
+
+// The host's transport for one block, as the plug-in shell reported it.
+struct HostTime {
+    double tempoBpm = 0.0;        // not finite or not above 0: no tempo
+    bool playing = false;
+    double samplePosition = 0.0;  // host timeline frame of the block's first frame
+};
+
+class Sequencer {
+public:
+    // Main thread. `params` and `rhythms` must outlive the sequencer; `rhythms` is read-only
+    // from now on (the audio thread reads it without a lock). Each pattern's events are in
+    // time order. The current pattern starts as the first variation of the first rhythm.
+    // `seed` seeds the humanize engine of this instance.
+    Sequencer(bn::audio::AudioData& params, const std::vector<bn::Rhythm>& rhythms, SequencerOutput& output,
+              std::uint32_t seed);
+
+    // Any thread. The play-state update: "Play" at 1 latches and arms the sequencer once per
+    // press, anything else clears every flag; the host starting its transport starts the
+    // sequencer and the host stopping it stops it. True while the sequencer plays (running and
+    // armed).
+    bool updatePlayFlags(bool hostPlaying) noexcept;
+
+    // Any thread (setPadValue), after "Rhythm" or "Sub Rhythm" changed. Updates the play state;
+    // when the sequencer is not running, the selected variation is switched in before the next
+    // block plays; while it runs, the switch waits for the next bar end.
+    void selectionChanged(bool hostPlaying) noexcept;
+
+    // Audio thread, at the start of every block of `frames` frames (0 or more), before the mix.
+    void autoPlay(int frames, const HostTime& host, double sampleRate) noexcept;
+
+    // Audio thread. Switches to the variation selected by "Sub Rhythm" (true) or to the fill
+    // selected by "Sub Attack" (false) of the rhythm selected by "Rhythm". A fill giving way
+    // reports sequencerFillEnded. A selection past what exists takes the last one of its list;
+    // a kind with no pattern plays nothing (one bar of its metre long).
+    void changeRhythmOrAttack(bool variation) noexcept;
+
+    // Audio thread. A random timing offset in frames: the integer part (toward zero) of
+    // sampleRate x "Humanize" (normalised) x r, r uniform in [-0.05, 0.05).
+    int getHumanizeSampleFrameCount(double sampleRate) noexcept;
+
+    // Any thread.
+    bool isPlaying() const noexcept;
+    // Audio thread (and tests between blocks).
+    const bn::MidiTrack* getCurrentPattern() const noexcept { return pattern_; }
+    const bn::MidiObject* getCurrentKind() const noexcept { return kind_; }
+    bool isFillPlaying() const noexcept { return fillPlaying_; }
+    bool isFillWaiting() const noexcept { return fillWaiting_; }
+    std::int64_t getSampleCounter() const noexcept { return counter_; }
+
+private:
+    // Beats, frames and lengths of one block.
+    struct Clock {
+        double samplesPerBeat;  // frames per beat, finite and above 0
+        double start;           // clock frame of the block's first frame, a whole number
+        double end;             // start + frames
+    };
+
+    double barLength() const noexcept;
+    double patternLength() const noexcept;
+    // The frame of the first bar line at or after the block's start (the last one of the
+    // repetition around it is where a pattern shorter than a whole number of bars restarts).
+    double nextBarFrame(const Clock& clock) const noexcept;
+    // Whether the block reaches the pattern's next whole beat (first block on the host clock).
+    bool reachesBeat(const Clock& clock) const noexcept;
+    // Starts the notes of `pattern` (length in beats) whose frames lie in [from, to).
+    void playNotes(const bn::MidiTrack* pattern, double length, const Clock& clock, double from, double to) noexcept;
+    void playNote(const bn::AutoMidiEvent& event, long offset) noexcept;
+    // The play-state update on the atomics; true while the sequencer plays.
+    bool updateFlags(bool hostPlaying) noexcept;
+
+    bn::audio::AudioData& params_;
+    const std::vector<bn::Rhythm>& rhythms_;
+    SequencerOutput& output_;
+
+    std::atomic<bool> hostStarted_{false};
+    std::atomic<bool> running_{false};
+    std::atomic<bool> playLatched_{false};
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> switchRequested_{false};  // set by selectionChanged, taken by autoPlay
+
+    // Audio thread from here on.
+    const bn::MidiObject* kind_ = nullptr;      // variations or fills of the current rhythm
+    const bn::MidiTrack* pattern_ = nullptr;    // null when the kind has no pattern
+    std::int64_t counter_ = 0;                  // frames since the sequencer started; 0 while stopped
+    bool fillPlaying_ = false;
+    bool fillWaiting_ = false;                  // asked for late in a bar: starts at the bar end
+    bool changePending_ = false;                // a fill plays: the next bar end goes back
+    int rememberedRhythm_ = -1;                 // selections last switched in at a bar end
+    int rememberedVariation_ = -1;
+    double lastTempo_ = -1.0;                   // last tempo reported, BPM
+    double sampleRate_ = 44100.0;               // of the block being played, Hz
+    std::mt19937 random_;
+};

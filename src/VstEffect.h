@@ -1,0 +1,85 @@
+#pragma once
+// The VST 2 face of the engine: the plug-in object a host creates through VSTPluginMain. It
+// owns the engine (PluginProcess) and turns the host's calls into engine calls: parameters,
+// MIDI events, the host's tempo and transport, and the two render calls.
+//
+// Threads: the host's audio thread calls processReplacing, processDoubleReplacing and
+// processEvents; its main thread (or whichever thread it likes) creates and destroys the
+// object and calls the rest. setParameter may also come from the audio thread during
+// automation: it reaches the engine's setPadValue, which never waits. No lock is taken here.
+//
+// There is no editor yet: the record's flags are can-replace, can-double-replace and synth, and
+// the editor opcodes give the answers of a plug-in without one.
+
+#include "AudioEffectX.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class PluginProcess;
+
+class VstEffect : public AudioEffectX {
+public:
+    static constexpr int32_t programCount = 1;
+    static constexpr int32_t outputCount = 16;    // 8 stereo pairs
+    static constexpr int32_t vendorVersion = 1240;
+    // What the plug-in asks of the host's time info: transport changed and playing, musical
+    // position valid, tempo valid.
+    static constexpr int32_t timeInfoRequest = 0x603;
+
+    // Host's loading thread. Builds the engine (which throws when it cannot read its data
+    // folder) and the single-precision scratch buffers, then resumes. With a null callback the
+    // record keeps the base's inputs, outputs, identifier and flags.
+    explicit VstEffect(audioMasterCallback audioMaster);
+    ~VstEffect() override;
+
+    void resume() override;
+    void setSampleRate(float sampleRate) override;
+    void setBlockSize(int32_t blockSize) override;
+
+    // Audio thread. Longer blocks than the engine's largest are rendered in pieces.
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
+    // Audio thread, before the block's render. Hands each MIDI event to the engine; answers 1.
+    int32_t processEvents(VstEvents* events) override;
+
+    // Indices outside 0 .. 76 are ignored (set) or read as 0 / empty text.
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override { return vendorVersion; }
+    int32_t canDo(char* text) override;
+    int32_t getPlugCategory() override { return kPlugCategorySynth; }
+
+    // For tests and the editor: the engine this plug-in drives.
+    const std::shared_ptr<PluginProcess>& getEngine() const noexcept { return engine_; }
+
+private:
+    // Audio thread: the host's tempo, transport and position into the engine.
+    void readHostTime() noexcept;
+
+    // Declared first so that it is released after the scratch buffers.
+    std::shared_ptr<PluginProcess> engine_;
+    // The single-precision render's double buffers: outputCount x scratchFrames_ samples, made
+    // at construction and never resized.
+    std::vector<double> scratchData_;
+    std::array<double*, outputCount> scratch_{};
+    int32_t scratchFrames_ = 0;
+};
+
+// Host's loading thread. A new plug-in for the host; the constructor's exceptions go on.
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster);

@@ -1,6 +1,8 @@
 #include "CDrawContext.h"
 
 #include "CFontDesc.h"
+#include "CView.h"
+#include "FrameLinks.h"
 #include "GraphicsConversions.h"
 #include "ToolkitGlobals.h"
 
@@ -68,10 +70,12 @@ void CDrawContext::applyStateToGraphics()
     gc_->setShapeAntialias(drawMode_ == kAntialias);
 }
 
-// The clip a context starts from and resets to. No frame is asked yet: every context is drawn
-// as a frameless one, (0, 0, 1000, 1000).
+// The clip a context starts from and resets to: the frame's view size, or (0, 0, 1000, 1000)
+// for a context drawn without a frame.
 CRect CDrawContext::frameSize() const
 {
+    if (const CView* frame = frameAsView(frame_))
+        return frame->getViewSize();
     return CRect(0, 0, 1000, 1000);
 }
 

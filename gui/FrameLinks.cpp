@@ -1,17 +1,17 @@
 #include "FrameLinks.h"
 
-// No frame class is part of the toolkit yet, so no view can be under a frame: both links lead
-// nowhere. With the frame they become a conversion to its view part and its editor.
+#include "CFrame.h"
+
 namespace GUI {
 
-CView* frameAsView(CFrame*)
+CView* frameAsView(CFrame* frame)
 {
-    return nullptr;
+    return frame;
 }
 
-GUIEditorInterface* frameEditor(CFrame*)
+GUIEditorInterface* frameEditor(CFrame* frame)
 {
-    return nullptr;
+    return frame ? frame->getEditor() : nullptr;
 }
 
 } // namespace GUI

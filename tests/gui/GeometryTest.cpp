@@ -1,4 +1,5 @@
 #include "CRect.h"
+#include "BundleLink.h"
 #include "ToolkitGlobals.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,10 @@ TEST(ToolkitGlobals, NamedColoursAndConstants)
     EXPECT_STREQ(kMsgNewFocusView, "kMsgNewFocusView");
     EXPECT_STREQ(kMsgOldFocusView, "kMsgOldFocusView");
     EXPECT_STREQ(kMsgLooseFocus, "LooseFocus");
-    EXPECT_EQ(getBundleRef(), nullptr);   // until the bundle layer sets it
+    // Where the library's file lies in no bundle folder the reference stays null; which one it
+    // finds depends on where the test program is built, so name "no bundle" explicitly.
+    GUI::overrideBundleFolder("");
+    EXPECT_EQ(getBundleRef(), nullptr);
     EXPECT_TRUE(gViewList.empty());
     EXPECT_EQ(gNbCView, 0);
     EXPECT_EQ(gNbCBitmap, 0);

@@ -27,8 +27,9 @@ inline std::int32_t readInt24Behind(const bn::Int24* p) noexcept
 
 // Adds n frames of one holding voice. The samples are widened a chunk at a time into plain
 // integer arrays, so the conversion, the gain and the double-precision sums run as straight
-// vector loops.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// vector loops. No clones under ThreadSanitizer: the clones' resolver runs while the program is
+// being relocated, before the sanitizer's runtime is up, and its instrumented code crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void mixHolding(const bn::Int24* inLeft, const bn::Int24* inRight, bool leftStartsData, double* left,

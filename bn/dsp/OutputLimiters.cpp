@@ -7,7 +7,14 @@ namespace dsp {
 
 namespace {
 constexpr double settingTolerance = 1e-8;
+
+// A host may send any number. Past 0..1 the drive or the make-up becomes infinite, and an
+// infinite drive times a silent frame leaves every gain NaN from then on.
+double normalised(double value) noexcept
+{
+    return !(value > 0.0) ? 0.0 : (value > 1.0 ? 1.0 : value);
 }
+} // namespace
 
 double OutputLimiters::driveFor(double limit, double mode) noexcept
 {
@@ -22,6 +29,8 @@ double OutputLimiters::makeUpFor(double makeUp) noexcept
 
 void OutputLimiters::applySettings(double limit, double makeUp) noexcept
 {
+    limit = normalised(limit);
+    makeUp = normalised(makeUp);
     if (std::fabs(limit - lastLimit_) > settingTolerance) {
         lastLimit_ = limit;
         for (auto& l : limiters_)

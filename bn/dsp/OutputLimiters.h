@@ -14,7 +14,8 @@ public:
     static constexpr int pairCount = 8;
 
     // buffers: 2 * pairCount channels of at least `frames` samples, limited in place.
-    // limit and makeUp are the normalised "Limiter" and "Make Up" values (0..1).
+    // limit and makeUp are the normalised "Limiter" and "Make Up" values (0..1); values past
+    // either end act as that end.
     // While `enabled` is false the buffers pass untouched and drive, make-up and gain
     // states stay as they are; the remembered values are compared again once it is on.
     void run(double* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -112,4 +113,30 @@ TEST(OutputLimiters, EachPairHasItsOwnGain)
     }
     EXPECT_LT(data[6].back(), 0.9);
     EXPECT_EQ(data[6].back(), data[7].back());
+}
+
+TEST(OutputLimiters, ValuesPastTheirRangeActAsItsEnds)
+{
+    // A host may send any number. "Limiter" far above 1 made the drive infinite, and a silent
+    // frame then turned every gain into NaN for good; "Make Up" far above 1 made silence NaN.
+    struct Case {
+        double limit, makeUp;       // as the host sent them
+        double endLimit, endMakeUp; // the ends of 0..1 they act as
+    };
+    const Case cases[] = {{200.0, 0.4, 1.0, 0.4}, {0.3, 500.0, 0.3, 1.0}, {-300.0, -400.0, 0.0, 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", make-up " << c.makeUp);
+        Buffers sent(300);
+        Buffers ends(300);
+        for (Buffers* b : {&sent, &ends})
+            for (auto& channel : b->data)
+                std::fill(channel.begin(), channel.begin() + 100, 0.0); // silence first
+        OutputLimiters limiters;
+        OutputLimiters reference;
+        limiters.run(sent.pointers.data(), 300, true, c.limit, c.makeUp);
+        reference.run(ends.pointers.data(), 300, true, c.endLimit, c.endMakeUp);
+        EXPECT_EQ(sent.data, ends.data);
+        for (int k = 0; k < OutputLimiters::pairCount; ++k)
+            EXPECT_EQ(limiters.limiter(k).gain(), reference.limiter(k).gain());
+    }
 }

@@ -17,6 +17,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -194,7 +195,20 @@ void PluginProcess::setKeyLookup(const bn::KeyLookupTable* keys, const std::atom
 
 void PluginProcess::setEventListener(Listener* listener) noexcept
 {
-    listener_.store(listener, std::memory_order_release);
+    // Sequentially consistent on both sides: a send that still read the old listener has
+    // counted itself before this store, so the wait below sees it.
+    listener_.store(listener);
+    while (sendsInFlight_.load() != 0)
+        std::this_thread::yield();
+}
+
+template <class Send>
+void PluginProcess::toListener(Send send) noexcept
+{
+    sendsInFlight_.fetch_add(1);
+    if (Listener* listener = listener_.load())
+        send(*listener);
+    sendsInFlight_.fetch_sub(1);
 }
 
 void PluginProcess::noteOn(long channel, long note, long velocity, long offset) noexcept
@@ -320,12 +334,12 @@ void PluginProcess::mixBlock(double* const* buffers, int frames) noexcept
     limiters_.run(buffers, frames, params.getParam(kParamLimiterOnOff)->getDataInt() == 1,
                   params.getParam(kParamLimiter)->get(), params.getParam(kParamMakeUp)->get());
 
-    if (Listener* listener = listener_.load(std::memory_order_acquire)) {
+    toListener([&](Listener& listener) {
         const bn::dsp::MeterPeaks peaks =
             bn::dsp::measurePairs(buffers, bn::dsp::OutputLimiters::pairCount, frames);
-        listener->sendEvent(biz::brennic::util::kEventLevelMeter, 0, bn::dsp::meterValue(peaks.left));
-        listener->sendEvent(biz::brennic::util::kEventLevelMeter, 1, bn::dsp::meterValue(peaks.right));
-    }
+        listener.sendEvent(biz::brennic::util::kEventLevelMeter, 0, bn::dsp::meterValue(peaks.left));
+        listener.sendEvent(biz::brennic::util::kEventLevelMeter, 1, bn::dsp::meterValue(peaks.right));
+    });
 }
 
 void PluginProcess::playPadTriggers() noexcept
@@ -353,14 +367,12 @@ void PluginProcess::sequencerNoteOn(int note, int velocity, long frameOffset) no
 
 void PluginProcess::sequencerFillEnded() noexcept
 {
-    if (Listener* listener = listener_.load(std::memory_order_acquire))
-        listener->sendEvent(biz::brennic::util::kEventFillEnded, 0, 0);
+    toListener([](Listener& listener) { listener.sendEvent(biz::brennic::util::kEventFillEnded, 0, 0); });
 }
 
 void PluginProcess::sequencerTempo(double tempoBpm) noexcept
 {
-    if (Listener* listener = listener_.load(std::memory_order_acquire))
-        listener->sendEvent(biz::brennic::util::kEventTempo, 0, tempoBpm);
+    toListener([tempoBpm](Listener& listener) { listener.sendEvent(biz::brennic::util::kEventTempo, 0, tempoBpm); });
 }
 
 void PluginProcess::renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept

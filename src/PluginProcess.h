@@ -112,7 +112,9 @@ public:
     // The constructor wires the loader's; tests wire their own. Both must outlive their use.
     void setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept;
 
-    // Main thread (the editor opening or closing); null detaches.
+    // Main thread (the editor opening or closing); null detaches. Once it returns, no event
+    // reaches the previous listener any more (it waits for a send under way on the audio
+    // thread), so the editor may go right after setEventListener(nullptr). Not from sendEvent.
     void setEventListener(Listener* listener) noexcept;
 
     // Audio thread. The mix of one piece of a block into 16 cleared buffers of at least
@@ -140,6 +142,9 @@ private:
     // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it.
     void renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
     void playPadTriggers() noexcept;
+    // Audio thread: send(listener) when a listener is attached, counted in sendsInFlight_.
+    template <class Send>
+    void toListener(Send send) noexcept;
     void stopLoader() noexcept;
 
     // The sequencer's notes and events (audio thread).
@@ -167,6 +172,7 @@ private:
     // kit, which the first render or setSampleRate asks for unless a kit change came first.
     std::atomic<int> wantedKit_;
     std::atomic<Listener*> listener_{nullptr};
+    std::atomic<int> sendsInFlight_{0}; // audio-thread sends that may still use a listener
     std::atomic<double> hostTempo_{0.0};
     std::atomic<bool> hostPlaying_{false};
     std::atomic<double> hostPosition_{0.0};

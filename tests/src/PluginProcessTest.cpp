@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -415,6 +417,43 @@ TEST_F(Engine, MetersReportEachBlockToTheListener)
     engine.setEventListener(nullptr);
     engine.process(nullptr, o.pointers.data(), 256, 0, 16);
     EXPECT_EQ(log.events.size(), 4u);
+}
+
+namespace {
+// A listener that the audio thread is still inside when the editor detaches it: it stays in
+// its first send until the detach has begun, then lingers before it returns.
+struct SlowListener : PluginProcess::Listener {
+    void sendEvent(int, int, int) override {}
+    void sendEvent(int, int, double) override
+    {
+        if (inside.exchange(true))
+            return;
+        while (!detaching.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        returned.store(true);
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> detaching{false};
+    std::atomic<bool> returned{false};
+};
+} // namespace
+
+TEST_F(Engine, DetachingTheListenerWaitsForASendUnderWay)
+{
+    // The editor frees its listener once setEventListener(nullptr) returns.
+    SlowListener listener;
+    engine.setEventListener(&listener);
+    std::thread audio([&] {
+        Outputs o(64);
+        engine.process(nullptr, o.pointers.data(), 64, 0, 16);
+    });
+    while (!listener.inside.load())
+        std::this_thread::yield();
+    listener.detaching.store(true);
+    engine.setEventListener(nullptr);
+    EXPECT_TRUE(listener.returned.load());
+    audio.join();
 }
 
 TEST_F(Engine, MixingWithMidiInputAllocatesNothing)

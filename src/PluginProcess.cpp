@@ -219,10 +219,12 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
         return; // the loader is swapping this key's samples
     // The choke and the same-key fade come before the lookup: a muted or unmapped closed
     // hi-hat still chokes the open one.
+    // Both begin on this note's frame.
+    const long frame = std::clamp<long>(offset, 0, INT_MAX);
     if (note == closedHiHat || note == pedalHiHat)
-        noteOff(channel, openHiHat);
+        noteOff(channel, openHiHat, frame);
     if (voices_.hasNote(static_cast<int>(note)))
-        noteOff(channel, note);
+        noteOff(channel, note, frame);
 
     if (!keys_ || note < 0 || note >= bn::keySlotCount)
         return;
@@ -247,7 +249,7 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
         VoiceStart s;
         s.note = static_cast<int>(note);
         s.velocity = static_cast<int>(capped);
-        s.delayFrames = static_cast<int>(std::clamp<long>(offset, 0, INT_MAX));
+        s.delayFrames = static_cast<int>(frame);
         s.instrument = instrument;
         s.reverb = ch->name == reverbChannelName;
         s.level = mixer.voiceLevel(instrument, s.reverb);
@@ -257,7 +259,7 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
     }
 }
 
-void PluginProcess::noteOff(long channel, long note) noexcept
+void PluginProcess::noteOff(long channel, long note, long offset) noexcept
 {
     if (note == -3)
         voices_.releaseKeysUp(quickRate_);
@@ -266,7 +268,8 @@ void PluginProcess::noteOff(long channel, long note) noexcept
     else if (channel == -1)
         voices_.removeNote(static_cast<int>(note));
     else
-        voices_.releaseNote(static_cast<int>(note), sustain_ != 0, note == openHiHat ? hiHatRate_ : normalRate_);
+        voices_.releaseNote(static_cast<int>(note), sustain_ != 0, note == openHiHat ? hiHatRate_ : normalRate_,
+                            std::max<long>(offset, 0));
 }
 
 void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept

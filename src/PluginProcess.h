@@ -101,9 +101,10 @@ public:
     void noteOn(long channel, long note, long velocity, long offset) noexcept;
     // Audio thread. note -3: voices whose key went up under the sustain fade at the quick
     // rate; note -2: every voice stops at once; channel -1: every voice of `note` stops at
-    // once (the kit swap); otherwise the voices of `note` fade (hi-hat rate for 46, normal
-    // rate for others), or only lift their key while the sustain is held.
-    void noteOff(long channel, long note) noexcept;
+    // once (the kit swap); otherwise the voices of `note` that have started by frame `offset`
+    // of the current block fade from that frame (hi-hat rate for 46, normal rate for others),
+    // or only lift their key while the sustain is held.
+    void noteOff(long channel, long note, long offset = 0) noexcept;
 
     // Main thread, at construction: fills `filter` with the V-Drums note and pedal rules.
     static void initVDrumsFilter(bn::audio::MidiFilter& filter);

@@ -122,16 +122,22 @@ void VoicePool::removeAll() noexcept
     removeIf([](const Voice&) { return true; });
 }
 
-void VoicePool::releaseNote(int note, bool sustain, float releaseStep) noexcept
+void VoicePool::releaseNote(int note, bool sustain, float releaseStep, std::int64_t atFrame) noexcept
 {
     for (int slot : order_) {
         Voice& v = slots_[slot];
-        if (v.note != note || !v.unreleased)
+        if (v.note != note || !v.unreleased || v.delay > atFrame)
             continue;
-        v.keyDown = false;
-        if (!sustain) {
+        if (sustain) {
+            v.keyDown = false;
+        } else if (atFrame <= v.delay) {
+            v.keyDown = false;
             v.releaseStep = releaseStep;
             v.unreleased = false;
+            v.releaseDelay = -1;
+        } else if (v.releaseDelay < 0 || atFrame < v.releaseDelay) {
+            v.releaseDelay = atFrame;
+            v.pendingStep = releaseStep;
         }
     }
 }
@@ -140,7 +146,7 @@ void VoicePool::releaseKeysUp(float releaseStep) noexcept
 {
     for (int slot : order_) {
         Voice& v = slots_[slot];
-        if (v.unreleased && !v.keyDown) {
+        if (v.unreleased && !v.keyDown && v.releaseDelay < 0) {
             v.releaseStep = releaseStep;
             v.unreleased = false;
         }
@@ -166,6 +172,8 @@ void VoicePool::mixVoice(Voice& v, double* const* buffers, int frames, const Mix
     if (v.delay > 0) {
         if (v.delay >= frames) {
             v.delay -= frames;
+            if (v.releaseDelay >= 0)
+                v.releaseDelay -= frames; // later than the start: still ahead
             return;
         }
         start = v.delay;
@@ -182,11 +190,34 @@ void VoicePool::mixVoice(Voice& v, double* const* buffers, int frames, const Mix
     if (v.releaseStep < normalRate)
         v.level = mixer.voiceLevel(v.instrument, v.reverb);
 
+    // A release requested for a frame of this block begins there; the frames before it hold.
+    std::int64_t before = n;
+    if (v.releaseDelay >= 0) {
+        if (v.releaseDelay - start < n)
+            before = std::max<std::int64_t>(v.releaseDelay - start, 0);
+        else
+            v.releaseDelay -= frames;
+    }
+    if (!mixSpan(v, buffers, pair, start, 0, before, master) || before == n)
+        return;
+    v.releaseStep = v.pendingStep;
+    v.unreleased = false;
+    v.keyDown = false;
+    v.releaseDelay = -1;
+    mixSpan(v, buffers, pair, start + before, before, n - before, master);
+}
+
+bool VoicePool::mixSpan(Voice& v, double* const* buffers, int pair, std::int64_t blockFrame, std::int64_t from,
+                        std::int64_t n, float master) noexcept
+{
+    if (n <= 0)
+        return true;
     const bool audible = pair >= 0 && 2 * pair + 1 < bufferCount;
-    double* left = audible ? buffers[2 * pair] + start : nullptr;
-    double* right = audible ? buffers[2 * pair + 1] + start : nullptr;
-    const bn::Int24* inLeft = v.data + v.position;
-    const bn::Int24* inRight = v.data + v.frameCount + v.position;
+    double* left = audible ? buffers[2 * pair] + blockFrame : nullptr;
+    double* right = audible ? buffers[2 * pair + 1] + blockFrame : nullptr;
+    const std::int64_t position = v.position + from;
+    const bn::Int24* inLeft = v.data + position;
+    const bn::Int24* inRight = v.data + v.frameCount + position;
     const float velocity = static_cast<float>(v.velocity);
 
     if (v.releaseStep == 0.0f) {
@@ -194,19 +225,20 @@ void VoicePool::mixVoice(Voice& v, double* const* buffers, int frames, const Mix
         if (v.level <= 0.0f) {
             v.level = 0.0f;
             v.remaining = 0;
-            return;
+            return false;
         }
-        if (!audible)
-            return;
-        mixHolding(inLeft, inRight, v.position == 0, left, right, n, velocity, master, v.level);
-        return;
+        if (audible)
+            mixHolding(inLeft, inRight, position == 0, left, right, n, velocity, master, v.level);
+        return true;
     }
 
     float level = v.level;
+    bool sounding = true;
     for (std::int64_t i = 0; i < n; ++i) {
         if (level <= 0.0f) {
             level = 0.0f;
             v.remaining = 0;
+            sounding = false;
             break;
         }
         level -= v.releaseStep;
@@ -216,4 +248,5 @@ void VoicePool::mixVoice(Voice& v, double* const* buffers, int frames, const Mix
         }
     }
     v.level = level;
+    return sounding;
 }

@@ -25,6 +25,10 @@ struct Voice {
     float releaseStep = 0.0f;      // subtracted from level every frame; 0 while holding
     const bn::Int24* data = nullptr; // planar: frameCount left samples, then frameCount right
     bool reverb = false;           // the note's "Reverb" channel send
+    // A release asked for at a later frame than the current block's start (the frame of the
+    // note that fades this one): frames from the block's start, -1 when none waits.
+    std::int64_t releaseDelay = -1;
+    float pendingStep = 0.0f;      // the release step that begins there
 };
 
 struct VoiceStart {
@@ -50,9 +54,11 @@ public:
     // Audio thread. Every voice of `note` is removed at once.
     void removeNote(int note) noexcept;
     void removeAll() noexcept;
-    // Audio thread. Every unreleased voice of `note`: with `sustain` only its key goes up and
-    // it keeps sounding; otherwise it fades by `releaseStep` per frame.
-    void releaseNote(int note, bool sustain, float releaseStep) noexcept;
+    // Audio thread. Every unreleased voice of `note` that has started by frame `atFrame` of
+    // the current block (0 or more): with `sustain` only its key goes up and it keeps
+    // sounding; otherwise it fades by `releaseStep` per frame from that frame on. A voice
+    // that starts after `atFrame` is left alone: the note that asks predates it.
+    void releaseNote(int note, bool sustain, float releaseStep, std::int64_t atFrame = 0) noexcept;
     // Audio thread. Every unreleased voice whose key went up (under the sustain) fades.
     void releaseKeysUp(float releaseStep) noexcept;
     bool hasNote(int note) const noexcept;
@@ -73,6 +79,10 @@ public:
 private:
     void mixVoice(Voice& v, double* const* buffers, int frames, const MixerSettings& mixer,
                   float normalRate) noexcept;
+    // n frames of v from `from` frames after v.position into pair `pair` at `blockFrame`;
+    // false once the voice has ended.
+    bool mixSpan(Voice& v, double* const* buffers, int pair, std::int64_t blockFrame, std::int64_t from,
+                 std::int64_t n, float master) noexcept;
     template <typename Drop>
     void removeIf(Drop drop) noexcept;
 

@@ -321,11 +321,13 @@ TEST_F(Engine, SustainPedalHoldsReleasesUntilItGoesUp)
     EXPECT_TRUE(voice(2).unreleased); // its key is still down
 }
 
-TEST_F(Engine, OutputDoesNotDependOnBlockSize)
+namespace {
+// Renders 12000 frames with note-ons (frame on the timeline, note) dispatched in the blocks
+// that hold them, in blocks of 4096, 1, 63, 512 and 10000 frames, and expects every block
+// size to give the same 16 outputs.
+void expectSameOutputForEveryBlockSize(const Content& content, const std::atomic<int>& loadingKey,
+                                       const std::vector<std::pair<int, int>>& notes)
 {
-    // Notes at fixed frames of the timeline, limiter on (the default). None of them fades a
-    // sounding voice (the next test has those).
-    const std::vector<std::pair<int, int>> notes = {{0, 36}, {700, 38}, {701, 42}, {5000, 46}, {9000, 49}};
     const int total = 12000;
     std::array<std::vector<double>, 16> reference;
     for (int block : {4096, 1, 63, 512, 10000}) {
@@ -354,44 +356,22 @@ TEST_F(Engine, OutputDoesNotDependOnBlockSize)
         }
     }
 }
+} // namespace
+
+TEST_F(Engine, OutputDoesNotDependOnBlockSize)
+{
+    // Notes at fixed frames of the timeline, limiter on (the default), none fading another.
+    expectSameOutputForEveryBlockSize(content, loadingKey, {{0, 36}, {700, 38}, {701, 42}, {5000, 46}, {9000, 49}});
+}
 
 TEST_F(Engine, FadesStartOnTheFrameOfTheNoteThatCausesThem)
 {
-    // A closed hi-hat chokes the open one and a restruck snare fades the earlier one from the
-    // new note's frame, whatever the block size; a note dispatched first but starting later
-    // is not faded by an earlier one.
-    struct Note {
-        int frame, note;
-    };
-    const std::vector<Note> notes = {{0, 46}, {3000, 42}, {3100, 46}, {5000, 38}, {9000, 38}, {9000, 44}};
-    const int total = 12000;
-    std::array<std::vector<double>, 16> reference;
-    for (int block : {1, 4096, 63, 512, 10000}) {
-        SCOPED_TRACE(testing::Message() << "blocks of " << block);
-        PluginProcess e;
-        e.setKeyLookup(&content.table, &loadingKey);
-        std::array<std::vector<double>, 16> out;
-        for (int done = 0; done < total; done += block) {
-            const int n = std::min(block, total - done);
-            for (const auto& note : notes)
-                if (note.frame >= done && note.frame < done + n)
-                    e.dispatchMidiEvent(midi(0x90, note.note, 100, note.frame - done));
-            Outputs o(n);
-            e.process(nullptr, o.pointers.data(), n, 0, 16);
-            for (int c = 0; c < 16; ++c)
-                out[c].insert(out[c].end(), o.data[c].begin(), o.data[c].end());
-        }
-        if (reference[0].empty()) {
-            reference = out;
-            continue;
-        }
-        for (int c = 0; c < 16; ++c) {
-            const auto diff = std::mismatch(out[c].begin(), out[c].end(), reference[c].begin());
-            EXPECT_TRUE(diff.first == out[c].end())
-                << "output " << c << " differs first at frame " << (diff.first - out[c].begin());
-        }
-    }
+    // A closed hi-hat chokes the open one and a restruck key fades the earlier stroke from the
+    // new note's frame, whatever the block size.
+    expectSameOutputForEveryBlockSize(content, loadingKey,
+                                      {{0, 46}, {3000, 42}, {3100, 46}, {5000, 38}, {9000, 38}, {9000, 44}});
 
+    // A note dispatched first but starting later is not faded by an earlier one.
     engine.dispatchMidiEvent(midi(0x90, 46, 100, 400));
     engine.noteOn(0, 42, 100, 100); // as the sequencer plays after the block's MIDI input
     ASSERT_EQ(voiceNotes(), (std::vector<int>{46, 46, 42, 42}));

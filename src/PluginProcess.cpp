@@ -123,10 +123,10 @@ void PluginProcess::initVDrumsFilter(bn::audio::MidiFilter& filter)
 
 void PluginProcess::setRates(float rate) noexcept
 {
-    hiHatRate_ = 7.5f / rate;
-    normalRate_ = 1.0f / (2.5f * rate);
-    quickRate_ = 20.0f / rate;
-    sampleRate_ = rate;
+    hiHatRate_.store(7.5f / rate, std::memory_order_relaxed);
+    normalRate_.store(1.0f / (2.5f * rate), std::memory_order_relaxed);
+    quickRate_.store(20.0f / rate, std::memory_order_relaxed);
+    sampleRate_.store(rate, std::memory_order_relaxed);
 }
 
 void PluginProcess::setSampleRate(float rate)
@@ -262,13 +262,14 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
 void PluginProcess::noteOff(long channel, long note, long offset) noexcept
 {
     if (note == -3)
-        voices_.releaseKeysUp(quickRate_);
+        voices_.releaseKeysUp(quickRate_.load(std::memory_order_relaxed));
     else if (note == -2)
         voices_.removeAll();
     else if (channel == -1)
         voices_.removeNote(static_cast<int>(note));
     else
-        voices_.releaseNote(static_cast<int>(note), sustain_ != 0, note == openHiHat ? hiHatRate_ : normalRate_,
+        voices_.releaseNote(static_cast<int>(note), sustain_ != 0,
+                            (note == openHiHat ? hiHatRate_ : normalRate_).load(std::memory_order_relaxed),
                             std::max<long>(offset, 0));
 }
 
@@ -331,7 +332,7 @@ void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
 void PluginProcess::mixBlock(double* const* buffers, int frames) noexcept
 {
     const MixerSettings mixer = readMixerSettings(*audioData_);
-    voices_.mix(buffers, frames, mixer, normalRate_);
+    voices_.mix(buffers, frames, mixer, normalRate_.load(std::memory_order_relaxed));
 
     const bn::audio::AudioData& params = *audioData_;
     limiters_.run(buffers, frames, params.getParam(kParamLimiterOnOff)->getDataInt() == 1,
@@ -384,7 +385,7 @@ void PluginProcess::renderPiece(int frames, int offset, double hostTempo, bool h
     host.tempoBpm = hostTempo;
     host.playing = hostPlaying;
     host.samplePosition = hostPosition + offset;
-    sequencer_.autoPlay(frames, host, sampleRate_);
+    sequencer_.autoPlay(frames, host, getSampleRate());
     playPadTriggers();
     for (double* buffer : buffers_)
         std::fill(buffer, buffer + frames, 0.0);

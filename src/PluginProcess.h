@@ -130,7 +130,7 @@ public:
     const VoicePool& getVoices() const noexcept { return voices_; }
     bool getSustain() const noexcept { return sustain_ != 0; }
     bool getPreviousSustain() const noexcept { return sustainPrevious_ != 0; }
-    float getSampleRate() const noexcept { return sampleRate_; }
+    float getSampleRate() const noexcept { return sampleRate_.load(std::memory_order_relaxed); }
     const bn::audio::MidiFilter& getMidiFilter(int mapping) const noexcept { return filters_[mapping == 1 ? 1 : 0]; }
 
 private:
@@ -158,10 +158,11 @@ private:
     std::uint8_t sustainPrevious_ = 0; // its value before the last change
     VoicePool voices_{voiceCapacity};
     // Release steps in level per frame: hi-hat 1/7.5 s, normal 2.5 s, quick 50 ms from full level.
-    float hiHatRate_ = 0.0f;
-    float normalRate_ = 0.0f;
-    float quickRate_ = 0.0f;
-    float sampleRate_ = 0.0f;
+    // Written by setSampleRate (main thread), read by the audio thread; each value stands alone.
+    std::atomic<float> hiHatRate_{0.0f};
+    std::atomic<float> normalRate_{0.0f};
+    std::atomic<float> quickRate_{0.0f};
+    std::atomic<float> sampleRate_{0.0f};
     std::vector<bn::Rhythm> rhythms_;  // one per row of g_rhythmInfo; read-only after construction
     Sequencer sequencer_;
     bn::dsp::OutputLimiters limiters_;

@@ -479,6 +479,26 @@ TEST_F(Engine, DetachingTheListenerWaitsForASendUnderWay)
     audio.join();
 }
 
+TEST_F(Engine, SampleRateMayChangeWhileTheAudioThreadRenders)
+{
+    // Some hosts set the rate from their main thread while rendering; the release rates and
+    // the sequencer's rate are shared with the audio thread (ThreadSanitizer checks this).
+    setParam(kParamPlay, 1.0f);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        Outputs o(64);
+        while (!stop.load()) {
+            engine.noteOn(0, 38, 100, 0);
+            engine.process(nullptr, o.pointers.data(), 64, 0, 16);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        engine.setSampleRate(i % 2 ? 48000.0f : 44100.0f);
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(engine.getSampleRate(), 48000.0f);
+}
+
 TEST_F(Engine, MixingWithMidiInputAllocatesNothing)
 {
     Outputs o(512);

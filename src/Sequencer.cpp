@@ -325,6 +325,11 @@ void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) no
         }
         if (inBar >= lateMark - halfFrame && inBar < bar && !fillWaiting_) {
             fillWaiting_ = true;
+            // A block that ends on the bar line reaches that bar end as much as one that holds
+            // it: the fill asked for there waits for the next one.
+            fillSkipsBarLine_ = hasClock && n > 0 && barFrame == clock.end;
+        } else if (reachesBarEnd && fillSkipsBarLine_) {
+            fillSkipsBarLine_ = false;
         } else if (reachesBarEnd) {
             changeRhythmOrAttack(false);
             changePending_ = true;

@@ -125,6 +125,7 @@ private:
     std::int64_t counter_ = 0;                  // frames since the sequencer started; 0 while stopped
     bool fillPlaying_ = false;
     bool fillWaiting_ = false;                  // asked for late in a bar: starts at the bar end
+    bool fillSkipsBarLine_ = false;             // asked for in a block ending on it: the next one
     bool changePending_ = false;                // a fill plays: the next bar end goes back
     int rememberedRhythm_ = -1;                 // selections last switched in at a bar end
     int rememberedVariation_ = -1;

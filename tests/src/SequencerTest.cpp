@@ -293,6 +293,7 @@ TEST(Sequencer, FillStartsAtOnceOrAtTheBarEndAndGivesWayAtTheNext)
         {"half-way through the bar", 44100, 44100, frameOfBar(1)},
         {"0.1 s before the bar end", frameOfBar(1) - 4410, frameOfBar(1), frameOfBar(2)},
         {"in the block that reaches the bar end", 88000, frameOfBar(2), frameOfBar(3)},
+        {"in the block that ends on the bar line", 87200, frameOfBar(2), frameOfBar(3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,74 @@
+// The engine's render cost as a real-time factor: seconds of audio rendered per second of CPU
+// time on the benchmark's one thread (the loader thread sleeps once the kit is in). A dense
+// rhythm (Libi, variation 20: the most notes in any stretch of the generated rhythms) plays at
+// 120 BPM with each instrument on its own output pair, so that all 16 outputs and all eight
+// limiters work, in blocks of 512 frames at 44.1 kHz.
+#include "MainPath.h"
+#include "PluginProcess.h"
+#include "RhythmInfo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int blockFrames = 512;
+constexpr float sampleRate = 44100.0f;
+constexpr int libi = 13;
+constexpr int denseVariation = 20;
+
+float normalised(double x, double low, double high)
+{
+    return static_cast<float>((x - low) / (high - low));
+}
+
+std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs)
+{
+    bn::overrideMainPath(RDX_RENDER_BENCH_CONTENT);
+    auto engine = std::make_unique<PluginProcess>();
+    engine->setSampleRate(sampleRate);
+    engine->setBlockSize(blockFrames);
+    engine->setPadValue(kParamInstrument, 0.0f);  // with "Natural / Processed" on: kit row 6
+    engine->setPadValue(kParamRhythm, normalised(libi, 0, kRhythmCount - 1));
+    engine->setPadValue(kParamSubRhythm, normalised(denseVariation, 0, 23));
+    engine->setPadValue(kParamHumanize, 0.1f);
+    engine->setPadValue(kParamInternalBpm, 1.0f);
+    engine->setPadValue(kParamBpm, normalised(120, 20, 320));
+    for (int instrument = 0; instrument < kInstrumentCount; ++instrument)
+        engine->setPadValue(g_mixerParams[instrument][kStripOut], static_cast<float>(instrument) / 7.0f);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+        engine->process(nullptr, outputs.data(), blockFrames, 0, 16);
+        if (std::chrono::steady_clock::now() > giveUp)
+            throw std::runtime_error("the kit did not load within 60 s");
+    } while (engine->isKitLoading());
+    engine->setPadValue(kParamPlay, 1.0f);
+    return engine;
+}
+
+void BM_RenderDenseRhythm(benchmark::State& state)
+{
+    std::vector<double> data(16 * blockFrames);
+    std::array<double*, 16> outputs{};
+    for (int c = 0; c < 16; ++c)
+        outputs[c] = data.data() + c * blockFrames;
+    const std::unique_ptr<PluginProcess> engine = playingEngine(outputs);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        engine->process(nullptr, outputs.data(), blockFrames, 0, 16);
+        benchmark::DoNotOptimize(data.data());
+        frames += blockFrames;
+    }
+    state.counters["voices"] = static_cast<double>(engine->getVoices().activeCount());
+    state.counters["realtime_factor"] =
+        benchmark::Counter(static_cast<double>(frames) / sampleRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderDenseRhythm)->MinTime(3.0);
+
+}  // namespace

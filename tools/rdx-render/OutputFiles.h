@@ -1,0 +1,48 @@
+#pragma once
+// The WAV files of one render in the chosen layout, with the levels of what went into them.
+#include "RenderOptions.h"
+#include "RenderTarget.h"
+#include "WavFileOut.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rdx::render {
+
+struct Levels {
+    double peak = 0.0;              // largest absolute sample, full scale 1.0
+    double rms = 0.0;               // over every sample of every file
+    std::uint64_t clipped = 0;      // samples beyond full scale, written clipped
+    std::uint64_t frames = 0;
+};
+
+class OutputFiles {
+public:
+    // Creates the files' temporary files at once (an unwritable target fails here). For the 8
+    // stereo files, "NAME.wav" gives "NAME-1-2.wav" .. "NAME-15-16.wav".
+    OutputFiles(OutputLayout layout, const std::string& path, int sampleRate, std::uint64_t totalFrames);
+
+    // The paths the files get.
+    static std::vector<std::string> paths(OutputLayout layout, const std::string& path);
+
+    // outputs: the engine's 16 outputs of one block.
+    void write(const double* const* outputs, int frames);
+    // Renames every finished file over its target.
+    void commit();
+
+    Levels levels() const;
+    const std::vector<std::string>& filePaths() const { return paths_; }
+
+private:
+    OutputLayout layout_;
+    std::vector<std::string> paths_;
+    std::vector<std::unique_ptr<WavFileOut>> files_;
+    std::vector<double> sum_;      // the stereo sum of one block: left, then right
+    double peak_ = 0.0;
+    double sumOfSquares_ = 0.0;
+    std::uint64_t samples_ = 0;
+};
+
+}  // namespace rdx::render

@@ -1,0 +1,137 @@
+#include "RenderOptions.h"
+
+#include <boost/program_options.hpp>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace po = boost::program_options;
+
+namespace rdx::render {
+
+namespace {
+
+void requireRange(const char* option, long long value, long long low, long long high)
+{
+    if (value < low || value > high)
+        throw std::runtime_error(std::string("--") + option + " must lie in " + std::to_string(low) + ".." +
+                                 std::to_string(high) + ", not " + std::to_string(value));
+}
+
+OutputLayout readLayout(const std::string& text)
+{
+    if (text == "sum")
+        return OutputLayout::StereoSum;
+    if (text == "16")
+        return OutputLayout::Channels16;
+    if (text == "pairs")
+        return OutputLayout::StereoFiles;
+    throw std::runtime_error("--outputs takes sum, 16 or pairs, not \"" + text + "\"");
+}
+
+int readMapping(const std::string& text)
+{
+    if (text == "standard")
+        return 0;
+    if (text == "vdrums")
+        return 1;
+    throw std::runtime_error("--mapping takes standard or vdrums, not \"" + text + "\"");
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    ParsedCommandLine parsed;
+    RenderOptions& o = parsed.options;
+    std::string layout = "sum";
+    std::string mapping = "standard";
+    double bars = 0.0;
+    int fill = 0;
+
+    po::options_description what("What to render");
+    what.add_options()
+        ("rhythm", po::value(&o.rhythm), "rhythm by name (\"Maksum\") or row 0..35")
+        ("variation", po::value(&o.variation)->default_value(0), "variation, 0-based (\"Sub Rhythm\")")
+        ("fill", po::value(&fill), "fill, 0-based (\"Sub Attack\"); default: the variation's number")
+        ("kit", po::value(&o.kit)->default_value("6"), "kit by name or row 0..11 (6: the first processed kit)")
+        ("bpm", po::value(&o.bpm)->default_value(120), "tempo, 20..320")
+        ("humanize", po::value(&o.humanize)->default_value(10), "timing variation in percent, 0..100")
+        ("bars", po::value(&bars), "length in bars of the rhythm's metre (default 8; with --midi alone: the file's length)")
+        ("fill-at", po::value(&o.fillAt)->composing(), "bar (0-based) that plays the fill; repeatable")
+        ("accent-at", po::value(&o.accentAt)->composing(), "bar (0-based) that starts with an accent; repeatable")
+        ("midi", po::value(&o.midiFile), "MIDI file played through the MIDI input at --bpm")
+        ("mapping", po::value(&mapping)->default_value("standard"), "MIDI note mapping: standard or vdrums")
+        ("host-clock", po::bool_switch(&o.hostClock), "drive the rhythm with a host transport instead of the internal clock");
+    po::options_description how("How to render");
+    how.add_options()
+        ("out", po::value(&o.outPath), "output WAV file (24-bit)")
+        ("outputs", po::value(&layout)->default_value("sum"),
+         "sum: one stereo file of all 8 pairs; 16: one 16-channel file; pairs: 8 stereo files NAME-1-2.wav ..")
+        ("rate", po::value(&o.sampleRate)->default_value(44100), "sample rate in Hz, 8000..384000")
+        ("block", po::value(&o.blockFrames)->default_value(512), "frames per render call, 1..65536")
+        ("data", po::value(&o.dataFolder), "data folder (implies --direct: the plug-in reads the folder rdx.ini names)")
+        ("direct", "drive the engine object directly instead of loading the plug-in")
+        ("plugin", po::value(&o.pluginPath), "the plug-in's shared object (default: the one built beside rdx-render)")
+        ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(400), "plug-in path: silent blocks before playing")
+        ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(2.0), "plug-in path: and at least this long")
+        ("quiet", po::bool_switch(&o.quiet), "no progress line")
+        ("help", "this text");
+    po::options_description all;
+    all.add(what).add(how);
+
+    std::ostringstream help;
+    help << "usage: rdx-render --rhythm NAME [options] --out FILE.wav\n"
+            "       rdx-render --midi FILE.mid [options] --out FILE.wav\n"
+         << all;
+    parsed.help = help.str();
+
+    po::variables_map vm;
+    try {
+        po::store(po::parse_command_line(argc, argv, all), vm);
+        po::notify(vm);
+    } catch (const po::error& e) {
+        throw std::runtime_error(std::string(e.what()) + " (see --help)");
+    }
+    if (vm.count("help")) {
+        parsed.helpOnly = true;
+        return parsed;
+    }
+    if (o.outPath.empty())
+        throw std::runtime_error("--out FILE.wav is missing (see --help)");
+    if (o.rhythm.empty() && o.midiFile.empty())
+        throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid or both (see --help)");
+
+    requireRange("variation", o.variation, 0, 23);
+    if (vm.count("fill")) {
+        requireRange("fill", fill, 0, 23);
+        o.fill = fill;
+    }
+    requireRange("bpm", o.bpm, 20, 320);
+    requireRange("humanize", o.humanize, 0, 100);
+    requireRange("rate", o.sampleRate, 8000, 384000);
+    requireRange("block", o.blockFrames, 1, 65536);
+    requireRange("preroll-blocks", o.preRollBlocks, 0, 1000000);
+    if (!(o.preRollSeconds >= 0.0 && o.preRollSeconds <= 600.0))
+        throw std::runtime_error("--preroll-seconds must lie in 0..600");
+    if (vm.count("bars")) {
+        if (!(bars > 0.0 && bars <= 100000.0))
+            throw std::runtime_error("--bars must be above 0 and at most 100000");
+        o.bars = bars;
+    }
+    for (int bar : o.fillAt)
+        requireRange("fill-at", bar, 0, 1000000);
+    for (int bar : o.accentAt)
+        requireRange("accent-at", bar, 0, 1000000);
+    if (o.rhythm.empty() && !o.fillAt.empty())
+        throw std::runtime_error("--fill-at needs a --rhythm");
+    o.layout = readLayout(layout);
+    o.mapping = readMapping(mapping);
+    if (vm.count("direct") || !o.dataFolder.empty())
+        o.engine = EnginePath::Direct;
+    if (o.engine == EnginePath::Direct && !o.pluginPath.empty())
+        throw std::runtime_error("--plugin and --direct (or --data) exclude each other");
+    return parsed;
+}
+
+}  // namespace rdx::render

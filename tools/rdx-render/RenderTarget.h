@@ -1,0 +1,48 @@
+#pragma once
+// What rdx-render drives: the engine object itself, or the plug-in through a host. One thread
+// (the renderer's) makes every call; the target's own threads (the loader) stay inside it.
+#include <cstdint>
+#include <vector>
+
+namespace rdx::render {
+
+// Outputs of the engine and the plug-in: 8 stereo pairs.
+constexpr int engineOutputCount = 16;
+
+// One MIDI message for the next render call, `frameOffset` frames into that block.
+struct BlockMidi {
+    int frameOffset;
+    std::uint8_t status;
+    std::uint8_t data1;
+    std::uint8_t data2;
+};
+
+// The host transport a render call sees.
+struct HostTime {
+    double tempoBpm = 0.0;
+    bool playing = false;
+    double samplePosition = 0.0;  // frames since the host's beat 0
+};
+
+class RenderTarget {
+public:
+    virtual ~RenderTarget() = default;
+
+    virtual void setSampleRate(int rate) = 0;
+    // The longest block the renderer will ask for.
+    virtual void setBlockSize(int frames) = 0;
+    // After the rate and the block size, before the parameters: a host's resume.
+    virtual void resume() {}
+    // Normalised value 0..1, as a host sends it.
+    virtual void setParameter(int index, float normalised) = 0;
+    // Renders `frames` (1 .. the block size) into 16 outputs after handing over `midi`; the host
+    // time holds for this call.
+    virtual void render(const std::vector<BlockMidi>& midi, const HostTime& time, double* const* outputs,
+                        int frames) = 0;
+    // Renders silent blocks of the block size, stopped, and drops them until the kit of `kitRow`
+    // is ready to play (or, where the target cannot tell, as long as a host would wait). Returns
+    // the number of blocks. Throws std::runtime_error when the kit does not load.
+    virtual int preRoll(int kitRow, const HostTime& stopped) = 0;
+};
+
+}  // namespace rdx::render

@@ -1,0 +1,60 @@
+#pragma once
+// The render as a host would run it: the parameters in a fixed order while "Play" is off, silent
+// pre-roll blocks until the kit is loaded, then "Play" and the blocks that are written, so that
+// beat 0 is frame 0 of the file.
+//
+// The renderer ends a block early where something must happen on a frame: an accent (the engine
+// plays "Accent" at the start of the block that reads it), the two points around a bar end at
+// which a fill is asked for, and a full MIDI event list. The engine's output does not depend on
+// the block size, so these cuts change nothing else.
+#include "RenderPlan.h"
+#include "RenderTarget.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace rdx::render {
+
+class OutputFiles;
+
+struct RenderReport {
+    int preRollBlocks = 0;
+    double preRollSeconds = 0.0;   // wall-clock time
+    double renderSeconds = 0.0;    // wall-clock time of the written blocks
+    std::uint64_t frames = 0;
+    std::uint64_t renderCalls = 0;
+    std::uint64_t droppedMidi = 0;  // messages beyond midiPerBlock on a single frame
+};
+
+// Frames written so far and in all.
+using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// The most MIDI messages handed over before one render call (the plug-in host's list holds 512).
+constexpr int midiPerBlock = 512;
+
+class Renderer {
+public:
+    Renderer(const RenderPlan& plan, RenderTarget& target);
+
+    // Sample rate, block size and the parameters; then the pre-roll; then "Play" and every block
+    // into `output`. `output` is not committed here.
+    RenderReport run(OutputFiles& output, const ProgressFn& progress = ProgressFn());
+
+    // The normalised value of x for a parameter running from low to high.
+    static float normalised(double x, double low, double high) { return static_cast<float>((x - low) / (high - low)); }
+
+private:
+    struct Cue {
+        std::int64_t frame;
+        int parameter;   // set to 1.0 before the block that starts at `frame`; -1: a cut only
+    };
+
+    void sendSettings();
+    std::vector<Cue> makeCues() const;
+
+    const RenderPlan& plan_;
+    RenderTarget& target_;
+};
+
+}  // namespace rdx::render

@@ -1,0 +1,52 @@
+#pragma once
+// A 24-bit PCM WAV file written frame by frame as a render goes on: mono and stereo files carry
+// the plain PCM format (tag 1), wider ones the extensible format that players expect past two
+// channels. The frames go to a temporary file beside the target, which is renamed over it only by
+// commit: an interrupted or failed render never leaves a half-written file under the target name.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace rdx::render {
+
+class WavFileOut {
+public:
+    // Creates the temporary file at once, so an unwritable target fails before any rendering.
+    // Throws std::runtime_error naming the path and the cause.
+    WavFileOut(std::string path, int channelCount, int sampleRate);
+    // Removes the temporary file unless commit ran.
+    ~WavFileOut();
+    WavFileOut(const WavFileOut&) = delete;
+    WavFileOut& operator=(const WavFileOut&) = delete;
+
+    // The largest frame count one file of `channelCount` channels holds (RIFF sizes are 32-bit).
+    static std::uint64_t maxFrames(int channelCount);
+
+    // Appends `frames` frames: channels[c][n] is channel c at frame n, full scale +-1.0; values
+    // beyond it are clipped and counted. Throws std::runtime_error when the write fails or the
+    // file would pass maxFrames.
+    void write(const double* const* channels, int frames);
+
+    // Writes the final sizes, closes the file and renames it over the target.
+    void commit();
+
+    const std::string& path() const { return path_; }
+    std::uint64_t frames() const { return frames_; }
+    std::uint64_t clippedSamples() const { return clipped_; }
+
+private:
+    void writeHeader();
+    [[noreturn]] void fail(const char* what, int error);
+
+    std::string path_;
+    std::string temporary_;
+    std::FILE* file_ = nullptr;
+    int channelCount_;
+    int sampleRate_;
+    std::uint64_t frames_ = 0;
+    std::uint64_t clipped_ = 0;
+    std::vector<unsigned char> bytes_;  // one block's packed frames
+};
+
+}  // namespace rdx::render

@@ -55,6 +55,8 @@ public:
     void setTransparentColor(CColor color);
     CColor getTransparentColor() const { return transparentColor_; }
     bool isLoaded() const;
+    // True while the picture has no alpha of its own and no colour key has been applied.
+    bool isWithoutAlpha() const { return withoutAlpha_; }
     long getWidth() const { return width_; }
     long getHeight() const { return height_; }
     // The pixels of a bitmap made by size; null for pictures.

@@ -1,73 +1,23 @@
 #include "VoicePool.h"
 
+#include "VoiceMix.h"
+
 #include <algorithm>
-#include <cstring>
+#include <limits>
 
 namespace {
-
 constexpr int bufferCount = 16;
-constexpr float fullScale = 8388607.0f;
-constexpr float velocityScale = 1.0f / 127.0f;
-
-// One output sample of a voice, in single precision and in this order.
-inline float voiceSample(float sample, float velocity, float master, float level) noexcept
-{
-    return sample / fullScale * velocity * velocityScale * master * level;
-}
-
-// Sign-extended value of the 24-bit sample at `p`, read as one 4-byte load that starts a
-// byte early: the low byte (the previous sample's top byte) falls off in the arithmetic shift.
-// Only where a byte precedes `p`.
-inline std::int32_t readInt24Behind(const bn::Int24* p) noexcept
-{
-    std::int32_t raw;
-    std::memcpy(&raw, reinterpret_cast<const unsigned char*>(p) - 1, sizeof raw);
-    return raw >> 8;
-}
-
-// Adds n frames of one holding voice. The samples are widened a chunk at a time into plain
-// integer arrays, so the conversion, the gain and the double-precision sums run as straight
-// vector loops. No clones under ThreadSanitizer: the clones' resolver runs while the program is
-// being relocated, before the sanitizer's runtime is up, and its instrumented code crashes there.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void mixHolding(const bn::Int24* inLeft, const bn::Int24* inRight, bool leftStartsData, double* left,
-                double* right, std::int64_t n, float velocity, float master, float level) noexcept
-{
-    constexpr std::int64_t chunk = 64;
-    std::int32_t l[chunk];
-    std::int32_t r[chunk];
-    for (std::int64_t done = 0; done < n; done += chunk) {
-        const std::int64_t m = std::min(chunk, n - done);
-        // The right channel always follows left data; the left channel's frame 0 is the first
-        // byte of the data, with nothing before it.
-        std::int64_t i = 0;
-        if (leftStartsData && done == 0) {
-            l[0] = inLeft[0].toInt();
-            r[0] = readInt24Behind(inRight);
-            i = 1;
-        }
-        for (; i < m; ++i) {
-            l[i] = readInt24Behind(inLeft + done + i);
-            r[i] = readInt24Behind(inRight + done + i);
-        }
-        double* outLeft = left + done;
-        double* outRight = right + done;
-        for (std::int64_t j = 0; j < m; ++j) {
-            outLeft[j] += voiceSample(static_cast<float>(l[j]), velocity, master, level);
-            outRight[j] += voiceSample(static_cast<float>(r[j]), velocity, master, level);
-        }
-    }
-}
-
+constexpr std::size_t noRamps = std::numeric_limits<std::size_t>::max();
 } // namespace
 
-VoicePool::VoicePool(int capacity)
-    : slots_(static_cast<std::size_t>(capacity))
+VoicePool::VoicePool(int capacity, MixPath path)
+    : slots_(static_cast<std::size_t>(capacity)), path_(path)
 {
     order_.reserve(slots_.size());
     free_.reserve(slots_.size());
+    spans_.reserve(2 * slots_.size());
+    fading_.reserve(2 * slots_.size());
+    ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
 }
@@ -160,14 +110,23 @@ bool VoicePool::hasNote(int note) const noexcept
 
 void VoicePool::mix(double* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept
 {
+    spans_.clear();
+    fading_.clear();
+    master_ = mixer.masterVolume;
     for (int slot : order_)
-        mixVoice(slots_[slot], buffers, frames, mixer, normalRate);
+        planVoice(slot, frames, mixer, normalRate);
+    if (path_ == MixPath::plain) {
+        mixSpansPlain(buffers);
+    } else {
+        for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
+            mixSpansFast(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
+    }
     removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
-void VoicePool::mixVoice(Voice& v, double* const* buffers, int frames, const MixerSettings& mixer,
-                         float normalRate) noexcept
+void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
 {
+    Voice& v = slots_[slot];
     std::int64_t start = 0;
     if (v.delay > 0) {
         if (v.delay >= frames) {
@@ -185,12 +144,12 @@ void VoicePool::mixVoice(Voice& v, double* const* buffers, int frames, const Mix
     if (n <= 0)
         return;
 
-    const float master = mixer.masterVolume;
     const int pair = mixer.strip(v.instrument).outPair;
     if (v.releaseStep < normalRate)
         v.level = mixer.voiceLevel(v.instrument, v.reverb);
 
     // A release requested for a frame of this block begins there; the frames before it hold.
+    // (A voice with a release pending is still unreleased, so its step is 0.)
     std::int64_t before = n;
     if (v.releaseDelay >= 0) {
         if (v.releaseDelay - start < n)
@@ -198,55 +157,125 @@ void VoicePool::mixVoice(Voice& v, double* const* buffers, int frames, const Mix
         else
             v.releaseDelay -= frames;
     }
-    if (!mixSpan(v, buffers, pair, start, 0, before, master) || before == n)
-        return;
+    if (before > 0) {
+        if (v.releaseStep == 0.0f && v.level <= 0.0f) {
+            endVoice(v); // holding at no level: it ends at its first frame
+            return;
+        }
+        addSpan(slot, pair, start, before, 0);
+        if (before == n)
+            return;
+    }
     v.releaseStep = v.pendingStep;
     v.unreleased = false;
     v.keyDown = false;
     v.releaseDelay = -1;
-    mixSpan(v, buffers, pair, start + before, before, n - before, master);
+    addSpan(slot, pair, start + before, n - before, before);
 }
 
-bool VoicePool::mixSpan(Voice& v, double* const* buffers, int pair, std::int64_t blockFrame, std::int64_t from,
-                        std::int64_t n, float master) noexcept
+void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
 {
-    if (n <= 0)
-        return true;
-    const bool audible = pair >= 0 && 2 * pair + 1 < bufferCount;
-    double* left = audible ? buffers[2 * pair] + blockFrame : nullptr;
-    double* right = audible ? buffers[2 * pair + 1] + blockFrame : nullptr;
-    const std::int64_t position = v.position + from;
-    const bn::Int24* inLeft = v.data + position;
-    const bn::Int24* inRight = v.data + v.frameCount + position;
-    const float velocity = static_cast<float>(v.velocity);
+    const Voice& v = slots_[slot];
+    Span s;
+    s.slot = slot;
+    s.pair = pair >= 0 && 2 * pair + 1 < bufferCount ? pair : -1;
+    s.blockFrame = blockFrame;
+    s.frames = frames;
+    s.position = v.position + from;
+    s.level = v.level;
+    s.step = v.releaseStep;
+    if (s.step != 0.0f)
+        fading_.push_back(static_cast<int>(spans_.size()));
+    spans_.push_back(s);
+}
 
-    if (v.releaseStep == 0.0f) {
-        // Holding: the level is the same for every frame, so the loop carries no state.
-        if (v.level <= 0.0f) {
-            v.level = 0.0f;
-            v.remaining = 0;
-            return false;
-        }
-        if (audible)
-            mixHolding(inLeft, inRight, position == 0, left, right, n, velocity, master, v.level);
-        return true;
-    }
+void VoicePool::endVoice(Voice& v) noexcept
+{
+    v.level = 0.0f;
+    v.remaining = 0;
+}
 
-    float level = v.level;
-    bool sounding = true;
-    for (std::int64_t i = 0; i < n; ++i) {
-        if (level <= 0.0f) {
-            level = 0.0f;
+voicemix::SpanIo VoicePool::spanIo(const Span& s, double* const* buffers, std::int64_t offset) const noexcept
+{
+    const Voice& v = slots_[s.slot];
+    voicemix::SpanIo io;
+    io.left = v.data + s.position + offset;
+    io.right = v.data + v.frameCount + s.position + offset;
+    io.readable = v.frameCount - s.position - offset;
+    if (s.pair >= 0) {
+        io.outLeft = buffers[2 * s.pair] + s.blockFrame + offset;
+        io.outRight = buffers[2 * s.pair + 1] + s.blockFrame + offset;
+    }
+    io.velocity = static_cast<float>(v.velocity);
+    io.master = master_;
+    return io;
+}
+
+void VoicePool::mixSpansPlain(double* const* buffers) noexcept
+{
+    for (const Span& s : spans_) {
+        Voice& v = slots_[s.slot];
+        float level = s.level;
+        const std::int64_t played = voicemix::mixPlain(spanIo(s, buffers, 0), s.frames, level, s.step);
+        v.level = level;
+        if (played < s.frames)
             v.remaining = 0;
-            sounding = false;
-            break;
+    }
+}
+
+void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept
+{
+    float levels[voicemix::rampLanes] = {};
+    float steps[voicemix::rampLanes] = {};
+    std::int64_t longest = 0;
+    for (int k = 0; k < voicemix::rampLanes && first + k < fading_.size(); ++k) {
+        const Span& s = spans_[fading_[first + k]];
+        const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - std::max(s.blockFrame, begin);
+        if (frames <= 0 || !(s.step > 0.0f))
+            continue;
+        levels[k] = s.level;
+        steps[k] = s.step;
+        longest = std::max(longest, frames);
+    }
+    voicemix::fadeRamps(ramps_.data(), rampStride, levels, steps, longest);
+    rampFirst_ = first;
+}
+
+void VoicePool::mixSpansFast(double* const* buffers, std::int64_t begin, std::int64_t end) noexcept
+{
+    rampFirst_ = noRamps;
+    std::size_t fadingIndex = 0;
+    for (Span& s : spans_) {
+        const bool fading = s.step != 0.0f;
+        const std::size_t k = fading ? fadingIndex++ : 0;
+        const std::int64_t from = std::max(s.blockFrame, begin);
+        const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
+        if (frames <= 0)
+            continue;
+        Voice& v = slots_[s.slot];
+        const voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        if (!fading) {
+            if (io.outLeft)
+                voicemix::mixHolding(io, frames, s.level);
+            continue;
         }
-        level -= v.releaseStep;
-        if (audible) {
-            left[i] += voiceSample(static_cast<float>(inLeft[i].toInt()), velocity, master, level);
-            right[i] += voiceSample(static_cast<float>(inRight[i].toInt()), velocity, master, level);
+        std::int64_t played;
+        if (s.step > 0.0f) {
+            if (k < rampFirst_ || k - rampFirst_ >= voicemix::rampLanes)
+                computeRamps(k, begin, end);
+            const float* ramp = ramps_.data() + (k - rampFirst_) * rampStride;
+            played = voicemix::rampFramesPlayed(ramp, s.level, frames);
+            if (io.outLeft)
+                voicemix::mixRamp(io, played, ramp);
+            s.level = played < frames ? 0.0f : ramp[frames - 1];
+        } else {
+            // A step the ramps do not take (it would not let the level fall).
+            played = voicemix::mixPlain(io, frames, s.level, s.step);
+        }
+        v.level = s.level;
+        if (played < frames) {
+            v.remaining = 0;
+            s.frames = from - s.blockFrame + played; // nothing more in later pieces
         }
     }
-    v.level = level;
-    return sounding;
 }

@@ -4,7 +4,9 @@
 
 #include "Int24.h"
 #include "MixerSettings.h"
+#include "VoiceMix.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,9 +46,20 @@ struct VoiceStart {
 
 // A fixed pool of voices kept in order of creation. A full pool steals its oldest voice (and
 // counts it); it never grows.
+//
+// A block is mixed in two passes. The first walks the voices in order and does their
+// bookkeeping (delay, frames left, level, a release that begins inside the block), noting the
+// stretches of frames each voice sounds: one at its level, one fading, or a holding one then
+// a fading one. The second adds the stretches into the buffers in the same order, so every
+// buffer frame sums its voices in list order; the fading stretches get their levels from ramps
+// worked out eight voices at a time (VoiceMix.h).
 class VoicePool {
 public:
-    explicit VoicePool(int capacity); // main thread: the only allocation
+    // How the stretches are mixed: `fast` as above, `plain` frame by frame with the level
+    // check and the division as written, the reference the fast way is tested against.
+    enum class MixPath { fast, plain };
+
+    explicit VoicePool(int capacity, MixPath path = MixPath::fast); // main thread: the only allocation
 
     // Audio thread. A start without data or frames is dropped: it could never sound.
     void start(const VoiceStart& s) noexcept;
@@ -77,12 +90,36 @@ public:
     const Voice& voice(int i) const noexcept { return slots_[order_[i]]; }
 
 private:
-    void mixVoice(Voice& v, double* const* buffers, int frames, const MixerSettings& mixer,
-                  float normalRate) noexcept;
-    // n frames of v from `from` frames after v.position into pair `pair` at `blockFrame`;
-    // false once the voice has ended.
-    bool mixSpan(Voice& v, double* const* buffers, int pair, std::int64_t blockFrame, std::int64_t from,
-                 std::int64_t n, float master) noexcept;
+    // Frames of one voice in this block that sound at one level or fade by one step.
+    struct Span {
+        int slot = 0;
+        int pair = 0;                  // output pair; outside 0..7 the voice advances silently
+        std::int64_t blockFrame = 0;   // first frame in the block
+        std::int64_t frames = 0;       // cut short when the level reaches 0
+        std::int64_t position = 0;     // sample frame of the first frame
+        float level = 0.0f;            // before the first frame still to mix
+        float step = 0.0f;             // 0: holding
+    };
+    // Longest stretch of frames whose ramps are worked out at once; longer blocks are mixed in
+    // pieces of this size, every piece summing its voices in list order.
+    static constexpr std::int64_t rampFrames = 1024;
+    // Ramp lanes lie this far apart: room for rampFrames rounded up to a multiple of 8 (the
+    // ramps are worked out eight frames at a time), and a little past a power of two, so that
+    // the lanes do not share cache sets.
+    static constexpr std::size_t rampStride = rampFrames + 16;
+
+    // First pass: the bookkeeping of one voice and its stretches, appended to spans_.
+    void planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+    void addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept;
+    // Second pass, over block frames [begin, end).
+    void mixSpansFast(double* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
+    void mixSpansPlain(double* const* buffers) noexcept;
+    // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
+    // frames in [begin, end).
+    void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;
+    // Where frames [offset, ...) of a stretch read and write.
+    voicemix::SpanIo spanIo(const Span& s, double* const* buffers, std::int64_t offset) const noexcept;
+    void endVoice(Voice& v) noexcept;
     template <typename Drop>
     void removeIf(Drop drop) noexcept;
 
@@ -90,4 +127,11 @@ private:
     std::vector<int> order_; // slot indices, oldest first
     std::vector<int> free_;  // unused slot indices
     long stolen_ = 0;
+    MixPath path_;
+    // Per block, reserved at construction: at most two stretches per voice, one of them fading.
+    std::vector<Span> spans_;
+    std::vector<int> fading_;  // indices into spans_ of the fading stretches, in order
+    std::vector<float> ramps_; // rampLanes lanes of rampStride levels
+    std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
+    float master_ = 0.0f;       // the block's "Master Volume"
 };

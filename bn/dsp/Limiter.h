@@ -1,8 +1,11 @@
 #pragma once
 
+#include "LimiterPairs.h"
+
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 namespace bn {
 namespace dsp {
@@ -39,19 +42,24 @@ public:
     // Runs Count limiters over their pairs, limiter k on buffers 2k and 2k + 1, with the same
     // result as calling process on each. Each gain depends on the previous frame's, so one
     // pair alone leaves the core waiting on that chain; the pairs advance frame by frame
-    // side by side instead, their independent chains overlapping.
+    // side by side instead, their independent chains overlapping. Eight double-precision
+    // pairs in mode 1 (the engine's) go through the vector unit where it has one
+    // (LimiterPairs.h), the frames it leaves through this loop.
     template <std::size_t Count>
     static void processPairs(std::array<Limiter, Count>& limiters, T* const* buffers, int frames) noexcept
     {
         if (frames <= 0)
             return;
+        int begin = 0;
+        if constexpr (std::is_same<T, double>::value && Count == vectorPairCount)
+            begin = processVectorPairs(limiters, buffers, frames);
         T gains[Count];
         bool pulls[Count];
         for (std::size_t k = 0; k < Count; ++k) {
             gains[k] = limiters[k].gain_;
             pulls[k] = limiters[k].mode_ > T(0.5);
         }
-        for (int i = 0; i < frames; ++i) {
+        for (int i = begin; i < frames; ++i) {
             for (std::size_t k = 0; k < Count; ++k) {
                 T& left = buffers[2 * k][i];
                 T& right = buffers[2 * k + 1][i];
@@ -76,6 +84,29 @@ public:
     T gain() const noexcept { return gain_; }
 
 private:
+    // The frames limitPullPairs takes, when every limiter is in mode 1; 0 otherwise.
+    static int processVectorPairs(std::array<Limiter, vectorPairCount>& limiters, double* const* buffers,
+                                  int frames) noexcept
+    {
+        double drive[vectorPairCount], makeUp[vectorPairCount], attack[vectorPairCount];
+        double release[vectorPairCount], gains[vectorPairCount];
+        for (int k = 0; k < vectorPairCount; ++k) {
+            const Limiter& l = limiters[k];
+            if (!(l.mode_ > T(0.5)))
+                return 0;
+            drive[k] = l.drive_;
+            makeUp[k] = l.makeUp_;
+            attack[k] = l.attack_;
+            release[k] = l.release_;
+            gains[k] = l.gain_;
+        }
+        const PullPairs pairs{drive, makeUp, attack, release, gains};
+        const int done = limitPullPairs(buffers, frames, pairs);
+        for (int k = 0; k < vectorPairCount; ++k)
+            limiters[k].gain_ = gains[k];
+        return done;
+    }
+
     // One frame's gain from the previous one and the summed pair. Each step moves the gain
     // by the same amount as "gain - (gain - target) * attack" or "gain + (target - gain) *
     // release" (negation is exact). The choice is an index, not a branch: on noisy material

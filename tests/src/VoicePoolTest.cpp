@@ -325,3 +325,102 @@ TEST(VoicePool, SampleWithoutDataNeverStarts)
     pool.start(startOf(s, 36));
     EXPECT_EQ(pool.activeCount(), 0);
 }
+
+namespace {
+
+// Samples of a few lengths with every byte pattern moving.
+std::vector<TestSample> variedSamples()
+{
+    std::vector<TestSample> samples;
+    for (int s = 0; s < 6; ++s) {
+        const std::int64_t frames = 700 + 1733 * s;
+        samples.emplace_back(frames, 0, 0);
+        for (std::int64_t i = 0; i < frames; ++i) {
+            samples.back().data[i] = bn::Int24::fromInt(static_cast<int>((i * 7919 + s * 131) % 16777216) - 8388608);
+            samples.back().data[frames + i] = bn::Int24::fromInt(8388607 - static_cast<int>((i * 104729) % 16777216));
+        }
+    }
+    return samples;
+}
+
+void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
+{
+    VoicePool fast(64, VoicePool::MixPath::fast);
+    VoicePool plain(64, VoicePool::MixPath::plain);
+    MixerSettings m = fullMixer();
+    for (int i = 0; i < 8; ++i) {
+        m.strips[i].volume = 0.3f + 0.08f * static_cast<float>(i);
+        m.strips[i].reverb = 0.5f;
+        m.strips[i].outPair = i % 3;
+    }
+    m.strips[7].outPair = 8; // advances without sound
+    m.masterVolume = 0.9f;
+    m.masterReverb = 0.7f;
+    auto both = [&](auto action) {
+        action(fast);
+        action(plain);
+    };
+    for (int v = 0; v < 24; ++v) {
+        VoiceStart s = startOf(samples[v % samples.size()], 30 + v % 12, 20 + 4 * v, (v * 97) % 700, 1 + v % 8);
+        s.level = m.voiceLevel(s.instrument, v % 5 == 0);
+        s.reverb = v % 5 == 0;
+        both([&](VoicePool& p) { p.start(s); });
+    }
+    const int total = 9000;
+    std::array<std::array<std::vector<double>, 16>, 2> out;
+    for (int done = 0; done < total; done += block) {
+        const int n = std::min(block, total - done);
+        // Releases inside the block at the normal and the quick rate, a sustained release let
+        // go later, and a change of Volume that reaches only the holding voices.
+        if (done <= 400 && 400 < done + n)
+            both([&](VoicePool& p) {
+                for (int note = 30; note < 36; ++note)
+                    p.releaseNote(note, false, normalRate, 400 - done);
+            });
+        if (done <= 2500 && 2500 < done + n)
+            both([&](VoicePool& p) {
+                p.releaseNote(36, false, quickRate, 2500 - done);
+                p.releaseNote(37, true, quickRate, 2500 - done);
+                p.releaseNote(38, false, hiHatRate, 0);
+            });
+        if (done <= 5000 && 5000 < done + n) {
+            both([&](VoicePool& p) { p.releaseKeysUp(quickRate); });
+            m.strips[2].volume = 0.05f;
+        }
+        std::array<Outputs, 2> o{Outputs(n), Outputs(n)};
+        fast.mix(o[0].pointers.data(), n, m, normalRate);
+        plain.mix(o[1].pointers.data(), n, m, normalRate);
+        for (int p = 0; p < 2; ++p)
+            for (int c = 0; c < 16; ++c)
+                out[p][c].insert(out[p][c].end(), o[p].data[c].begin(), o[p].data[c].end());
+        ASSERT_EQ(fast.activeCount(), plain.activeCount()) << "after frame " << done + n;
+        for (int i = 0; i < fast.activeCount(); ++i) {
+            EXPECT_EQ(fast.voice(i).level, plain.voice(i).level) << "voice " << i;
+            EXPECT_EQ(fast.voice(i).remaining, plain.voice(i).remaining) << "voice " << i;
+        }
+    }
+    EXPECT_EQ(out[0], out[1]);
+    EXPECT_LT(fast.activeCount(), 24); // some voices ended on the way
+    EXPECT_GT(fast.activeCount(), 0);
+}
+
+} // namespace
+
+// The fast mix (stretches planned per block, fading levels from ramps eight voices at a time,
+// vector loops, and the portable loops where there is no vector unit) against the frame loop
+// as written, bit for bit: more fading voices than one batch of ramps, holding ones between
+// them, delays, releases inside a block, voices that end by level and by length, a pair past
+// the last, mixer changes, and blocks longer than the ramps (mixed in pieces) as well as
+// short ones.
+TEST(VoicePool, FastMixMatchesThePlainFrameLoop)
+{
+    const std::vector<TestSample> samples = variedSamples();
+    for (bool vector : {true, false}) {
+        voicemix::useVectorUnit(vector);
+        for (int block : {1, 63, 512, 3000}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << block << (vector ? ", vector unit" : ", portable loops"));
+            expectFastMatchesPlain(samples, block);
+        }
+    }
+    voicemix::useVectorUnit(true);
+}

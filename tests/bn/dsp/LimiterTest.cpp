@@ -171,3 +171,55 @@ TEST(Limiter, SideBySidePairsMatchOneByOne)
     for (std::size_t k = 0; k < 4; ++k)
         EXPECT_EQ(together[k].gain(), alone[k].gain());
 }
+
+// Eight pairs in mode 1 (the engine's) go through the vector unit four frames at a time and the
+// frames left over one by one. Any frame count, two calls in a row, a silent pair, loud bursts
+// and settings that differ per pair give exactly what each limiter gives alone; so does a set
+// with one pair in mode 0, which takes the frame loop.
+TEST(Limiter, EightPairsMatchOneByOne)
+{
+    struct Case {
+        int frames;
+        bool oneInThresholdMode;
+    };
+    const Case cases[] = {{1, false}, {3, false}, {4, false}, {5, false}, {64, false},
+                          {777, false}, {4096 + 65, false}, {777, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames" << (c.oneInThresholdMode ? ", one in mode 0" : ""));
+        std::array<Limiter<double>, 8> together, alone;
+        for (std::size_t k = 0; k < 8; ++k) {
+            for (auto* group : {&together, &alone}) {
+                (*group)[k].setDrive(0.1 * std::pow(10.0, 0.3 * k));
+                (*group)[k].setMakeUp(1.0 + 0.4 * k);
+                if (c.oneInThresholdMode && k == 5)
+                    (*group)[k].setMode(0.0);
+            }
+        }
+        std::vector<std::vector<double>> a, b;
+        std::vector<double*> pointers;
+        for (unsigned ch = 0; ch < 16; ++ch) {
+            const unsigned pair = ch / 2;
+            a.push_back(noise(c.frames, 40 + ch, 0.2 + 0.3 * pair));
+            if (pair == 3)
+                std::fill(a.back().begin(), a.back().end(), 0.0);
+            if (pair == 6)
+                for (int i = 0; i < c.frames; ++i)
+                    if (i % 100 < 20)
+                        a.back()[i] *= 10.0;
+            b.push_back(a.back());
+        }
+        for (auto& v : a)
+            pointers.push_back(v.data());
+        const int first = c.frames / 3;
+        Limiter<double>::processPairs(together, pointers.data(), first);
+        for (auto& p : pointers)
+            p += first;
+        Limiter<double>::processPairs(together, pointers.data(), c.frames - first);
+        for (std::size_t k = 0; k < 8; ++k)
+            alone[k].process(b[2 * k].data(), b[2 * k + 1].data(), c.frames);
+
+        EXPECT_EQ(a, b);
+        for (std::size_t k = 0; k < 8; ++k)
+            EXPECT_EQ(together[k].gain(), alone[k].gain()) << "pair " << k;
+    }
+}

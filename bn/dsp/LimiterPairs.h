@@ -1,0 +1,33 @@
+#pragma once
+// Eight stereo limiters in mode 1 run together with vector instructions. Audio thread; no
+// allocation.
+//
+// Per frame each limiter computes target = 1 / (|left + right| x drive + 1), then
+// gain = gain + (target - gain) x (attack when gain > target, else release), then scales both
+// sides by make-up, then gain. The targets do not depend on the gain: they are divided out four
+// frames of a pair at a time. The gains are a chain from frame to frame, so they are stepped
+// four pairs at a time instead (the targets turned from frames-of-a-pair into pairs-of-a-frame
+// and the gains back). Every operation is the one the frame loop does, in its order, so the
+// result is the same bit for bit.
+
+namespace bn {
+namespace dsp {
+
+constexpr int vectorPairCount = 8;
+
+// Per-pair settings and gain states, vectorPairCount of each; `gains` is updated.
+struct PullPairs {
+    const double* drive = nullptr;
+    const double* makeUp = nullptr;
+    const double* attack = nullptr;
+    const double* release = nullptr;
+    double* gains = nullptr;
+};
+
+// Limits buffers 2k and 2k + 1 with limiter k over the first frames that this CPU's vector unit
+// takes (a multiple of 4) and returns how many; the caller runs the rest frame by frame, from
+// the gains left in `pairs`. Returns 0 where the vector unit is missing.
+int limitPullPairs(double* const* buffers, int frames, const PullPairs& pairs) noexcept;
+
+} // namespace dsp
+} // namespace bn

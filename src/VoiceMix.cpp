@@ -1,0 +1,251 @@
+#include "VoiceMix.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace voicemix {
+
+namespace {
+
+constexpr float fullScale = 8388607.0f;
+constexpr float velocityScale = 1.0f / 127.0f;
+// x / 8388607 and x * (1 / 8388607), each rounded to single precision (to nearest), are the
+// same number for every 24-bit x; the tests go through all of them. The product vectorises at
+// a fraction of the division's cost.
+constexpr float fullScaleReciprocal = 1.0f / fullScale;
+
+// One side of one frame, in the order the mix is defined in.
+inline float plainSample(float sample, float velocity, float master, float level) noexcept
+{
+    return sample / fullScale * velocity * velocityScale * master * level;
+}
+
+inline float fastSample(float sample, float velocity, float master, float level) noexcept
+{
+    return sample * fullScaleReciprocal * velocity * velocityScale * master * level;
+}
+
+// Sign-extended 24-bit sample i of planar data, read byte by byte so that the loop vectorises.
+inline std::int32_t sampleAt(const std::uint8_t* bytes, std::int64_t i) noexcept
+{
+    const std::uint32_t raw = static_cast<std::uint32_t>(bytes[3 * i]) << 8 |
+                              static_cast<std::uint32_t>(bytes[3 * i + 1]) << 16 |
+                              static_cast<std::uint32_t>(bytes[3 * i + 2]) << 24;
+    return static_cast<std::int32_t>(raw) >> 8;
+}
+
+// Inlined into the AVX2 loop for its last frames: a call into code without VEX encoding
+// straight after AVX code stalls on the upper halves of the registers.
+template <bool Fading>
+__attribute__((always_inline)) inline void mixFramesGeneric(const SpanIo& io, std::int64_t begin,
+                                                            std::int64_t frames, float level,
+                                                            const float* levels) noexcept
+{
+    const auto* __restrict inLeft = reinterpret_cast<const std::uint8_t*>(io.left);
+    const auto* __restrict inRight = reinterpret_cast<const std::uint8_t*>(io.right);
+    double* __restrict outLeft = io.outLeft;
+    double* __restrict outRight = io.outRight;
+    const float velocity = io.velocity;
+    const float master = io.master;
+    for (std::int64_t i = begin; i < frames; ++i) {
+        const float gain = Fading ? levels[i] : level;
+        outLeft[i] += fastSample(static_cast<float>(sampleAt(inLeft, i)), velocity, master, gain);
+        outRight[i] += fastSample(static_cast<float>(sampleAt(inRight, i)), velocity, master, gain);
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RDX_MIX_AVX2 1
+
+// Eight frames at a time with AVX2. Eight 24-bit samples are 24 bytes; they are read as two
+// 16-byte loads (at 0 and 12), each byte-shuffled into four 32-bit lanes that hold a sample in
+// their top three bytes, then shifted down with the sign. The second load reaches 4 bytes past
+// the eighth sample, so a group is taken this way only where 10 samples can be read.
+__attribute__((target("avx2"))) inline __m256 samplesAvx2(const std::uint8_t* p) noexcept
+{
+    const __m256i lanes = _mm256_setr_epi8(0, 0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, //
+                                           0, 0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+    const __m256i raw = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    return _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_shuffle_epi8(raw, lanes), 8));
+}
+
+__attribute__((target("avx2"))) inline void addAvx2(double* out, __m256 x) noexcept
+{
+    const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(x));
+    const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1));
+    _mm256_storeu_pd(out, _mm256_add_pd(_mm256_loadu_pd(out), low));
+    _mm256_storeu_pd(out + 4, _mm256_add_pd(_mm256_loadu_pd(out + 4), high));
+}
+
+template <bool Fading>
+__attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_t frames, std::int64_t readable,
+                                                   float level, const float* levels) noexcept
+{
+    const auto* inLeft = reinterpret_cast<const std::uint8_t*>(io.left);
+    const auto* inRight = reinterpret_cast<const std::uint8_t*>(io.right);
+    const __m256 reciprocal = _mm256_set1_ps(fullScaleReciprocal);
+    const __m256 velocity = _mm256_set1_ps(io.velocity);
+    const __m256 scale = _mm256_set1_ps(velocityScale);
+    const __m256 master = _mm256_set1_ps(io.master);
+    const __m256 held = _mm256_set1_ps(level);
+    const std::int64_t groups = std::min(frames, readable - 2) / 8 * 8;
+    for (std::int64_t i = 0; i < groups; i += 8) {
+        const __m256 gain = Fading ? _mm256_loadu_ps(levels + i) : held;
+        // The same products in the same order as fastSample.
+        __m256 left = _mm256_mul_ps(samplesAvx2(inLeft + 3 * i), reciprocal);
+        __m256 right = _mm256_mul_ps(samplesAvx2(inRight + 3 * i), reciprocal);
+        left = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(left, velocity), scale), master), gain);
+        right = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(right, velocity), scale), master), gain);
+        addAvx2(io.outLeft + i, left);
+        addAvx2(io.outRight + i, right);
+    }
+    mixFramesGeneric<Fading>(io, std::max<std::int64_t>(groups, 0), frames, level, levels);
+}
+
+// Rows become columns: in[j] holds frame j of the eight lanes, out[k] eight frames of lane k.
+__attribute__((target("avx2"))) inline void transpose(const __m256 in[8], __m256 out[8]) noexcept
+{
+    __m256 t[8], u[8];
+    for (int j = 0; j < 4; ++j) {
+        t[2 * j] = _mm256_unpacklo_ps(in[2 * j], in[2 * j + 1]);
+        t[2 * j + 1] = _mm256_unpackhi_ps(in[2 * j], in[2 * j + 1]);
+    }
+    for (int h = 0; h < 2; ++h) {
+        const __m256* th = t + 4 * h;
+        u[4 * h] = _mm256_shuffle_ps(th[0], th[2], 0x44);
+        u[4 * h + 1] = _mm256_shuffle_ps(th[0], th[2], 0xEE);
+        u[4 * h + 2] = _mm256_shuffle_ps(th[1], th[3], 0x44);
+        u[4 * h + 3] = _mm256_shuffle_ps(th[1], th[3], 0xEE);
+    }
+    for (int k = 0; k < 4; ++k) {
+        out[k] = _mm256_permute2f128_ps(u[k], u[4 + k], 0x20);
+        out[4 + k] = _mm256_permute2f128_ps(u[k], u[4 + k], 0x31);
+    }
+}
+
+// The eight lanes' chains side by side in one register, eight frames at a time, turned into
+// eight frames of each lane for the stores.
+__attribute__((target("avx2"))) void fadeRampsAvx2(float* ramps, std::size_t laneStride, const float* levels,
+                                                   const float* steps, std::int64_t frames) noexcept
+{
+    static_assert(rampLanes == 8, "one AVX2 register of lanes");
+    __m256 level = _mm256_loadu_ps(levels);
+    const __m256 step = _mm256_loadu_ps(steps);
+    for (std::int64_t i = 0; i < frames; i += 8) {
+        __m256 rows[8], columns[8];
+        for (int j = 0; j < 8; ++j) {
+            level = _mm256_sub_ps(level, step);
+            rows[j] = level;
+        }
+        transpose(rows, columns);
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps(ramps + k * laneStride + static_cast<std::size_t>(i), columns[k]);
+    }
+}
+
+const bool cpuHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+std::atomic<bool> vectorUnitWanted{true};
+
+bool vectorUnit() noexcept
+{
+#ifdef RDX_MIX_AVX2
+    return cpuHasAvx2 && vectorUnitWanted.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+template <bool Fading>
+void mixFrames(const SpanIo& io, std::int64_t frames, std::int64_t readable, float level, const float* levels) noexcept
+{
+#ifdef RDX_MIX_AVX2
+    if (vectorUnit()) {
+        mixFramesAvx2<Fading>(io, frames, readable, level, levels);
+        return;
+    }
+#endif
+    mixFramesGeneric<Fading>(io, 0, frames, level, levels);
+}
+
+} // namespace
+
+void useVectorUnit(bool on) noexcept
+{
+    vectorUnitWanted.store(on, std::memory_order_relaxed);
+}
+
+std::int64_t mixPlain(const SpanIo& io, std::int64_t frames, float& level, float step) noexcept
+{
+    for (std::int64_t i = 0; i < frames; ++i) {
+        if (level <= 0.0f) {
+            level = 0.0f;
+            return i;
+        }
+        level -= step;
+        if (io.outLeft) {
+            io.outLeft[i] += plainSample(static_cast<float>(io.left[i].toInt()), io.velocity, io.master, level);
+            io.outRight[i] += plainSample(static_cast<float>(io.right[i].toInt()), io.velocity, io.master, level);
+        }
+    }
+    return frames;
+}
+
+void mixHolding(const SpanIo& io, std::int64_t frames, float level) noexcept
+{
+    mixFrames<false>(io, frames, io.readable, level, nullptr);
+}
+
+void mixRamp(const SpanIo& io, std::int64_t frames, const float* levels) noexcept
+{
+    mixFrames<true>(io, frames, io.readable, 0.0f, levels);
+}
+
+void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps,
+               std::int64_t frames) noexcept
+{
+#ifdef RDX_MIX_AVX2
+    if (vectorUnit()) {
+        fadeRampsAvx2(ramps, laneStride, levels, steps, frames);
+        return;
+    }
+#endif
+    float level[rampLanes];
+    float step[rampLanes];
+    std::memcpy(level, levels, sizeof level);
+    std::memcpy(step, steps, sizeof step);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        for (int k = 0; k < rampLanes; ++k) {
+            level[k] -= step[k];
+            ramps[k * laneStride + static_cast<std::size_t>(i)] = level[k];
+        }
+    }
+}
+
+std::int64_t rampFramesPlayed(const float* ramp, float level, std::int64_t frames) noexcept
+{
+    if (frames <= 0)
+        return 0;
+    const float last = frames == 1 ? level : ramp[frames - 2];
+    if (!(last <= 0.0f))
+        return frames;
+    if (level <= 0.0f)
+        return 0;
+    std::int64_t i = 1;
+    while (!(ramp[i - 1] <= 0.0f))
+        ++i;
+    return i;
+}
+
+} // namespace voicemix

@@ -1,0 +1,65 @@
+#pragma once
+// The voice mix's inner loops: one stretch of frames of one voice added into its output pair.
+// Audio thread; no allocation.
+//
+// Each side of a frame adds, in single precision and in this order,
+//     (sample / 8388607) x velocity x (1 / 127) x master x level
+// to a double-precision sum. While a voice fades, the level is reduced by the release step
+// before each frame, and the voice ends at the first frame whose level is already 0 or below.
+//
+// Two ways compute it with the same result bit for bit. The plain one follows that text frame
+// by frame. The fast one takes the fading levels from ramps worked out for several voices at
+// once (the level chain of one voice is a serial subtraction; eight chains side by side keep
+// the core busy) and mixes with straight vector loops.
+
+#include "Int24.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace voicemix {
+
+// Fading voices whose ramps are worked out side by side.
+constexpr int rampLanes = 8;
+
+// Where one stretch of a voice reads and writes. outLeft / outRight are null when the voice's
+// output pair does not exist: it advances without sound.
+struct SpanIo {
+    const bn::Int24* left = nullptr;  // first left sample of the stretch
+    const bn::Int24* right = nullptr; // the same frame's right sample
+    std::int64_t readable = 0;        // samples from `left` (and from `right`) inside the data
+    double* outLeft = nullptr;        // block frame of the stretch's first frame
+    double* outRight = nullptr;
+    float velocity = 0.0f;
+    float master = 0.0f;
+};
+
+// The frame loop as written above, one frame at a time: for each frame, stops (level 0) when the level is 0 or
+// below, else subtracts `step` and adds the frame at the new level. With step 0 it is a holding
+// voice. Returns the frames mixed; fewer than `frames` when the voice ended.
+std::int64_t mixPlain(const SpanIo& io, std::int64_t frames, float& level, float step) noexcept;
+
+// A holding voice: every frame at `level` (above 0; the caller ends a voice at 0 or below).
+void mixHolding(const SpanIo& io, std::int64_t frames, float level) noexcept;
+
+// A fading voice: frame i at levels[i].
+void mixRamp(const SpanIo& io, std::int64_t frames, const float* levels) noexcept;
+
+// Fills lane k of `ramps` (rampLanes lanes, `laneStride` floats apart) with the levels a voice
+// fading from levels[k] by steps[k] > 0 has after each of its first `frames` frames: the same
+// chain of single-precision subtractions as the frame loop. `levels` and `steps` hold rampLanes
+// entries each; a lane not in use takes 0 and 0. Frames are worked out eight at a time: a lane
+// needs room for `frames` rounded up to a multiple of 8.
+void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps,
+               std::int64_t frames) noexcept;
+
+// Frames a voice fading from `level` plays, of the `frames` that `ramp` holds: the first frame
+// whose level before its step (`level`, then ramp[i - 1]) is 0 or below ends it. With a step
+// above 0 the levels only fall, so only a ramp that ends at 0 or below needs searching.
+std::int64_t rampFramesPlayed(const float* ramp, float level, std::int64_t frames) noexcept;
+
+// For tests, before any mixing: false keeps to the portable loops even where the CPU has the
+// vector unit, so that both can be checked against the frame loop. On by default.
+void useVectorUnit(bool on) noexcept;
+
+} // namespace voicemix

@@ -1,0 +1,189 @@
+#include "VoiceMix.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using namespace voicemix;
+
+namespace {
+
+constexpr float rate = 44100.0f;
+constexpr float normalRate = 1.0f / (2.5f * rate);
+constexpr float quickRate = 20.0f / rate;
+
+// Planar data of `frames` frames: left samples, then right samples.
+std::vector<bn::Int24> planar(const std::vector<std::int32_t>& left, const std::vector<std::int32_t>& right)
+{
+    std::vector<bn::Int24> data;
+    for (std::int32_t x : left)
+        data.push_back(bn::Int24::fromInt(x));
+    for (std::int32_t x : right)
+        data.push_back(bn::Int24::fromInt(x));
+    return data;
+}
+
+// Two output channels of `frames` doubles, starting from the same non-zero values, so that a
+// kernel that stores instead of adding shows.
+struct Out {
+    explicit Out(std::int64_t frames) : left(frames), right(frames)
+    {
+        for (std::int64_t i = 0; i < frames; ++i) {
+            left[i] = 0.25 + 1e-3 * static_cast<double>(i % 17);
+            right[i] = -0.5 + 1e-3 * static_cast<double>(i % 5);
+        }
+    }
+    std::vector<double> left, right;
+};
+
+SpanIo ioFor(const std::vector<bn::Int24>& data, std::int64_t frameCount, std::int64_t position, Out& out,
+             float velocity, float master)
+{
+    SpanIo io;
+    io.left = data.data() + position;
+    io.right = data.data() + frameCount + position;
+    io.readable = frameCount - position;
+    io.outLeft = out.left.data();
+    io.outRight = out.right.data();
+    io.velocity = velocity;
+    io.master = master;
+    return io;
+}
+
+// Bit patterns, so that equal NaNs compare equal and -0 differs from 0.
+void expectSameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
+}
+
+// Every test runs with the vector unit (where the CPU has one) and with the portable loops.
+class VoiceMix : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { useVectorUnit(GetParam()); }
+    void TearDown() override { useVectorUnit(true); }
+};
+
+} // namespace
+
+// The vector loops scale by the reciprocal of full scale where the frame loop divides: every
+// 24-bit value has to come out the same.
+TEST_P(VoiceMix, VectorLoopsMatchTheFrameLoopForEverySampleValue)
+{
+    struct Case {
+        float velocity, master, level;
+    };
+    const Case cases[] = {{127.0f, 1.0f, 1.0f}, {1.0f, 0.8f, 0.3f}};
+    constexpr std::int64_t chunk = 1 << 16;
+    std::vector<std::int32_t> left(chunk), right(chunk);
+    for (std::int32_t first = bn::int24Min; first <= bn::int24Max; first += chunk) {
+        for (std::int64_t i = 0; i < chunk; ++i) {
+            left[i] = first + static_cast<std::int32_t>(i);
+            right[i] = bn::int24Max - (left[i] - bn::int24Min);
+        }
+        const std::vector<bn::Int24> data = planar(left, right);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "samples from " << first << ", velocity " << c.velocity);
+            Out plain(chunk), holding(chunk), ramp(chunk);
+            float level = c.level;
+            mixPlain(ioFor(data, chunk, 0, plain, c.velocity, c.master), chunk, level, 0.0f);
+            mixHolding(ioFor(data, chunk, 0, holding, c.velocity, c.master), chunk, c.level);
+            const std::vector<float> levels(chunk, c.level);
+            mixRamp(ioFor(data, chunk, 0, ramp, c.velocity, c.master), chunk, levels.data());
+            expectSameBits(holding.left, plain.left);
+            expectSameBits(holding.right, plain.right);
+            expectSameBits(ramp.left, plain.left);
+            expectSameBits(ramp.right, plain.right);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Fading voices side by side in the ramp lanes, each ending (or not) where the frame loop ends it.
+TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
+{
+    struct Case {
+        const char* name;
+        float level, step;
+        std::int64_t frames, position;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case lanes[rampLanes] = {
+        {"normal rate over a long block", 1.0f, normalRate, 1000, 0},
+        {"quick rate ends part-way", 0.01f, quickRate, 65, 3},
+        {"ends on the last frame", 2.0f * quickRate, quickRate, 3, 0},
+        {"already at 0", 0.0f, quickRate, 9, 1},
+        {"below 0", -0.25f, normalRate, 7, 0},
+        {"step too small to move the level", 1.0f, 1e-9f, 513, 40},
+        {"not a number", nan, quickRate, 17, 0},
+        {"one frame", 0.5f, quickRate, 1, 900},
+    };
+    std::vector<std::int32_t> left(1200), right(1200);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = static_cast<std::int32_t>((i * 7919) % 16777216) - 8388608;
+        right[i] = 8388607 - static_cast<std::int32_t>((i * 104729) % 16777216);
+    }
+    const std::vector<bn::Int24> data = planar(left, right);
+    const std::int64_t frameCount = static_cast<std::int64_t>(left.size());
+
+    // Every case in every lane: the lanes are worked out together and then taken apart.
+    constexpr std::size_t stride = 1024 + 16;
+    std::vector<float> ramps(rampLanes * stride);
+    for (int rotation = 0; rotation < rampLanes; ++rotation) {
+        float levels[rampLanes], steps[rampLanes];
+        for (int k = 0; k < rampLanes; ++k) {
+            levels[k] = lanes[(k + rotation) % rampLanes].level;
+            steps[k] = lanes[(k + rotation) % rampLanes].step;
+        }
+        fadeRamps(ramps.data(), stride, levels, steps, 1000);
+
+        for (int k = 0; k < rampLanes; ++k) {
+            const Case& c = lanes[(k + rotation) % rampLanes];
+            SCOPED_TRACE(testing::Message() << c.name << " in lane " << k);
+            Out plain(c.frames), fast(c.frames);
+            float level = c.level;
+            const std::int64_t plainPlayed =
+                mixPlain(ioFor(data, frameCount, c.position, plain, 100.0f, 0.9f), c.frames, level, c.step);
+            const float* ramp = ramps.data() + k * stride;
+            const std::int64_t played = rampFramesPlayed(ramp, c.level, c.frames);
+            mixRamp(ioFor(data, frameCount, c.position, fast, 100.0f, 0.9f), played, ramp);
+            EXPECT_EQ(played, plainPlayed);
+            const float fastLevel = played < c.frames ? 0.0f : ramp[c.frames - 1];
+            EXPECT_EQ(std::memcmp(&fastLevel, &level, sizeof level), 0) << fastLevel << " against " << level;
+            expectSameBits(fast.left, plain.left);
+            expectSameBits(fast.right, plain.right);
+        }
+    }
+}
+
+// The vector loops read samples in groups beyond the frame being mixed; at the end of the
+// data they must not (the address sanitizer build watches the exact-size allocations).
+TEST_P(VoiceMix, SamplesAtTheEndOfTheDataMixLikeTheFrameLoop)
+{
+    for (std::int64_t frameCount = 1; frameCount <= 40; ++frameCount) {
+        std::vector<std::int32_t> left(frameCount), right(frameCount);
+        for (std::int64_t i = 0; i < frameCount; ++i) {
+            left[i] = -8388608 + static_cast<std::int32_t>(i * 419430);
+            right[i] = 8388607 - static_cast<std::int32_t>(i * 209715);
+        }
+        const std::vector<bn::Int24> data = planar(left, right);
+        for (std::int64_t position : {std::int64_t{0}, frameCount / 2}) {
+            SCOPED_TRACE(testing::Message() << frameCount << " frames from " << position);
+            const std::int64_t frames = frameCount - position;
+            Out plain(frames), holding(frames);
+            float level = 0.7f;
+            mixPlain(ioFor(data, frameCount, position, plain, 127.0f, 1.0f), frames, level, 0.0f);
+            mixHolding(ioFor(data, frameCount, position, holding, 127.0f, 1.0f), frames, 0.7f);
+            expectSameBits(holding.left, plain.left);
+            expectSameBits(holding.right, plain.right);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, VoiceMix, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });

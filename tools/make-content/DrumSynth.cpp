@@ -77,8 +77,10 @@ Stereo kick(const SoundParams& s, double h, Rng& rng)
     Signal knock = noiseBurst(n, rng, 0.001, 0.025);
     Biquad::bandpass(380, 2.0).apply(knock);
     addScaled(body, knock, s.extra * (0.6 + 0.6 * h));
+    // The beater's click: above the body's first swing it would set the kick's peak, and the kits
+    // are levelled by peak, so a louder click would cost the body its weight.
     addScaled(body, contact(n, rng, 1200, 2500 + 9000 * h * s.brightness + 1500, 0.0025 + 0.002 * h),
-              0.12 + 0.45 * h * (0.5 + s.brightness));
+              0.06 + 0.225 * h * (0.5 + s.brightness));
     return place(body, s.pan);
 }
 

@@ -41,29 +41,42 @@ SoundDef sound(const char* set, const Room& room, int note, const SoundParams& p
                     metal ? 0.45 : 0.7, room, processedOnly};
 }
 
+// Drum sets' levels against the kits' headroom. The sets are levelled by peak, and a set whose
+// drums die sooner carries less body under the same peak: Vintage's short, papery drums sit
+// highest, Istanbul's long ones in the large room lowest.
+constexpr double renownLevelDb = 0.8;
+constexpr double istanbulLevelDb = 0.0;
+constexpr double vintageLevelDb = 2.5;
+
 // One drum set. Membranes: pitch is the fundamental; metals: the lowest partial.
 struct DrumSetVoicing {
     const char* set;
     Room room;
+    double levelDb;
     SoundParams kick, snare, sideStick, tomLow, tomMid, tomHigh, hatClosed, hatPedal, hatOpen, ride, bell, crash,
         china;
 };
 
+// The balance inside a drum set, as peaks against the kick's. The kick carries most of a groove's
+// weight for the least peak (its body rings on after the beater), so it leads; snare and hi-hats
+// sit under the goblet drum's tek, which they double; the toms sit well below the kick, as a roll
+// of them rings on into the next bar's first beat.
 void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
 {
-    out.push_back(sound(v.set, v.room, 36, v.kick, 0.75));
-    out.push_back(sound(v.set, v.room, 38, v.snare, 0.75));
-    out.push_back(sound(v.set, v.room, 37, v.sideStick, 0.5));
-    out.push_back(sound(v.set, v.room, 41, v.tomLow, 0.66));
-    out.push_back(sound(v.set, v.room, 47, v.tomMid, 0.64));
-    out.push_back(sound(v.set, v.room, 50, v.tomHigh, 0.62));
-    out.push_back(sound(v.set, v.room, 42, v.hatClosed, 0.35));
-    out.push_back(sound(v.set, v.room, 44, v.hatPedal, 0.25));
-    out.push_back(sound(v.set, v.room, 46, v.hatOpen, 0.35));
-    out.push_back(sound(v.set, v.room, 51, v.ride, 0.3));
-    out.push_back(sound(v.set, v.room, 53, v.bell, 0.35));
-    out.push_back(sound(v.set, v.room, 49, v.crash, 0.45));
-    out.push_back(sound(v.set, v.room, 52, v.china, 0.4));
+    struct Entry {
+        int note;
+        const SoundParams& params;
+        double peak;
+    };
+    const Entry entries[] = {
+        {36, v.kick, 1.0},     {38, v.snare, 0.5},    {37, v.sideStick, 0.4}, {41, v.tomLow, 0.37},
+        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.16},
+        {46, v.hatOpen, 0.24}, {51, v.ride, 0.24},    {53, v.bell, 0.28},      {49, v.crash, 0.36},
+        {52, v.china, 0.32},
+    };
+    const double level = dbToGain(v.levelDb);
+    for (const Entry& e : entries)
+        out.push_back(sound(v.set, v.room, e.note, e.params, level * e.peak));
 }
 
 std::vector<SoundDef> buildSounds()
@@ -71,7 +84,7 @@ std::vector<SoundDef> buildSounds()
     using F = Family;
     std::vector<SoundDef> out;
     // Gretsch Renown Maple: a modern maple kit, warm and round, with bright cymbals.
-    addDrumSet(out, {"Renown", renownRoom,
+    addDrumSet(out, {"Renown", renownRoom, renownLevelDb,
                      {F::Kick, 54, 0.20, 0.42, 0.6, 0.15, 0.0},
                      {F::Snare, 196, 0.13, 0.42, 0.6, 0.80, 0.0},
                      {F::SideStick, 440, 0.045, 0.20, 0.6, 0.0, 0.0},
@@ -86,12 +99,13 @@ std::vector<SoundDef> buildSounds()
                      {F::Crash, 320, 0.55, 1.60, 0.75, 0.0, -0.45},
                      {F::China, 420, 0.40, 1.25, 0.7, 0.6, 0.55}});
     // The most complete kit's extra notes: the rest of the tom range and a splash.
-    out.push_back(sound("Renown", renownRoom, 43, {F::Tom, 92, 0.30, 0.58, 0.5, 0.0, 0.2}, 0.66, true, "TomFloorHigh"));
-    out.push_back(sound("Renown", renownRoom, 45, {F::Tom, 104, 0.28, 0.55, 0.55, 0.0, 0.1}, 0.65, true, "TomLowRack"));
-    out.push_back(sound("Renown", renownRoom, 48, {F::Tom, 134, 0.24, 0.50, 0.6, 0.0, -0.15}, 0.63, true, "TomHighMid"));
-    out.push_back(sound("Renown", renownRoom, 55, {F::Splash, 650, 0.28, 0.90, 0.8, 0.0, -0.2}, 0.35, true, "Splash"));
+    const double renown = dbToGain(renownLevelDb);
+    out.push_back(sound("Renown", renownRoom, 43, {F::Tom, 92, 0.30, 0.58, 0.5, 0.0, 0.2}, renown * 0.37, true, "TomFloorHigh"));
+    out.push_back(sound("Renown", renownRoom, 45, {F::Tom, 104, 0.28, 0.55, 0.55, 0.0, 0.1}, renown * 0.365, true, "TomLowRack"));
+    out.push_back(sound("Renown", renownRoom, 48, {F::Tom, 134, 0.24, 0.50, 0.6, 0.0, -0.15}, renown * 0.355, true, "TomHighMid"));
+    out.push_back(sound("Renown", renownRoom, 55, {F::Splash, 650, 0.28, 0.90, 0.8, 0.0, -0.2}, renown * 0.28, true, "Splash"));
     // Istanbuldrums: deeper, longer drums and dark, complex cymbals in a large room.
-    addDrumSet(out, {"Istanbul", istanbulRoom,
+    addDrumSet(out, {"Istanbul", istanbulRoom, istanbulLevelDb,
                      {F::Kick, 49, 0.27, 0.45, 0.45, 0.05, 0.0},
                      {F::Snare, 176, 0.16, 0.42, 0.45, 0.90, 0.0},
                      {F::SideStick, 400, 0.050, 0.20, 0.5, 0.0, 0.0},
@@ -106,7 +120,7 @@ std::vector<SoundDef> buildSounds()
                      {F::Crash, 280, 0.58, 1.70, 0.55, 0.0, -0.45},
                      {F::China, 380, 0.42, 1.30, 0.55, 0.8, 0.55}});
     // Gretsch Vintage Antique 1970: punchy, papery, short drums and thin cymbals on a plate.
-    addDrumSet(out, {"Vintage", vintageRoom,
+    addDrumSet(out, {"Vintage", vintageRoom, vintageLevelDb,
                      {F::Kick, 60, 0.15, 0.38, 0.7, 0.35, 0.0},
                      {F::Snare, 218, 0.11, 0.38, 0.7, 0.65, 0.0},
                      {F::SideStick, 470, 0.040, 0.18, 0.7, 0.0, 0.0},
@@ -121,20 +135,23 @@ std::vector<SoundDef> buildSounds()
                      {F::Crash, 360, 0.50, 1.50, 0.8, 0.0, -0.45},
                      {F::China, 460, 0.38, 1.20, 0.8, 0.5, 0.55}});
     // Hand percussion of the plain kits: an aluminium goblet drum with its ringing shell, a frame
-    // drum with snares, a tambourine and finger cymbals.
-    out.push_back(sound("Perc", percRoom, 61, {F::GobletDum, 98, 0.22, 0.50, 0.6, 0.0, -0.2}, 0.7));
-    out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.07, 0.30, 0.8, 0.8, -0.2}, 0.6));
-    out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.06, 0.26, 0.6, 0.5, -0.2}, 0.45));
-    out.push_back(sound("Perc", percRoom, 63, {F::FrameDum, 68, 0.30, 0.60, 0.5, 0.25, 0.3}, 0.6));
-    out.push_back(sound("Perc", percRoom, 64, {F::FrameTek, 68, 0.06, 0.30, 0.7, 0.3, 0.3}, 0.5));
-    out.push_back(sound("Perc", percRoom, 54, {F::Tambourine, 5200, 0.12, 0.42, 0.7, 0.0, 0.45}, 0.4));
-    out.push_back(sound("Perc", percRoom, 58, {F::FingerCymbals, 2700, 0.50, 1.20, 0.7, 0.0, -0.4}, 0.3));
+    // drum with snares, a tambourine and finger cymbals. The kick doubles the dum in the grooves,
+    // and the dum peaks in its first milliseconds, where the head's modes start together, far
+    // above its body: it sits at half the kick's peak.
+    out.push_back(sound("Perc", percRoom, 61, {F::GobletDum, 98, 0.22, 0.50, 0.6, 0.0, -0.2}, 0.5));
+    out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.07, 0.30, 0.8, 0.8, -0.2}, 0.48));
+    out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.06, 0.26, 0.6, 0.5, -0.2}, 0.36));
+    out.push_back(sound("Perc", percRoom, 63, {F::FrameDum, 68, 0.30, 0.60, 0.5, 0.25, 0.3}, 0.48));
+    out.push_back(sound("Perc", percRoom, 64, {F::FrameTek, 68, 0.06, 0.30, 0.7, 0.3, 0.3}, 0.4));
+    out.push_back(sound("Perc", percRoom, 54, {F::Tambourine, 5200, 0.12, 0.42, 0.7, 0.0, 0.45}, 0.32));
+    out.push_back(sound("Perc", percRoom, 58, {F::FingerCymbals, 2700, 0.50, 1.20, 0.7, 0.0, -0.4}, 0.24));
     // The " +" kits change it: a clay goblet drum (deeper, hardly any ring) and a small bright riq
-    // in place of the tambourine; the frame drum and the finger cymbals stay.
-    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.28, 0.55, 0.45, 0.0, -0.2}, 0.72));
-    out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.06, 0.28, 0.65, 0.12, -0.2}, 0.6));
-    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.05, 0.25, 0.5, 0.08, -0.2}, 0.45));
-    out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 6100, 0.09, 0.38, 0.9, 0.0, 0.45}, 0.38));
+    // in place of the tambourine; the frame drum and the finger cymbals stay. The clay dum carries
+    // more body under its peak, so the set sits a little lower.
+    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.28, 0.55, 0.45, 0.0, -0.2}, 0.48));
+    out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.06, 0.28, 0.65, 0.12, -0.2}, 0.45));
+    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.05, 0.25, 0.5, 0.08, -0.2}, 0.34));
+    out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 6100, 0.09, 0.38, 0.9, 0.0, 0.45}, 0.29));
     return out;
 }
 

@@ -20,6 +20,19 @@ namespace content {
 
 enum class Version { Natural, Processed, Reverb };
 
+// The kits' headroom: the top-layer peak, in dBFS, of a sound of level 1.0 (a kick) in a drum set
+// of level 0 dB. The engine's defaults put all eight strips on one output pair at Volume 0.75,
+// then a limiter whose make-up (x2.5 at "Make Up" 40 %) it takes back only where the pair is
+// loud. A kick, a dum, a hi-hat and the tail of a fill landing together must leave the stereo sum
+// below -1 dBFS, and the sparsest rhythm must keep its RMS at about -24 dBFS or above;
+// level_sweep.py beside this file renders every rhythm on every kit with those defaults and
+// measures both.
+constexpr double kitHeadroomDb = -10.6;
+
+// "Processed" hits are levelled this much below their natural hit: compression and saturation
+// lift the body of every hit, so at the same peak they sound louder and their overlaps peak higher.
+constexpr double processedTrimDb = -2.0;
+
 constexpr int layerCount = 3;
 // Top velocity of each layer; the ranges are 1..42, 43..84, 85..127.
 constexpr int layerTopVelocity[layerCount] = {42, 84, 127};
@@ -32,7 +45,8 @@ struct SoundDef {
     int note;
     Strip strip;
     SoundParams params;
-    double peak;         // peak level of the top layer, 0..1 of full scale
+    double peak;         // peak of the top layer against a kick's (1.0), its drum set's level included;
+                         // in dBFS: kitHeadroomDb + 20 log10(peak)
     double wetRatio;     // peak of the "Reverb" channel against the dry peak
     Room room;
     bool processedOnly;  // an extra note of the most complete kit: no natural version

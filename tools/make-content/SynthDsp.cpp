@@ -217,6 +217,11 @@ Stereo placeWide(const Signal& mono, const Signal& ownLeft, const Signal& ownRig
     return out;
 }
 
+double dbToGain(double db)
+{
+    return std::pow(10.0, db / 20);
+}
+
 double peakOf(const Stereo& sound)
 {
     double peak = 0;

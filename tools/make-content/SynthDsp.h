@@ -83,6 +83,9 @@ Stereo place(const Signal& mono, double pan);
 // Mixes a (mostly) decorrelated pair: the mono part placed at `pan` plus `width` of each side's own.
 Stereo placeWide(const Signal& mono, const Signal& ownLeft, const Signal& ownRight, double pan, double width);
 
+// Decibels to a linear gain: 0 dB is 1.0, -6.02 dB about 0.5.
+double dbToGain(double db);
+
 double peakOf(const Stereo& sound);
 double rmsOf(const Stereo& sound);
 void scale(Stereo& sound, double gain);

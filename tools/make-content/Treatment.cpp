@@ -81,11 +81,6 @@ Biquad bandFilter(const EqBand& band)
     return Biquad::highpass(band.hz, band.q);
 }
 
-double dbToGain(double db)
-{
-    return std::pow(10.0, db / 20);
-}
-
 }  // namespace
 
 Stereo processHit(const Stereo& natural, Family family)

@@ -43,19 +43,25 @@ TEST(GeneratedKits, PassTheirOwnCheck)
     EXPECT_EQ(report.str().find("problem: "), std::string::npos) << report.str();
 }
 
-// Levels and lengths of every note of the layout, in one kit of each drum set.
+// Levels and lengths of every note of the layout, in one kit of each drum set. The top layers
+// stay well below full scale: the engine's default mix puts all eight strips on one output pair
+// and its limiter's make-up adds about 8 dB, so top layers peaking near -2.5 dBFS, as they once
+// did, clipped the first render. Yet even the softest pedal hi-hat stroke is heard.
 TEST(GeneratedKits, HitsHaveSensibleLevelsAndLengths)
 {
+    constexpr double topLayerHighestDbfs = -6.0;
+    constexpr double topLayerLowestDbfs = -32.0;
+    constexpr double softestLowestDbfs = -45.0;
     for (int row : {6, 1, 5}) {
         for (const content::NoteSound& note : content::noteLayout) {
             SCOPED_TRACE(testing::Message() << kitName(row) << ", note " << note.note << " " << note.name);
             const Hit loud = loadHit(kitName(row), note.note, 127, false);
             const Hit soft = loadHit(kitName(row), note.note, 1, false);
             const Hit wet = loadHit(kitName(row), note.note, 127, true);
-            EXPECT_GT(db(loud.peak()), -15.0);
-            EXPECT_LT(db(loud.peak()), -1.0);
+            EXPECT_GT(db(loud.peak()), topLayerLowestDbfs);
+            EXPECT_LT(db(loud.peak()), topLayerHighestDbfs);
             EXPECT_LT(soft.peak(), loud.peak());
-            EXPECT_GT(db(soft.peak()), -30.0);
+            EXPECT_GT(db(soft.peak()), softestLowestDbfs);
             // Drums and hand drums are short; cymbals ring longer; nothing rings past 2.5 s.
             EXPECT_LT(loud.seconds(), isMetal(note) ? 2.5 : 1.0);
             EXPECT_LE(wet.seconds(), 2.5);

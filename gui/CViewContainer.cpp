@@ -166,15 +166,8 @@ bool CViewContainer::removeView(CView* view, const bool& withForget)
         return false;
 
     unlink(node);
-    forgetEventTarget(view);
     view->invalid();
-    if (CFrame* frame = getFrame())
-        frame->onViewRemoved(view);
-    if (isAttached())
-        view->removed(this);
-    if (withForget)
-        view->forget();
-    delete node;
+    releaseChild(node, withForget);
     return true;
 }
 
@@ -182,17 +175,22 @@ bool CViewContainer::removeAll(const bool& withForget)
 {
     while (CCView* node = firstChild_) {
         unlink(node);
-        CView* view = node->view;
-        forgetEventTarget(view);
-        if (CFrame* frame = getFrame())
-            frame->onViewRemoved(view);
-        if (isAttached())
-            view->removed(this);
-        if (withForget)
-            view->forget();
-        delete node;
+        releaseChild(node, withForget);
     }
     return true;
+}
+
+void CViewContainer::releaseChild(CCView* node, bool withForget)
+{
+    CView* view = node->view;
+    forgetEventTarget(view);
+    if (CFrame* frame = getFrame())
+        frame->onViewRemoved(view);
+    if (isAttached())
+        view->removed(this);
+    if (withForget)
+        view->forget();
+    delete node;
 }
 
 bool CViewContainer::isChild(CView* view) const

@@ -156,6 +156,9 @@ protected:
     void unlink(CCView* node);
     // Clears the pointers into the child list that name view.
     void forgetEventTarget(CView* view);
+    // After unlink: tells the frame and the child that it left, drops its reference when
+    // withForget is true, and deletes the list node.
+    void releaseChild(CCView* node, bool withForget);
 
     CCView* firstChild_ = nullptr;   // bottom-most
     CCView* lastChild_ = nullptr;    // top-most

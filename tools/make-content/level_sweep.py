@@ -34,10 +34,10 @@ RHYTHM_ROW = re.compile(r'\{"([^"]+)", "1[0-9][0-9]", "([0-9]+)-([0-9]+)"')
 
 def rhythm_table(source_root):
     """(name, top of the tempo range) of every row of the rhythm table, in row order."""
-    with open(os.path.join(source_root, "src", "RhythmInfo.cpp"), encoding="utf-8") as f:
+    with open(os.path.join(source_root, "src", "engine", "RhythmInfo.cpp"), encoding="utf-8") as f:
         rows = RHYTHM_ROW.findall(f.read())
     if len(rows) != 36:
-        sys.exit(f"level_sweep: expected 36 rows in the rhythm table of src/RhythmInfo.cpp, found {len(rows)}")
+        sys.exit(f"level_sweep: expected 36 rows in the rhythm table of src/engine/RhythmInfo.cpp, found {len(rows)}")
     return [(name, int(top)) for name, _, top in rows]
 
 

@@ -437,19 +437,23 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
     struct Case {
         const char* what;
         bool writeRhythm;
-        std::string rhythmBytes; // written over 100.mid when not empty
+        const char* badRhythm;   // the rhythm file written over with `rhythmBytes`, or null
+        std::string rhythmBytes;
         const char* description; // written over SetupData.xml when not null
-        const char* error;       // start of the exception's text
-        bool messageBox;         // shown under "Error" first
+        const char* error;       // start of the exception's text; null: the engine builds
+        const char* shown;       // start of the one message box shown, or null for none
     };
     // A header and a track chunk cut off before its length.
     const std::string truncated("MThd\0\0\0\6\0\1\0\1\1\340MTrk", 18);
+    const char* const unreadable = "Error: MidiData::process: The rhythm file cannot be read : ";
     const Case cases[] = {
-        {"no rhythm file", false, "", nullptr, "PluginProcess::readRhythms: The first rhythm has no variation : ",
-         false},
-        {"malformed rhythm file", true, truncated, nullptr,
-         "PluginProcess::readRhythms: The rhythm file cannot be read : ", false},
-        {"broken kit description", true, "", "<SetupData><Kit></SetupData>", "", true},
+        {"no rhythm file", false, nullptr, "", nullptr, "PluginProcess::readRhythms: The first rhythm has no variation : ",
+         nullptr},
+        // A malformed file counts as a missing one: the first rhythm is needed, the others not.
+        {"malformed first rhythm file", true, "100", truncated, nullptr,
+         "PluginProcess::readRhythms: The first rhythm has no variation : ", unreadable},
+        {"malformed later rhythm file", true, "105", truncated, nullptr, nullptr, unreadable},
+        {"broken kit description", true, nullptr, "", "<SetupData><Kit></SetupData>", "", "Error: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -457,8 +461,8 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
         enginetest::writeKits(folder.path(), {});
         if (c.writeRhythm)
             enginetest::writeRhythm(folder.path(), "100", {kickOnTheBeat()});
-        if (!c.rhythmBytes.empty())
-            folder.write("data/100.mid", c.rhythmBytes);
+        if (c.badRhythm)
+            folder.write(std::string("data/") + c.badRhythm + ".mid", c.rhythmBytes);
         if (c.description)
             folder.write("data/SetupData.xml", c.description);
         bn::overrideMainPath(folder.path());
@@ -466,15 +470,27 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
         std::string error = "(none)";
         try {
             PluginProcess engine;
+            if (c.badRhythm) {
+                EXPECT_TRUE(engine.getRhythms().at(std::stoul(c.badRhythm) - 100).variations.tracks.empty());
+            }
         } catch (const std::exception& e) {
             error = e.what();
         }
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        if (c.error) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        } else {
+            EXPECT_EQ(error, "(none)");
+        }
         const std::vector<std::string> shown = alerts().take();
-        if (c.messageBox)
-            EXPECT_EQ(shown, (std::vector<std::string>{"Error: " + error}));
-        else
+        if (c.shown) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind(c.shown, 0), 0u) << shown[0];
+            if (c.description) {
+                EXPECT_EQ(shown[0], "Error: " + error);
+            }
+        } else {
             EXPECT_TRUE(shown.empty());
+        }
     }
     bn::overrideMainPath(RenderData::folder());
     PluginProcess engine; // the good folder builds again

@@ -311,6 +311,55 @@ TEST(EngineRender, OutputsPastTheCallersCountAreNotTouched)
     }
 }
 
+// Gains past their range reach the engine from callers other than a host: 1e30 on a volume and
+// the master overflowed the mix to infinity (and, limited, to NaN for good). They act as the
+// nearer end of 0..1, a NaN as 0, and once the defaults are back the pair plays as it did.
+TEST(EngineRender, GainsPastTheirRangeActAsTheirEndsAndNothingNonFiniteComesOut)
+{
+    const int kickVolume = g_mixerParams[0][kStripVolume];
+    const int kickReverb = g_mixerParams[0][kStripReverb];
+    struct Case {
+        float sent, actsAs;
+    };
+    const Case cases[] = {{1e30f, 1.0f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {-1e30f, 0.0f}, {std::nanf(""), 0.0f}};
+    const PluginAudioData defaults;
+    for (const bool limiter : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.sent << (limiter ? ", limiter on" : ", limiter off"));
+            PluginProcess engine;
+            PluginProcess reference;
+            for (PluginProcess* e : {&engine, &reference}) {
+                waitForKit(*e);
+                e->setPadValue(kParamLimiterOnOff, limiter ? 1.0f : 0.0f);
+            }
+            for (const int index : {kParamMasterVolume, kickVolume, kickReverb}) {
+                engine.setPadValue(index, c.sent);
+                reference.setPadValue(index, c.actsAs);
+            }
+            auto play = [&](PluginProcess& e) {
+                e.setPadValue(kParamAccent, 1.0f); // kick and crash on pair 0
+                Outputs o(512);
+                std::vector<std::vector<double>> blocks;
+                for (int b = 0; b < 8; ++b) {
+                    render(e, o, 512);
+                    blocks.insert(blocks.end(), o.data.begin(), o.data.end());
+                }
+                return blocks;
+            };
+            const auto sent = play(engine);
+            for (const auto& channel : sent)
+                ASSERT_TRUE(std::all_of(channel.begin(), channel.end(), [](double x) { return std::isfinite(x); }));
+            EXPECT_EQ(sent, play(reference));
+
+            for (const int index : {kParamMasterVolume, kickVolume, kickReverb}) {
+                engine.setPadValue(index, defaults.getParam(index)->get());
+                reference.setPadValue(index, defaults.getParam(index)->get());
+            }
+            EXPECT_EQ(play(engine), play(reference)) << "back at the defaults";
+        }
+    }
+}
+
 TEST(EngineRender, RhythmNotesSoundOnTheirFramesWhateverTheBlockSize)
 {
     for (int block : {1, 512, 10000}) {

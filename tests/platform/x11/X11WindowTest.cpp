@@ -11,6 +11,7 @@
 #include "NativeSupport.h"
 #include "TestViews.h"
 #include "SystemWindow.h"
+#include "RunLoop.h"
 #include "X11Windows.h"
 
 #include "CDrawContext.h"
@@ -349,6 +350,30 @@ TEST_F(X11Window, WindowShowsTheFrameAfterInputExposureAndScrolling)
     stripes->shift += 10;
     frame->scrollRect(stripes->getViewSize(), CPoint(0, 10));
     EXPECT_TRUE(showsFrame(frame)) << "after a scroll";
+}
+
+TEST_F(X11Window, TheRunLoopTurnsTheBackEnd)
+{
+    // What a host's effEditIdle does: the GUI thread's run loop pumped, the frame idled.
+    auto* frame = open<LoggingFrame>(hostWindow);
+    auto* toggle = new Toggle(CRect(10, 10, 70, 50));
+    frame->addView(toggle);
+    host.click(1, rootX(30), rootY(30));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto idle = [&] {
+        platform::runloop::RunLoop::current().pump();
+        frame->idle();
+        host.sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    while (!toggle->on && std::chrono::steady_clock::now() < end)
+        idle();
+    EXPECT_TRUE(toggle->on) << "the click came in";
+    while (differences(frame) != 0 && std::chrono::steady_clock::now() < end)
+        idle();
+    EXPECT_EQ(differences(frame), 0) << "and its result is shown";
+    close(frame);
+    EXPECT_EQ(platform::runloop::RunLoop::current().timerCount(), 0u) << "closing takes the back-end off the loop";
 }
 
 TEST_F(X11Window, HundredOpensAndCloses)

@@ -385,7 +385,8 @@ TEST_F(X11Window, HundredOpensAndCloses)
         close(frame);
         ASSERT_FALSE(platform::x11::isConnected()) << "close " << i;
     }
-    EXPECT_TRUE(host.children(hostWindow).empty());
+    // The server handles the last destruction on the plug-in's connection in its own time.
+    EXPECT_TRUE(pumpUntil([&] { return host.children(hostWindow).empty(); }));
 }
 
 TEST_F(X11Window, TwoEditorsAtOnce)
@@ -448,6 +449,24 @@ TEST_F(X11Window, Depth32HostWindow)
     EXPECT_TRUE(showsFrame(frame));
     close(frame);
     host.destroyWindow(deep);
+}
+
+TEST_F(X11Window, ServerClosingTheConnectionStopsOnlyTheEditor)
+{
+    auto* frame = open<LoggingFrame>(hostWindow);
+    ASSERT_TRUE(showsFrame(frame));
+    // What a server does to a client it drops (xkill): the connection breaks under the plug-in.
+    xcb_kill_client(host.connection(), childOf(frame));
+    host.sync();
+    pumpFor(std::chrono::milliseconds(100));
+    frame->invalid();
+    pumpFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(frame->isOpen()) << "the frame goes on without a window";
+    close(frame);
+    EXPECT_FALSE(platform::x11::isConnected());
+
+    auto* again = open<LoggingFrame>(hostWindow);
+    EXPECT_TRUE(showsFrame(again)) << "a new editor opens on a new connection";
 }
 
 TEST_F(X11Window, NoWindowForAParentThatIsNone)

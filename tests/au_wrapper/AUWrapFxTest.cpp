@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -379,6 +381,10 @@ TEST(AUWrapFx, PythonStructReadsOurBlocksAndWritesOnesWeLoad)
 }
 
 namespace {
+
+// libsoxr brings the OpenMP runtime, whose start-up keeps a few bytes that its unload never
+// frees; kept loaded for the whole program, only the plug-in's own memory is left to check.
+[[maybe_unused]] const bool openMpPinned = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 // The data folder the built plug-in reads holds content.
 bool contentInstalled()

@@ -76,6 +76,10 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, i
 
 AudioEffect::~AudioEffect()
 {
+    // A host may close the plug-in with its editor open: the editor closes first, so that its
+    // subclass releases what open made.
+    if (editor_ && editor_->isOpen())
+        editor_->close();
     delete editor_;
 }
 

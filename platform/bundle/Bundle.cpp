@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -64,6 +65,27 @@ std::string Bundle::resourcePath(const std::string& name, const std::string& ext
     if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return std::string();
     return path;
+}
+
+bool Bundle::loadExecutable(const std::string& path)
+{
+    if (executable_ != nullptr)
+        return true;
+    executable_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return executable_ != nullptr;
+}
+
+void Bundle::unloadExecutable()
+{
+    if (executable_ == nullptr)
+        return;
+    dlclose(executable_);
+    executable_ = nullptr;
+}
+
+void* Bundle::executableSymbol(const char* name) const
+{
+    return executable_ != nullptr && name != nullptr ? dlsym(executable_, name) : nullptr;
 }
 
 } // namespace bundle

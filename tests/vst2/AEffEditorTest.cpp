@@ -88,3 +88,21 @@ TEST(AEffEditor, PluginClosesAnOpenEditorBeforeDeletingIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AEffEditor, EditorWhoseCloseThrowsIsStillDeletedWithThePlugin)
+{
+    bool editorGone = false;
+    {
+        ProbePlugin plugin(nullptr);
+        auto* editor = new RecordingEditor(&plugin, &editorGone);
+        plugin.setEditor(editor);
+        int parent = 0;
+        editor->open(&parent);
+        editor->throwing = true;
+    }
+    EXPECT_TRUE(editorGone);
+}
+
+} // namespace

@@ -48,9 +48,11 @@ void AEffGUIEditor::idle()
     if (inHostIdle || !frame)
         return;
     GUI::runNativeEventLoop();
-    // A timer may have closed the editor.
-    if (frame)
-        frame->idle();
+    // An event or a timer may have closed the editor.
+    if (!frame)
+        return;
+    frame->idle();
+    GUI::presentNativeViews();
 }
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& key)

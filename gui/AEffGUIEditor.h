@@ -29,8 +29,8 @@ public:
     // Keeps parent and answers false; the subclass builds its frame on parent afterwards.
     bool open(void* parent) override;
     void close() override;
-    // Turns the run loop, then the frame's idle; nothing while doIdleStuff waits in the host's
-    // idle call.
+    // Turns the run loop (window events, timers), then the frame's idle, then shows the redrawn
+    // views; nothing while doIdleStuff waits in the host's idle call.
     void idle() override;
     // True when the frame took the key.
     bool onKeyDown(VstKeyCode& key) override;

@@ -7,6 +7,7 @@
 #include "CocoaConversions.h"
 #include "CocoaView.h"
 #include "GenerateUniqueGUIClasses.h"
+#include "SystemWindow.h"
 
 #include "ClassRegistry.h"
 #include "Desktop.h"
@@ -103,7 +104,7 @@ void destroyNSView(void* view)
         return;
     // Whoever else still holds the view finds it without a frame from now on.
     object->setIvar(object->getClass()->getInstanceVariable("_guiframe"), nullptr);
-    platform::headless::removeFromSuperview(object);
+    leaveSystemWindow(object);
     object->release();
 }
 

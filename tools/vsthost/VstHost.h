@@ -131,6 +131,18 @@ public:
     std::function<void()> onIdleRequest;
     int32_t lastTimeRequest() const noexcept { return lastTimeRequest_.load(std::memory_order_relaxed); }
 
+    // The plug-in's parameter writes and gestures (audioMasterAutomate with its value,
+    // audioMasterBeginEdit, audioMasterEndEdit), in order, while recordEdits is true. They come
+    // from the thread that works the editor; read them there.
+    struct Edit {
+        int32_t opcode;
+        int32_t index;
+        float value;   // automate only; 0 for the gestures
+    };
+    bool recordEdits = false;
+    const std::vector<Edit>& edits() const noexcept { return edits_; }
+    void clearEdits() { edits_.clear(); }
+
 private:
     static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -151,6 +163,7 @@ private:
     VstTimeInfo timeInfo_{};
     std::array<std::atomic<int>, 64> requests_{};
     std::atomic<int32_t> lastTimeRequest_{0};
+    std::vector<Edit> edits_;
 };
 
 // How long the pre-roll runs: at least minBlocks blocks and at least minSeconds of wall-clock

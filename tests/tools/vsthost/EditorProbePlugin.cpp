@@ -1,0 +1,149 @@
+// A plug-in with a small toolkit editor on the X11 back-end, for rdx-vsthost's tests: one
+// parameter, "Switch", shown as a square that a click flips (and automates); the rest of the
+// 300 x 200 editor is plain. The editor pumps the back-end from effEditIdle, as the shipped
+// plug-in does.
+
+#include "AEffEditor.h"
+#include "AudioEffectX.h"
+
+#include "CDrawContext.h"
+#include "CFrame.h"
+#include "MouseEvents.h"
+#include "SystemWindow.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr short editorWidth = 300;
+constexpr short editorHeight = 200;
+
+class ProbeEditor;
+
+class SwitchView : public GUI::CView {
+public:
+    SwitchView(const GUI::CRect& size, ProbeEditor& editor) : CView(size), editor_(editor) {}
+    void draw(GUI::CDrawContext* context) override
+    {
+        context->setFillColor(on ? GUI::CColor{240, 200, 0, 255} : GUI::CColor{0, 120, 200, 255});
+        context->drawRect(size_, GUI::kDrawFilled);
+        setDirty(false);
+    }
+    GUI::CMouseEventResult onMouseDown(GUI::CPoint&, const long& buttons) override;
+    bool on = false;
+
+private:
+    ProbeEditor& editor_;
+};
+
+class ProbeEditor : public AEffEditor {
+public:
+    explicit ProbeEditor(AudioEffect* effect) : AEffEditor(effect) {}
+    ~ProbeEditor() override { close(); }
+
+    bool getRect(ERect** rect) override
+    {
+        rect_ = ERect{0, 0, editorHeight, editorWidth};
+        if (rect)
+            *rect = &rect_;
+        return true;
+    }
+    bool open(void* parent) override
+    {
+        frame_ = new GUI::CFrame(GUI::CRect(0, 0, editorWidth, editorHeight), parent, nullptr);
+        if (!frame_->getNativeView()) {
+            frame_->forget();
+            frame_ = nullptr;
+            return false;
+        }
+        AEffEditor::open(parent);
+        frame_->setBackgroundColor(GUI::CColor{40, 40, 40, 255});
+        switch_ = new SwitchView(GUI::CRect(10, 10, 60, 60), *this);
+        switch_->on = effect->getParameter(0) >= 0.5f;
+        frame_->addView(switch_);
+        return true;
+    }
+    void close() override
+    {
+        if (frame_)
+            frame_->forget();
+        frame_ = nullptr;
+        switch_ = nullptr;
+        AEffEditor::close();
+    }
+    void idle() override
+    {
+        if (!frame_)
+            return;
+        GUI::readSystemWindowEvents();
+        if (frame_)
+            frame_->idle();
+        GUI::presentSystemWindows();
+    }
+    void flip()
+    {
+        effect->setParameterAutomated(0, switch_->on ? 0.0f : 1.0f);
+    }
+    void show(float value)
+    {
+        if (switch_ && switch_->on != (value >= 0.5f)) {
+            switch_->on = value >= 0.5f;
+            switch_->setDirty(true);
+        }
+    }
+
+private:
+    ERect rect_{};
+    GUI::CFrame* frame_ = nullptr;
+    SwitchView* switch_ = nullptr;
+};
+
+GUI::CMouseEventResult SwitchView::onMouseDown(GUI::CPoint&, const long& buttons)
+{
+    if (buttons & GUI::kButtonLeft)
+        editor_.flip();
+    return GUI::kMouseHandled;
+}
+
+class EditorProbePlugin : public AudioEffectX {
+public:
+    explicit EditorProbePlugin(audioMasterCallback host) : AudioEffectX(host, 1, 1)
+    {
+        setNumOutputs(2);
+        setUniqueID(0x72784570);   // "rxEp"
+        canProcessReplacing();
+        setEditor(new ProbeEditor(this));
+    }
+    void setParameter(int32_t index, float value) override
+    {
+        if (index != 0)
+            return;
+        value_ = value;
+        if (auto* editor = static_cast<ProbeEditor*>(getEditor()))
+            editor->show(value);
+    }
+    float getParameter(int32_t index) override { return index == 0 ? value_ : 0.0f; }
+    void getParameterName(int32_t index, char* text) override { std::strcpy(text, index == 0 ? "Switch" : ""); }
+    void getParameterDisplay(int32_t index, char* text) override
+    {
+        std::strcpy(text, index == 0 && value_ >= 0.5f ? "On" : "Off");
+    }
+    void processReplacing(float**, float** outputs, int32_t frames) override
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            std::memset(outputs[channel], 0, sizeof(float) * std::size_t(frames));
+    }
+
+private:
+    float value_ = 0.0f;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
+{
+    if (!host)
+        return nullptr;
+    return (new EditorProbePlugin(host))->getAeffect();
+}

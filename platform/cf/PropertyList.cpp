@@ -1,13 +1,12 @@
 #include "PropertyList.h"
 
+#include "CNumericLocale.h"
 #include "Collections.h"
 #include "Data.h"
 #include "Number.h"
 #include "String.h"
 
 #include <plist/plist.h>
-
-#include <locale.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,28 +23,6 @@ namespace platform {
 namespace cf {
 
 namespace {
-
-// Makes the "C" numeric locale this thread's for the scope: a comma-decimal LC_NUMERIC would
-// read "1.5" as 1 and write 1.5 as "1,5".
-class CNumericLocale {
-public:
-    CNumericLocale()
-    {
-        static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-        if (cLocale != locale_t(0))
-            previous_ = uselocale(cLocale);
-    }
-    ~CNumericLocale()
-    {
-        if (previous_ != locale_t(0))
-            uselocale(previous_);
-    }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    locale_t previous_ = locale_t(0);
-};
 
 // Frees a libplist tree when it goes out of scope.
 class PlistTree {

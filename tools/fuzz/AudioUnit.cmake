@@ -1,8 +1,10 @@
-# Fuzz targets for the Audio Unit side: property lists (platform::cf over libplist) and the
-# wrapper's FXP/FXB loader with the test fixture plug-in behind it. Included by this folder's
-# CMakeLists.txt once RDX_FUZZ and clang are checked. By hand (from the build folder):
+# Fuzz targets for the Audio Unit side: property lists (platform::cf over libplist), the
+# wrapper's FXP/FXB loader with the test fixture plug-in behind it, and its parameter mapping
+# reader. Included by this folder's CMakeLists.txt once RDX_FUZZ and clang are checked. By hand
+# (from the build folder):
 #   bin/PropertyListFuzz -max_total_time=60 -dict=../tools/fuzz/PropertyList.dict corpus/plist ../tools/fuzz/corpus/propertylist
 #   bin/FxpFuzz -max_total_time=60 corpus/fxp tools/fuzz/seeds/fxp
+#   bin/ParameterMappingFuzz -max_total_time=60 corpus/mapping ../tools/fuzz/corpus/parametermapping
 rdx_fuzz_instrument(platform_cf)
 rdx_add_fuzzer(PropertyListFuzz
   SOURCES PropertyListFuzz.cpp FuzzScratch.h
@@ -38,3 +40,9 @@ target_compile_definitions(FxpFuzz PRIVATE
   AU_FIXTURE_MODULE="$<TARGET_FILE:AUWrapFixture>"
   RDX_FUZZ_EXECUTABLE_FOLDER="${rdx_fuzz_arch}-linux")
 add_dependencies(FxpFuzz FuzzFxpSeeds AUWrapFixture)
+
+rdx_add_fuzzer(ParameterMappingFuzz
+  SOURCES ParameterMappingFuzz.cpp FuzzScratch.h
+  LIBS au::wrapper
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/parametermapping
+  RUNS 3000)

@@ -4,7 +4,6 @@
 #include <xcb/xcb_cursor.h>
 
 #include <cstring>
-#include <initializer_list>
 
 namespace platform {
 namespace x11 {
@@ -14,7 +13,7 @@ namespace {
 using headless::SystemCursor;
 
 struct CursorShape {
-    std::initializer_list<const char*> themeNames;
+    const char* themeNames[2];   // null for none
     std::uint16_t coreGlyph;   // the shape's glyph in the core "cursor" font; its mask is the next glyph
 };
 
@@ -26,7 +25,7 @@ CursorShape shapeOf(SystemCursor cursor)
     case SystemCursor::resizeUpDown:
         return {{"row-resize", "sb_v_double_arrow"}, 116};
     case SystemCursor::crosshair:
-        return {{"crosshair"}, 34};
+        return {{"crosshair", nullptr}, 34};
     case SystemCursor::dragCopy:
         return {{"copy", "dnd-copy"}, 90};            // plus
     case SystemCursor::operationNotAllowed:
@@ -67,7 +66,7 @@ std::uint32_t Cursors::cursorFor(SystemCursor cursor)
     std::uint32_t id = XCB_CURSOR_NONE;
     if (context_)
         for (const char* name : shape.themeNames)
-            if ((id = xcb_cursor_load_cursor(context_, name)) != XCB_CURSOR_NONE)
+            if (name && (id = xcb_cursor_load_cursor(context_, name)) != XCB_CURSOR_NONE)
                 break;
     if (id == XCB_CURSOR_NONE) {
         if (!coreFont_) {

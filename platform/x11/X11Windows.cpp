@@ -4,6 +4,8 @@
 #include "Keyboard.h"
 #include "ViewWindow.h"
 
+#include "RunLoop.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -16,8 +18,13 @@ namespace x11 {
 
 namespace {
 
+// The GUI thread's run loop turns the back-end: while the connection is open a timer on it
+// reads the X events and presents the views each time the loop is pumped (the editor's idle).
+constexpr double pumpIntervalSeconds = 0.001;
+
 struct Windows {
     std::unique_ptr<Connection> connection;
+    platform::runloop::Timer* pumpTimer = nullptr;
     std::vector<std::unique_ptr<ViewWindow>> views;
     // Windows detached while an event was being handled: freed once it is done.
     std::vector<std::unique_ptr<ViewWindow>> retired;
@@ -65,8 +72,34 @@ std::uint32_t windowOfEvent(const xcb_generic_event_t* event)
 void closeWhenUnused()
 {
     Windows& w = windows();
-    if (w.views.empty() && w.retired.empty() && w.dispatching == 0)
-        w.connection.reset();
+    if (!w.connection || !w.views.empty() || !w.retired.empty() || w.dispatching != 0)
+        return;
+    if (w.pumpTimer) {
+        w.pumpTimer->invalidate();
+        w.pumpTimer->release();
+        w.pumpTimer = nullptr;
+    }
+    w.connection.reset();
+}
+
+void pumpFromRunLoop(platform::runloop::Timer*, void*)
+{
+    readEvents();
+    presentViews();
+}
+
+bool openConnection()
+{
+    Windows& w = windows();
+    if (w.connection)
+        return true;
+    w.connection = Connection::open();
+    if (!w.connection)
+        return false;
+    w.pumpTimer = platform::runloop::Timer::create(platform::runloop::clock().now(), pumpIntervalSeconds,
+                                                   &pumpFromRunLoop, nullptr);
+    platform::runloop::RunLoop::current().addTimer(w.pumpTimer);
+    return true;
 }
 
 } // namespace
@@ -76,9 +109,7 @@ bool attachView(objc::Object* view, std::uint32_t parent)
     Windows& w = windows();
     if (!view || !parent || windowOf(view))
         return false;
-    if (!w.connection)
-        w.connection = Connection::open();
-    if (!w.connection)
+    if (!openConnection())
         return false;
     std::unique_ptr<ViewWindow> shown = ViewWindow::create(*w.connection, view, parent);
     if (!shown) {
@@ -140,6 +171,7 @@ void presentViews()
     for (ViewWindow* view : shown)
         if (std::any_of(w.views.begin(), w.views.end(), [view](const auto& v) { return v.get() == view; }))
             view->present();
+
     --w.dispatching;
     w.retired.clear();
     closeWhenUnused();

@@ -8,10 +8,11 @@ namespace objc {
 class Object;
 }
 
-// Headless native views shown in X11 windows of the host (ViewWindow.h), on one connection of
-// the plug-in's own that the first view opens and the last one closes. Nothing here runs until
-// a view joins: loading and scanning the plug-in never touch the display. There is no thread:
-// the editor's idle calls readEvents and presentViews. GUI thread only.
+// Headless native views shown in X11 windows of the host (ViewWindow.h), on one connection of the plug-in's own that the first
+// view opens and the last one closes. Nothing here runs until a view joins: loading and
+// scanning the plug-in never touch the display. There is no thread: while the connection is
+// open a timer on the GUI thread's run loop calls readEvents and presentViews each time the
+// loop is pumped (the editor's idle does). GUI thread only.
 namespace x11 {
 
 // Shows view in a child of the X window parent; false when there is no display, the parent is

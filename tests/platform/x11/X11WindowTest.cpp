@@ -11,6 +11,7 @@
 #include "NativeSupport.h"
 #include "TestViews.h"
 #include "SystemWindow.h"
+#include "RunLoop.h"
 #include "X11Windows.h"
 
 #include "CDrawContext.h"
@@ -351,6 +352,30 @@ TEST_F(X11Window, WindowShowsTheFrameAfterInputExposureAndScrolling)
     EXPECT_TRUE(showsFrame(frame)) << "after a scroll";
 }
 
+TEST_F(X11Window, TheRunLoopTurnsTheBackEnd)
+{
+    // What a host's effEditIdle does: the GUI thread's run loop pumped, the frame idled.
+    auto* frame = open<LoggingFrame>(hostWindow);
+    auto* toggle = new Toggle(CRect(10, 10, 70, 50));
+    frame->addView(toggle);
+    host.click(1, rootX(30), rootY(30));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto idle = [&] {
+        platform::runloop::RunLoop::current().pump();
+        frame->idle();
+        host.sync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    while (!toggle->on && std::chrono::steady_clock::now() < end)
+        idle();
+    EXPECT_TRUE(toggle->on) << "the click came in";
+    while (differences(frame) != 0 && std::chrono::steady_clock::now() < end)
+        idle();
+    EXPECT_EQ(differences(frame), 0) << "and its result is shown";
+    close(frame);
+    EXPECT_EQ(platform::runloop::RunLoop::current().timerCount(), 0u) << "closing takes the back-end off the loop";
+}
+
 TEST_F(X11Window, HundredOpensAndCloses)
 {
     for (int i = 0; i < 100; ++i) {
@@ -360,7 +385,8 @@ TEST_F(X11Window, HundredOpensAndCloses)
         close(frame);
         ASSERT_FALSE(platform::x11::isConnected()) << "close " << i;
     }
-    EXPECT_TRUE(host.children(hostWindow).empty());
+    // The server handles the last destruction on the plug-in's connection in its own time.
+    EXPECT_TRUE(pumpUntil([&] { return host.children(hostWindow).empty(); }));
 }
 
 TEST_F(X11Window, TwoEditorsAtOnce)
@@ -423,6 +449,24 @@ TEST_F(X11Window, Depth32HostWindow)
     EXPECT_TRUE(showsFrame(frame));
     close(frame);
     host.destroyWindow(deep);
+}
+
+TEST_F(X11Window, ServerClosingTheConnectionStopsOnlyTheEditor)
+{
+    auto* frame = open<LoggingFrame>(hostWindow);
+    ASSERT_TRUE(showsFrame(frame));
+    // What a server does to a client it drops (xkill): the connection breaks under the plug-in.
+    xcb_kill_client(host.connection(), childOf(frame));
+    host.sync();
+    pumpFor(std::chrono::milliseconds(100));
+    frame->invalid();
+    pumpFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(frame->isOpen()) << "the frame goes on without a window";
+    close(frame);
+    EXPECT_FALSE(platform::x11::isConnected());
+
+    auto* again = open<LoggingFrame>(hostWindow);
+    EXPECT_TRUE(showsFrame(again)) << "a new editor opens on a new connection";
 }
 
 TEST_F(X11Window, NoWindowForAParentThatIsNone)

@@ -1,7 +1,7 @@
 // A plug-in with a small toolkit editor on the X11 back-end, for rdx-vsthost's tests: one
 // parameter, "Switch", shown as a square that a click flips (and automates); the rest of the
 // 300 x 200 editor is plain. The editor pumps the back-end from effEditIdle, as the shipped
-// plug-in does.
+// plug-in does: by pumping the GUI thread's run loop.
 
 #include "AEffEditor.h"
 #include "AudioEffectX.h"
@@ -9,7 +9,7 @@
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "MouseEvents.h"
-#include "SystemWindow.h"
+#include "RunLoop.h"
 
 #include <cstdio>
 #include <cstring>
@@ -76,10 +76,10 @@ public:
     {
         if (!frame_)
             return;
-        GUI::readSystemWindowEvents();
+        // The back-end reads its events and shows the views from a timer on the run loop.
+        platform::runloop::RunLoop::current().pump();
         if (frame_)
             frame_->idle();
-        GUI::presentSystemWindows();
     }
     void flip()
     {

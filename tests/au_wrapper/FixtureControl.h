@@ -18,6 +18,7 @@ struct FixtureControl {
     int32_t uniqueId = 0x46697874;  // 'Fixt'
     int32_t version = 7;
     bool monoPins = false;          // pins without the stereo flag
+    bool answerPins = true;         // whether pin properties are given
     bool chunks = false;            // programs are chunks
     bool hasEditor = true;
     bool entryThrows = false;

@@ -213,6 +213,8 @@ private:
     bool pinProperties(const char* side, int32_t index, VstPinProperties* pin)
     {
         call(side[0] == 'I' ? "getInputProperties" : "getOutputProperties", index);
+        if (!control().answerPins)
+            return false;
         std::memset(pin, 0, sizeof *pin);
         std::snprintf(pin->label, sizeof pin->label, "Fixture %s %d", side, static_cast<int>(index + 1));
         pin->flags = kVstPinIsActive | (control().monoPins ? 0 : kVstPinIsStereo);

@@ -1,8 +1,8 @@
 // A plug-in with a small toolkit editor on the X11 back-end, for rdx-vsthost's tests: parameter
 // 0, "Switch", shown as a square that a click flips (and automates); the rest of the 300 x 200
 // editor is plain. Parameter 1, "Blocks", shows how many blocks it has rendered on a thread other
-// than the one that made it (the host's render thread, not its pre-roll). The editor pumps the back-end from effEditIdle, as the shipped
-// plug-in does: by pumping the GUI thread's run loop.
+// than the one that made it (the host's render thread, not its pre-roll). The editor turns the
+// back-end from effEditIdle as the editor base does.
 
 #include "AEffEditor.h"
 #include "AudioEffectX.h"
@@ -10,7 +10,7 @@
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "MouseEvents.h"
-#include "RunLoop.h"
+#include "NativeRunLoop.h"
 
 #include <atomic>
 #include <cstdio>
@@ -79,10 +79,13 @@ public:
     {
         if (!frame_)
             return;
-        // The back-end reads its events and shows the views from a timer on the run loop.
-        platform::runloop::RunLoop::current().pump();
-        if (frame_)
-            frame_->idle();
+        // What the editor base's idle does: events and timers, the frame's redraw, the result
+        // shown.
+        GUI::runNativeEventLoop();
+        if (!frame_)
+            return;
+        frame_->idle();
+        GUI::presentNativeViews();
     }
     void flip()
     {

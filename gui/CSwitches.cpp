@@ -2,36 +2,11 @@
 
 #include "CBitmap.h"
 
-#include <algorithm>
-
 namespace GUI {
 
 namespace {
 
-// What both switches share: the image a value shows, the value of a band, and a count taken
-// from a bitmap extent (an extent of 0 counts as 1: no division by zero).
-long imageOfValue(float value, long positionCount)
-{
-    if (positionCount < 2)
-        return 0;
-    const float k = float(positionCount - 1) * value + 0.5f;
-    return k != k ? 0 : long(std::max(-1.0e9f, std::min(k, 1.0e9f)));
-}
-
-float valueOfBand(double distance, double bandSize, long positionCount)
-{
-    if (positionCount < 2 || !(bandSize > 0))
-        return 0.0f;
-    const double k = distance / bandSize;
-    const double band = k >= 1.0e9 ? 1.0e9 : (k <= -1.0e9 ? -1.0e9 : double(long(k)));
-    float value = float(band) / float(positionCount - 1);
-    if (value > 1.0f)
-        value = 1.0f;
-    else if (value < 0.0f)
-        value = 0.0f;
-    return value;
-}
-
+// A count taken from a bitmap extent: an image extent of 0 counts as 1 (no division by zero).
 long countOf(long bitmapExtent, long imageExtent)
 {
     return bitmapExtent / (imageExtent != 0 ? imageExtent : 1);
@@ -39,42 +14,34 @@ long countOf(long bitmapExtent, long imageExtent)
 
 } // namespace
 
-// Vertical ---------------------------------------------------------------------------------------
-
-CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                                 const CPoint& offset)
-    : CControl(size, listener, tag, background), offset_(offset)
-{
-    heightOfOneImage = size.height();
-    imageCount_ = positionCount_ = countOf(background ? background->getHeight() : 0, heightOfOneImage);
-    setDefaultValue(0.0f);
-}
-
-CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long imageCount,
-                                 long heightOfOneImage, long positionCount, CBitmap* background, const CPoint& offset)
+CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, long tag, long imageCount,
+                         long heightOfOneImage, long positionCount, CBitmap* background, const CPoint& offset)
     : CControl(size, listener, tag, background), offset_(offset), imageCount_(imageCount), positionCount_(positionCount)
 {
     this->heightOfOneImage = heightOfOneImage;
     setDefaultValue(0.0f);
 }
 
-CVerticalSwitch::CVerticalSwitch(const CVerticalSwitch& other)
+CSwitchBase::CSwitchBase(const CSwitchBase& other)
     : CControl(other), IMultiBitmapControl(other), offset_(other.offset_), imageCount_(other.imageCount_),
       positionCount_(other.positionCount_)
 {
 }
 
-void CVerticalSwitch::draw(CDrawContext* context)
+void CSwitchBase::draw(CDrawContext* context)
 {
-    drawBackground(context, size_, CPoint(0, imageOfValue(value_, positionCount_) * heightOfOneImage));
+    long image = 0;
+    if (positionCount_ >= 2)
+        image = truncateToLong(float(positionCount_ - 1) * value_ + 0.5f);
+    drawBackground(context, size_, CPoint(0, image * heightOfOneImage));
     setDirty(false);
 }
 
-CMouseEventResult CVerticalSwitch::onMouseDown(CPoint& where, const long& buttons)
+CMouseEventResult CSwitchBase::onMouseDown(CPoint& where, const long& buttons)
 {
     if (!(buttons & kButtonLeft))
         return kMouseNotHandled;
-    bandSize_ = double(heightOfOneImage) / double(positionCount_ != 0 ? positionCount_ : 1);
+    bandSize_ = bandsExtent() / double(positionCount_ != 0 ? positionCount_ : 1);
     beginEdit();
     if (checkDefaultValue(buttons)) {
         endEdit();
@@ -83,86 +50,65 @@ CMouseEventResult CVerticalSwitch::onMouseDown(CPoint& where, const long& button
     return onMouseMoved(where, buttons);
 }
 
-CMouseEventResult CVerticalSwitch::onMouseMoved(CPoint& where, const long& buttons)
+CMouseEventResult CSwitchBase::onMouseMoved(CPoint& where, const long& buttons)
 {
-    if (buttons & kButtonLeft) {
-        value_ = valueOfBand(double(where.v - size_.top), bandSize_, positionCount_);
-        if (isDirty()) {
-            tellListener();
-            invalid();
-        }
+    if (!(buttons & kButtonLeft))
+        return kMouseHandled;
+    float value = 0.0f;
+    if (positionCount_ >= 2 && bandSize_ > 0) {
+        const long band = truncateToLong(double(distanceInto(where)) / bandSize_);
+        value = float(band) / float(positionCount_ - 1);
+        if (value > 1.0f)
+            value = 1.0f;
+        else if (value < 0.0f)
+            value = 0.0f;
+    }
+    value_ = value;
+    if (isDirty()) {
+        tellListener();
+        invalid();
     }
     return kMouseHandled;
 }
 
-CMouseEventResult CVerticalSwitch::onMouseUp(CPoint&, const long&)
+CMouseEventResult CSwitchBase::onMouseUp(CPoint&, const long&)
 {
     endEdit();
     return kMouseHandled;
 }
 
-// Horizontal -------------------------------------------------------------------------------------
+CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
+                                 const CPoint& offset)
+    : CVerticalSwitch(size, listener, tag, countOf(background ? background->getHeight() : 0, size.height()),
+                      size.height(), countOf(background ? background->getHeight() : 0, size.height()), background,
+                      offset)
+{
+}
+
+CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, long tag, long imageCount,
+                                 long heightOfOneImage, long positionCount, CBitmap* background, const CPoint& offset)
+    : CSwitchBase(size, listener, tag, imageCount, heightOfOneImage, positionCount, background, offset)
+{
+}
 
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                                      const CPoint& offset)
-    : CControl(size, listener, tag, background), offset_(offset)
+    : CHorizontalSwitch(size, listener, tag, countOf(background ? background->getWidth() : 0, size.width()),
+                        size.width(), countOf(background ? background->getWidth() : 0, size.width()), background,
+                        offset)
 {
-    heightOfOneImage = size.width();
-    imageCount_ = positionCount_ = countOf(background ? background->getWidth() : 0, heightOfOneImage);
-    setDefaultValue(0.0f);
 }
 
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, long imageCount,
                                      long heightOfOneImage, long positionCount, CBitmap* background,
                                      const CPoint& offset)
-    : CControl(size, listener, tag, background), offset_(offset), imageCount_(imageCount), positionCount_(positionCount)
-{
-    this->heightOfOneImage = heightOfOneImage;
-    setDefaultValue(0.0f);
-}
-
-CHorizontalSwitch::CHorizontalSwitch(const CHorizontalSwitch& other)
-    : CControl(other), IMultiBitmapControl(other), offset_(other.offset_), imageCount_(other.imageCount_),
-      positionCount_(other.positionCount_)
+    : CSwitchBase(size, listener, tag, imageCount, heightOfOneImage, positionCount, background, offset)
 {
 }
 
-void CHorizontalSwitch::draw(CDrawContext* context)
+double CHorizontalSwitch::bandsExtent() const
 {
-    drawBackground(context, size_, CPoint(0, imageOfValue(value_, positionCount_) * heightOfOneImage));
-    setDirty(false);
-}
-
-CMouseEventResult CHorizontalSwitch::onMouseDown(CPoint& where, const long& buttons)
-{
-    if (!(buttons & kButtonLeft))
-        return kMouseNotHandled;
-    const long width = background_ ? background_->getWidth() : 0;
-    bandSize_ = double(width) / double(positionCount_ != 0 ? positionCount_ : 1);
-    beginEdit();
-    if (checkDefaultValue(buttons)) {
-        endEdit();
-        return kMouseHandledNoTracking;
-    }
-    return onMouseMoved(where, buttons);
-}
-
-CMouseEventResult CHorizontalSwitch::onMouseMoved(CPoint& where, const long& buttons)
-{
-    if (buttons & kButtonLeft) {
-        value_ = valueOfBand(double(where.h - size_.left), bandSize_, positionCount_);
-        if (isDirty()) {
-            tellListener();
-            invalid();
-        }
-    }
-    return kMouseHandled;
-}
-
-CMouseEventResult CHorizontalSwitch::onMouseUp(CPoint&, const long&)
-{
-    endEdit();
-    return kMouseHandled;
+    return double(background_ ? background_->getWidth() : 0);
 }
 
 } // namespace GUI

@@ -10,13 +10,13 @@ namespace bundle {
 
 namespace {
 
-// The live bundles by folder. A function-local static: made on first use, which is during
-// start-up when the library's own bundle is made, so it outlives every static object that
-// holds a bundle.
+// The live bundles by folder. Made on first use and never destroyed: a bundle may be released by
+// another static object's destructor at exit (the library's own bundle, or one a test set after
+// the library loaded, when this table was made later than that object).
 std::map<std::string, Bundle*>& liveBundles()
 {
-    static std::map<std::string, Bundle*> bundles;
-    return bundles;
+    static auto* bundles = new std::map<std::string, Bundle*>;
+    return *bundles;
 }
 
 } // namespace

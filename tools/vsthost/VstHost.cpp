@@ -260,6 +260,10 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t value, voi
         return static_cast<intptr_t>(sampleRate_);
     case audioMasterGetBlockSize:
         return blockFrames_;
+    case audioMasterIdle:
+        if (onIdleRequest)
+            onIdleRequest();
+        return 0;
     default:
         return 0;
     }

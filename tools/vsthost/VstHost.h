@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,9 @@ public:
     // What the plug-in asked of the host: how often each opcode (0..63), and the request mask
     // of its last audioMasterGetTime.
     int requestCount(int32_t opcode) const;
+    // Called on the plug-in's thread each time it asks for the host's idle (audioMasterIdle),
+    // as a host runs its idle pass there; empty for none.
+    std::function<void()> onIdleRequest;
     int32_t lastTimeRequest() const noexcept { return lastTimeRequest_.load(std::memory_order_relaxed); }
 
     // The plug-in's parameter writes and gestures (audioMasterAutomate with its value,

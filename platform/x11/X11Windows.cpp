@@ -2,9 +2,9 @@
 
 #include "Connection.h"
 #include "Keyboard.h"
+#include "TooltipWindows.h"
 #include "ViewWindow.h"
 
-#include "RunLoop.h"
 
 #include <xcb/xcb.h>
 
@@ -18,13 +18,9 @@ namespace x11 {
 
 namespace {
 
-// The GUI thread's run loop turns the back-end: while the connection is open a timer on it
-// reads the X events and presents the views each time the loop is pumped (the editor's idle).
-constexpr double pumpIntervalSeconds = 0.001;
-
 struct Windows {
     std::unique_ptr<Connection> connection;
-    platform::runloop::Timer* pumpTimer = nullptr;
+    std::unique_ptr<TooltipWindows> tooltips;
     std::vector<std::unique_ptr<ViewWindow>> views;
     // Windows detached while an event was being handled: freed once it is done.
     std::vector<std::unique_ptr<ViewWindow>> retired;
@@ -74,18 +70,8 @@ void closeWhenUnused()
     Windows& w = windows();
     if (!w.connection || !w.views.empty() || !w.retired.empty() || w.dispatching != 0)
         return;
-    if (w.pumpTimer) {
-        w.pumpTimer->invalidate();
-        w.pumpTimer->release();
-        w.pumpTimer = nullptr;
-    }
+    w.tooltips.reset();
     w.connection.reset();
-}
-
-void pumpFromRunLoop(platform::runloop::Timer*, void*)
-{
-    readEvents();
-    presentViews();
 }
 
 bool openConnection()
@@ -96,9 +82,7 @@ bool openConnection()
     w.connection = Connection::open();
     if (!w.connection)
         return false;
-    w.pumpTimer = platform::runloop::Timer::create(platform::runloop::clock().now(), pumpIntervalSeconds,
-                                                   &pumpFromRunLoop, nullptr);
-    platform::runloop::RunLoop::current().addTimer(w.pumpTimer);
+    w.tooltips = std::make_unique<TooltipWindows>(*w.connection);
     return true;
 }
 
@@ -171,7 +155,8 @@ void presentViews()
     for (ViewWindow* view : shown)
         if (std::any_of(w.views.begin(), w.views.end(), [view](const auto& v) { return v.get() == view; }))
             view->present();
-
+    if (w.tooltips)
+        w.tooltips->update();
     --w.dispatching;
     w.retired.clear();
     closeWhenUnused();
@@ -193,6 +178,12 @@ std::uint32_t windowOf(const objc::Object* view)
         if (view && shown->view() == view)
             return shown->window();
     return 0;
+}
+
+std::vector<std::uint32_t> tooltipWindows()
+{
+    const auto& tooltips = windows().tooltips;
+    return tooltips ? tooltips->shown() : std::vector<std::uint32_t>{};
 }
 
 int connectionFd()

@@ -2,17 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 namespace objc {
 class Object;
 }
 
-// Headless native views shown in X11 windows of the host (ViewWindow.h), on one connection of the plug-in's own that the first
+// Headless native views shown in X11 windows of the host (ViewWindow.h), and the back-end's
+// tooltip windows (TooltipWindows.h), on one connection of the plug-in's own that the first
 // view opens and the last one closes. Nothing here runs until a view joins: loading and
-// scanning the plug-in never touch the display. There is no thread: while the connection is
-// open a timer on the GUI thread's run loop calls readEvents and presentViews each time the
-// loop is pumped (the editor's idle does). GUI thread only.
+// scanning the plug-in never touch the display. There is no thread: the editor's idle reads the
+// events before it pumps the run loop and presents the views after the frame has drawn
+// (gui/NativeRunLoop.h); modal loops read the events too. GUI thread only.
 namespace x11 {
 
 // Shows view in a child of the X window parent; false when there is no display, the parent is
@@ -32,6 +34,8 @@ void presentViews();
 bool isConnected();
 std::size_t viewCount();
 std::uint32_t windowOf(const objc::Object* view);
+// The tooltip windows mapped now.
+std::vector<std::uint32_t> tooltipWindows();
 int connectionFd();
 
 } // namespace x11

@@ -11,7 +11,9 @@
 #include "NativeSupport.h"
 #include "TestViews.h"
 #include "SystemWindow.h"
-#include "RunLoop.h"
+#include "CTooltipSupport.h"
+#include "NativeRunLoop.h"
+#include "ToolkitGlobals.h"
 #include "X11Windows.h"
 
 #include "CDrawContext.h"
@@ -352,17 +354,18 @@ TEST_F(X11Window, WindowShowsTheFrameAfterInputExposureAndScrolling)
     EXPECT_TRUE(showsFrame(frame)) << "after a scroll";
 }
 
-TEST_F(X11Window, TheRunLoopTurnsTheBackEnd)
+TEST_F(X11Window, TheEditorsIdleTurnsTheBackEnd)
 {
-    // What a host's effEditIdle does: the GUI thread's run loop pumped, the frame idled.
+    // What the editor base's idle does: events and timers, the frame's redraw, the result shown.
     auto* frame = open<LoggingFrame>(hostWindow);
     auto* toggle = new Toggle(CRect(10, 10, 70, 50));
     frame->addView(toggle);
     host.click(1, rootX(30), rootY(30));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     const auto idle = [&] {
-        platform::runloop::RunLoop::current().pump();
+        runNativeEventLoop();
         frame->idle();
+        presentNativeViews();
         host.sync();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
@@ -372,8 +375,55 @@ TEST_F(X11Window, TheRunLoopTurnsTheBackEnd)
     while (differences(frame) != 0 && std::chrono::steady_clock::now() < end)
         idle();
     EXPECT_EQ(differences(frame), 0) << "and its result is shown";
-    close(frame);
-    EXPECT_EQ(platform::runloop::RunLoop::current().timerCount(), 0u) << "closing takes the back-end off the loop";
+}
+
+// A view with a tooltip rested on: the tooltip's X window appears centred 4 pixels under it
+// after the delay (never before 1 s, within 5 s), an override-redirect window that takes no
+// input; moving off fades it and its window goes.
+TEST_F(X11Window, TooltipWindowUnderARestingPointer)
+{
+    auto* frame = open<LoggingFrame>(hostWindow);
+    auto* knob = new CView(CRect(60, 40, 100, 80));
+    const char text[] = "Volume";
+    knob->setAttribute(kCViewTooltipAttribute, long(sizeof(text)), text);
+    frame->addView(knob);
+    auto* support = new CTooltipSupport(frame, 1000);
+    const auto idle = [&] {
+        runNativeEventLoop();
+        frame->idle();
+        presentNativeViews();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    host.moveTo(rootX(80), rootY(60));
+    const auto rested = std::chrono::steady_clock::now();
+    while (platform::x11::tooltipWindows().empty() && std::chrono::steady_clock::now() < rested + std::chrono::seconds(5))
+        idle();
+    const auto waited = std::chrono::steady_clock::now() - rested;
+    ASSERT_EQ(platform::x11::tooltipWindows().size(), 1u) << "within 5 s";
+    EXPECT_GE(waited, std::chrono::milliseconds(1000)) << "not before the delay";
+
+    const xcb_window_t tip = platform::x11::tooltipWindows()[0];
+    pumpUntil([&] { return host.isViewable(tip); });
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(host.connection(), xcb_get_geometry(host.connection(), tip), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    const double centre = geometry->x + geometry->width / 2.0;
+    EXPECT_NEAR(centre, rootX(80), 1.0) << "centred under the knob";
+    EXPECT_EQ(geometry->y, rootY(80) + 4) << "4 pixels below it";
+    std::free(geometry);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(host.connection(), xcb_get_window_attributes(host.connection(), tip), nullptr);
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_TRUE(attributes->override_redirect);
+    std::free(attributes);
+
+    host.moveTo(rootX(200), rootY(150));
+    const auto left = std::chrono::steady_clock::now();
+    while (!platform::x11::tooltipWindows().empty() && std::chrono::steady_clock::now() < left + std::chrono::seconds(5))
+        idle();
+    EXPECT_TRUE(platform::x11::tooltipWindows().empty()) << "faded and gone";
+    EXPECT_TRUE(pumpUntil([&] { return host.size(tip).first == 0; })) << "its X window destroyed";
+    support->forget();
 }
 
 TEST_F(X11Window, HundredOpensAndCloses)

@@ -1,7 +1,8 @@
-// A plug-in with a small toolkit editor on the X11 back-end, for rdx-vsthost's tests: one
-// parameter, "Switch", shown as a square that a click flips (and automates); the rest of the
-// 300 x 200 editor is plain. The editor pumps the back-end from effEditIdle, as the shipped
-// plug-in does: by pumping the GUI thread's run loop.
+// A plug-in with a small toolkit editor on the X11 back-end, for rdx-vsthost's tests: parameter
+// 0, "Switch", shown as a square that a click flips (and automates); the rest of the 300 x 200
+// editor is plain. Parameter 1, "Blocks", shows how many blocks it has rendered on a thread other
+// than the one that made it (the host's render thread, not its pre-roll). The editor turns the
+// back-end from effEditIdle as the editor base does.
 
 #include "AEffEditor.h"
 #include "AudioEffectX.h"
@@ -9,10 +10,12 @@
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "MouseEvents.h"
-#include "RunLoop.h"
+#include "NativeRunLoop.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -76,10 +79,13 @@ public:
     {
         if (!frame_)
             return;
-        // The back-end reads its events and shows the views from a timer on the run loop.
-        platform::runloop::RunLoop::current().pump();
-        if (frame_)
-            frame_->idle();
+        // What the editor base's idle does: events and timers, the frame's redraw, the result
+        // shown.
+        GUI::runNativeEventLoop();
+        if (!frame_)
+            return;
+        frame_->idle();
+        GUI::presentNativeViews();
     }
     void flip()
     {
@@ -108,7 +114,7 @@ GUI::CMouseEventResult SwitchView::onMouseDown(GUI::CPoint&, const long& buttons
 
 class EditorProbePlugin : public AudioEffectX {
 public:
-    explicit EditorProbePlugin(audioMasterCallback host) : AudioEffectX(host, 1, 1)
+    explicit EditorProbePlugin(audioMasterCallback host) : AudioEffectX(host, 1, 2)
     {
         setNumOutputs(2);
         setUniqueID(0x72784570);   // "rxEp"
@@ -124,19 +130,37 @@ public:
             editor->show(value);
     }
     float getParameter(int32_t index) override { return index == 0 ? value_ : 0.0f; }
-    void getParameterName(int32_t index, char* text) override { std::strcpy(text, index == 0 ? "Switch" : ""); }
+    void getParameterName(int32_t index, char* text) override { std::strcpy(text, index == 0 ? "Switch" : "Blocks"); }
     void getParameterDisplay(int32_t index, char* text) override
     {
-        std::strcpy(text, index == 0 && value_ >= 0.5f ? "On" : "Off");
+        if (index == 0)
+            std::strcpy(text, value_ >= 0.5f ? "On" : "Off");
+        else
+            std::snprintf(text, 9, "%d", blocks_.load());
     }
     void processReplacing(float**, float** outputs, int32_t frames) override
     {
         for (int channel = 0; channel < 2; ++channel)
             std::memset(outputs[channel], 0, sizeof(float) * std::size_t(frames));
+        countBlock();
+    }
+    void processDoubleReplacing(double**, double** outputs, int32_t frames) override
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            std::memset(outputs[channel], 0, sizeof(double) * std::size_t(frames));
+        countBlock();
     }
 
 private:
+    void countBlock()
+    {
+        if (std::this_thread::get_id() != creator_)
+            blocks_.fetch_add(1, std::memory_order_relaxed);
+    }
+
     float value_ = 0.0f;
+    const std::thread::id creator_ = std::this_thread::get_id();
+    std::atomic<int> blocks_{0};   // the render thread counts, the host's thread reads
 };
 
 } // namespace

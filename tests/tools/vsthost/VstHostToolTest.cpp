@@ -100,6 +100,24 @@ TEST_F(VstHostTool, ParametersSetBeforeTheEditorOpensShowInIt)
     EXPECT_EQ(rgb(*picture, 30, 30), (std::array<int, 3>{240, 200, 0})) << "the switch, on";
 }
 
+TEST_F(VstHostTool, RenderPlaysOnAThreadMeanwhile)
+{
+    // Blocks rendered off the host's main thread (the pre-roll runs on it).
+    const auto blocks = [](const std::string& output) {
+        const std::string key = "parameter 1 \"Blocks\": 0 \"";
+        const std::size_t at = output.find(key);
+        return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + key.size());
+    };
+    const Outcome still = run(tool + " --plugin " + probe + " --seconds 1 --print-param 1");
+    const Outcome rendering = run(tool + " --plugin " + probe + " --seconds 1 --render --print-param 1");
+    ASSERT_EQ(still.status, 0) << still.output;
+    ASSERT_EQ(rendering.status, 0) << rendering.output;
+    EXPECT_EQ(blocks(still.output), 0) << still.output;
+    // A second is 86 blocks of 512 frames at 44.1 kHz, paced in real time.
+    EXPECT_GE(blocks(rendering.output), 40) << rendering.output;
+    EXPECT_LE(blocks(rendering.output), 120) << rendering.output;
+}
+
 TEST_F(VstHostTool, Errors)
 {
     struct Case {
@@ -109,7 +127,7 @@ TEST_F(VstHostTool, Errors)
     const Case cases[] = {
         {"--plugin /nonexistent.so", "rdx-vsthost: cannot load the plug-in /nonexistent.so"},
         {"--plugin " + probe + " --param 0", "--param wants INDEX=VALUE"},
-        {"--plugin " + probe + " --param 5=1", "--param 5: the plug-in has 1 parameters"},
+        {"--plugin " + probe + " --param 5=1", "--param 5: the plug-in has 2 parameters"},
         {"--plugin " + probe + " --screenshot x.png", "--screenshot needs --editor"},
     };
     for (const Case& c : cases) {

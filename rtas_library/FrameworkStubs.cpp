@@ -78,19 +78,26 @@ RTAS_GENERIC_STUB(CDAELibAccess, 197, FicCreatePlugInSpec)
 RTAS_GENERIC_STUB(CDAELibAccess, 234, FicPrepareForConnections)
 RTAS_STUB(CDAELibAccess, 302, FicGestalt, (uint32_t selector, intptr_t* answer), int32_t (*)(uint32_t, intptr_t*),
           (selector, answer))
-RTAS_GENERIC_STUB(CDAELibAccess, 327, FicSDSReserveName)
-RTAS_GENERIC_STUB(CDAELibAccess, 328, FicSDSFreeName)
-RTAS_GENERIC_STUB(CDAELibAccess, 329, FicSDSGetNameId)
-RTAS_GENERIC_STUB(CDAELibAccess, 341, FicSDSSetListenerName)
-RTAS_GENERIC_STUB(CDAELibAccess, 343, FicSDSSetListenerType)
-RTAS_GENERIC_STUB(CDAELibAccess, 345, FicSDSSetListenerSubType)
-RTAS_GENERIC_STUB(CDAELibAccess, 347, FicSDSSetListenerGoal)
-RTAS_GENERIC_STUB(CDAELibAccess, 349, FicSDSSetListenerCriticalFlag)
-RTAS_GENERIC_STUB(CDAELibAccess, 351, FicSDSSetListenerLatestFlag)
-RTAS_GENERIC_STUB(CDAELibAccess, 353, FicSDSSetListenerTask)
-RTAS_GENERIC_STUB(CDAELibAccess, 355, FicSDSSetListenerTaskVal)
-RTAS_GENERIC_STUB(CDAELibAccess, 357, FicSDSDispatchToken)
-RTAS_GENERIC_STUB(CDAELibAccess, 359, FicSDSDoneWithToken)
+#define RTAS_DAE_STUB(index, name, params, Fn, args) RTAS_STUB(CDAELibAccess, index, name, params, Fn, args)
+#define RTAS_LISTENER_STUB(index, name, T) \
+    RTAS_DAE_STUB(index, name, (FicObject listener, T value), int32_t (*)(FicObject, T), (listener, value))
+RTAS_DAE_STUB(327, FicSDSReserveName, (FicObject task, int32_t parentId, const char* name, int32_t* id),
+              int32_t (*)(FicObject, int32_t, const char*, int32_t*), (task, parentId, name, id))
+RTAS_DAE_STUB(328, FicSDSFreeName, (FicObject task, int32_t id), int32_t (*)(FicObject, int32_t), (task, id))
+RTAS_DAE_STUB(329, FicSDSGetNameId, (FicObject task, int32_t parentId, const char* name, int32_t* id),
+              int32_t (*)(FicObject, int32_t, const char*, int32_t*), (task, parentId, name, id))
+RTAS_LISTENER_STUB(341, FicSDSSetListenerName, int32_t)
+RTAS_LISTENER_STUB(343, FicSDSSetListenerType, uint32_t)
+RTAS_LISTENER_STUB(345, FicSDSSetListenerSubType, uint32_t)
+RTAS_LISTENER_STUB(347, FicSDSSetListenerGoal, int32_t)
+RTAS_LISTENER_STUB(349, FicSDSSetListenerCriticalFlag, int32_t)
+RTAS_LISTENER_STUB(351, FicSDSSetListenerLatestFlag, int32_t)
+RTAS_LISTENER_STUB(353, FicSDSSetListenerTask, FicObject)
+RTAS_DAE_STUB(355, FicSDSSetListenerTaskVal, (FicObject listener, void* process, int32_t control),
+              int32_t (*)(FicObject, void*, int32_t), (listener, process, control))
+RTAS_DAE_STUB(357, FicSDSDispatchToken, (FicObject task, const void* message), int32_t (*)(FicObject, const void*),
+              (task, message))
+RTAS_DAE_STUB(359, FicSDSDoneWithToken, (FicObject task, void* token), int32_t (*)(FicObject, void*), (task, token))
 
 extern "C" int32_t FicPersonalityDoIdle()
 {
@@ -98,9 +105,10 @@ extern "C" int32_t FicPersonalityDoIdle()
     return entry == nullptr ? 0 : entry();
 }
 
-RTAS_GENERIC_STUB(CDAELibAccess, 403, FicSDSSetListenerProtocol)
-RTAS_GENERIC_STUB(CDAELibAccess, 405, FicSDSSetListenerManufacturer)
-RTAS_GENERIC_STUB(CDAELibAccess, 410, FicSDSGetTokenAndTaskVal)
+RTAS_LISTENER_STUB(403, FicSDSSetListenerProtocol, uint32_t)
+RTAS_LISTENER_STUB(405, FicSDSSetListenerManufacturer, uint32_t)
+RTAS_DAE_STUB(410, FicSDSGetTokenAndTaskVal, (FicObject task, void** token, void** process, int32_t* control),
+              int32_t (*)(FicObject, void**, void**, int32_t*), (task, token, process, control))
 RTAS_GENERIC_STUB(CDAELibAccess, 434, FicDeactivateTalker)
 RTAS_GENERIC_STUB(CDAELibAccess, 435, FicReactivateTalker)
 RTAS_GENERIC_STUB(CDAELibAccess, 436, FicDeactivateListener)

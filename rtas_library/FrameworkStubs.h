@@ -37,23 +37,27 @@ FicObject FicFindStandardType(FicObject server, int32_t which);      // full val
 int16_t FicCreatePlugInSpec(RTAS_GENERIC_PARAMS);
 int16_t FicPrepareForConnections(RTAS_GENERIC_PARAMS);
 int16_t FicGestalt(uint32_t selector, intptr_t* answer);
-int16_t FicSDSReserveName(RTAS_GENERIC_PARAMS);
-int16_t FicSDSFreeName(RTAS_GENERIC_PARAMS);
-int16_t FicSDSGetNameId(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerName(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerType(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerSubType(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerGoal(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerCriticalFlag(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerLatestFlag(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerTask(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerTaskVal(RTAS_GENERIC_PARAMS);
-int16_t FicSDSDispatchToken(RTAS_GENERIC_PARAMS);
-int16_t FicSDSDoneWithToken(RTAS_GENERIC_PARAMS);
+// The control-surface message service. task is the host's message task (the group's standard
+// DAE object); a message and a token are message records (HostMessages.h); name ids are the
+// service's, 0 is the root.
+int16_t FicSDSReserveName(FicObject task, int32_t parentId, const char* name, int32_t* id);
+int16_t FicSDSFreeName(FicObject task, int32_t id);
+int16_t FicSDSGetNameId(FicObject task, int32_t parentId, const char* name, int32_t* id);
+int16_t FicSDSSetListenerName(FicObject listener, int32_t nameId);
+int16_t FicSDSSetListenerType(FicObject listener, uint32_t type);
+int16_t FicSDSSetListenerSubType(FicObject listener, uint32_t subtype);
+int16_t FicSDSSetListenerGoal(FicObject listener, int32_t goal);
+int16_t FicSDSSetListenerCriticalFlag(FicObject listener, int32_t flag);
+int16_t FicSDSSetListenerLatestFlag(FicObject listener, int32_t flag);
+int16_t FicSDSSetListenerTask(FicObject listener, FicObject task);
+int16_t FicSDSSetListenerTaskVal(FicObject listener, void* process, int32_t control);
+int16_t FicSDSDispatchToken(FicObject task, const void* message);
+int16_t FicSDSDoneWithToken(FicObject task, void* token);
 int32_t FicPersonalityDoIdle();                                      // 0 when missing; full value
-int16_t FicSDSSetListenerProtocol(RTAS_GENERIC_PARAMS);
-int16_t FicSDSSetListenerManufacturer(RTAS_GENERIC_PARAMS);
-int16_t FicSDSGetTokenAndTaskVal(RTAS_GENERIC_PARAMS);
+int16_t FicSDSSetListenerProtocol(FicObject listener, uint32_t protocol);
+int16_t FicSDSSetListenerManufacturer(FicObject listener, uint32_t manufacturer);
+// Answers 0 with the next token and its task value; anything else when there is none.
+int16_t FicSDSGetTokenAndTaskVal(FicObject task, void** token, void** process, int32_t* control);
 int16_t FicDeactivateTalker(RTAS_GENERIC_PARAMS);
 int16_t FicReactivateTalker(RTAS_GENERIC_PARAMS);
 int16_t FicDeactivateListener(RTAS_GENERIC_PARAMS);

@@ -3,8 +3,11 @@
 // reach it through the group and its process type, which finds it by its 1-based process index.
 // It owns its controls (1-based) and answers the host's control requests; a control index
 // outside 1..count reads as 0 or an empty text and writes nothing. The operations without a
-// meaning here answer the library's default (GroupDefaults.h). This build has no host
-// control-surface message service: values are applied directly. Main thread, except
+// meaning here answer the library's default (GroupDefaults.h). With the host's control-surface
+// message service (rtas::messageTask, HostMessages.h) the process names itself and its controls
+// to the host, sends applied values, touches and set requests, and answers the host's messages
+// in Idle; without it values are applied directly. The per-control message arrays exist from
+// EffectInit to FreeResources and serve 1..count only. Main thread, except
 // GetBlockRendered/SetBlockRendered, which the render path also uses.
 
 #include "GroupDefaults.h"
@@ -26,6 +29,32 @@ public:
     virtual int32_t EffectInit();
     virtual int32_t FreeResources();
     virtual void SetType(CProcessType* type);
+    // Handles the host's queued messages for at most 2 ticks, then lets the host's personality
+    // idle run once. Nothing without the message task.
+    virtual int32_t Idle();
+    virtual int32_t HandleIdleEvent(EventRecord* event);  // 3
+
+    // Host-message names and listeners; each does nothing without the message task.
+    virtual int32_t ReserveProcessName(int32_t parentId);
+    virtual int32_t ReserveControlNames();
+    virtual int32_t CreateControlListeners();
+    virtual int32_t FreeProcessName();
+    virtual int32_t FreeControlNames();
+    virtual int32_t DeleteControlListeners();
+    // Touch counts: the first touch sends 'SETV'/'CTCH' 1 and 'SETV'/'GIAC' to the empty name,
+    // the last release 'SETV'/'CTCH' 0. A bad index or a release without a touch does nothing.
+    virtual int32_t TouchControl(int32_t control);
+    virtual int32_t ReleaseControl(int32_t control);
+    // The host's highlight request ('SETV'/'CHIL'); the control views answer it.
+    virtual int32_t SetControlHighlight(int32_t control, int16_t flag, int16_t colour, int16_t value, const char* text);
+    // A host message Idle does not know.
+    virtual int32_t HandleHostMessage(void* token);
+    // "Plug-Ins/Undefined BaseName" here; text holds 256.
+    virtual void GetBaseName(char* text);
+    virtual int32_t GetControlHostName(int32_t control, char* text);
+    int32_t GetProcessNameID() const { return processNameId_; }
+    int32_t GetControlNameID(int32_t control) const;
+    int32_t GetTouchCount(int32_t control) const;
     CProcessType* GetType() const { return type_; }
 
 #define RTAS_PROCESS_OP_FWD(op, def, n, types) \
@@ -148,5 +177,22 @@ private:
     int32_t selector130Value_ = 0;
     uint8_t blockRendered_ = 1;
     SFicPlugInSpec plugInSpec_{};
+    // Sends a message of this process to a name id; answers the service's 16-bit result.
+    int16_t SendMessage(int32_t nameId, uint32_t type, uint32_t subtype, const void* payload, size_t size);
+    int16_t SendValue(int32_t control, uint32_t type, int32_t value);
+    int16_t SendTouch(int32_t control, int16_t state);
+    bool HasMessageArrays(int32_t control) const;
+    // Host-message state: ids 0 until reserved; the per-control arrays have count + 1 entries
+    // (entry 0 unused) while they exist.
+    struct STaskValue {
+        CProcess* process;
+        int32_t control;
+    };
+    int32_t processNameId_ = 0;
+    int32_t emptyNameId_ = 0;
+    std::vector<int32_t> controlNameIds_;
+    std::vector<void*> listeners_[3];
+    std::vector<int32_t> touchCounts_;
+    std::vector<STaskValue> taskValues_;
     std::vector<CPluginControl*> controls_;  // owned
 };

@@ -3,6 +3,7 @@
 #include "DigiLibAccess.h"
 #include "FourCharCode.h"
 #include "FrameworkStubs.h"
+#include "HostMessages.h"
 #include "LibHelpers.h"
 
 #include <algorithm>
@@ -199,12 +200,14 @@ int32_t CProcessGroup::CreateDAEObjects()
     if (FicGestalt(FourCharCode("sdsh"), &answer) == 0 && FicIsAlive()) {
         daeServer = FicNewServer();
         daeStandardObject = FicNewObject(daeServer, FicFindStandardType(daeServer, 57));
+        rtas::setMessageTask(daeStandardObject, daeServer);
     }
     return 0;
 }
 
 void CProcessGroup::DeleteDAEObjects()
 {
+    rtas::setMessageTask(nullptr, nullptr);
     if (daeStandardObject != nullptr) {
         FicDelete(daeStandardObject);
         daeStandardObject = nullptr;

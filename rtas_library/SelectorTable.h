@@ -26,7 +26,7 @@ using u8 = uint8_t;
     X(0, UpdateView, FWD, LK98, R0, 3, (u32, i32, Rect*)) \
     X(1, MouseDown, FWD, LK, R0, 3, (u32, i32, EventRecord*)) \
     X(2, KeyDown, FWD, LK, R0, 4, (u32, i32, EventRecord*, u8*)) \
-    X(3, HandleIdleEvent, FWD, LK, R0, 3, (u32, i32, EventRecord*)) \
+    X(3, HandleIdleEvent, FWDH, LK, R0, 3, (u32, i32, EventRecord*)) \
     X(4, GetViewRect, FWD, LK, R0, 3, (u32, i32, Rect*)) \
     X(8, ActivateView, FWD, LK, R0, 2, (u32, i32)) \
     X(9, DeactivateView, FWD, LK, R0, 2, (u32, i32)) \

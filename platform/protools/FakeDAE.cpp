@@ -24,26 +24,46 @@ FAKE_GENERIC(FicCreatePlugInSpec)
 FAKE_GENERIC(FicPrepareForConnections)
 FAKE_EXPORT int32_t FicGestalt(uint32_t selector, intptr_t* answer) { return ProToolsFakeGestalt(selector, answer); }
 #ifndef RDX_FAKE_DAE_PARTIAL
-FAKE_GENERIC(FicSDSReserveName)
+FAKE_EXPORT int32_t FicSDSReserveName(void* task, int32_t parent, const char* name, int32_t* id)
+{
+    return ProToolsFakeReserveName(task, parent, name, id);
+}
 #endif
-FAKE_GENERIC(FicSDSFreeName)
-FAKE_GENERIC(FicSDSGetNameId)
-FAKE_GENERIC(FicSDSSetListenerName)
-FAKE_GENERIC(FicSDSSetListenerType)
-FAKE_GENERIC(FicSDSSetListenerSubType)
-FAKE_GENERIC(FicSDSSetListenerGoal)
-FAKE_GENERIC(FicSDSSetListenerCriticalFlag)
-FAKE_GENERIC(FicSDSSetListenerLatestFlag)
-FAKE_GENERIC(FicSDSSetListenerTask)
-FAKE_GENERIC(FicSDSSetListenerTaskVal)
-FAKE_GENERIC(FicSDSDispatchToken)
-FAKE_GENERIC(FicSDSDoneWithToken)
+FAKE_EXPORT int32_t FicSDSFreeName(void* task, int32_t id) { return ProToolsFakeFreeName(task, id); }
+FAKE_EXPORT int32_t FicSDSGetNameId(void* task, int32_t parent, const char* name, int32_t* id)
+{
+    return ProToolsFakeGetNameId(task, parent, name, id);
+}
+#define FAKE_LISTENER_SETTER(name, field, type) \
+    FAKE_EXPORT int32_t name(void* listener, type value) \
+    { \
+        return ProToolsFakeSetListenerField(listener, field, intptr_t(value), 0); \
+    }
+FAKE_LISTENER_SETTER(FicSDSSetListenerName, 0, int32_t)
+FAKE_LISTENER_SETTER(FicSDSSetListenerType, 1, uint32_t)
+FAKE_LISTENER_SETTER(FicSDSSetListenerSubType, 2, uint32_t)
+FAKE_LISTENER_SETTER(FicSDSSetListenerGoal, 3, int32_t)
+FAKE_LISTENER_SETTER(FicSDSSetListenerCriticalFlag, 4, int32_t)
+FAKE_LISTENER_SETTER(FicSDSSetListenerLatestFlag, 5, int32_t)
+FAKE_EXPORT int32_t FicSDSSetListenerTask(void* listener, void* task)
+{
+    return ProToolsFakeSetListenerField(listener, 6, reinterpret_cast<intptr_t>(task), 0);
+}
+FAKE_EXPORT int32_t FicSDSSetListenerTaskVal(void* listener, void* process, int32_t index)
+{
+    return ProToolsFakeSetListenerField(listener, 7, reinterpret_cast<intptr_t>(process), index);
+}
+FAKE_EXPORT int32_t FicSDSDispatchToken(void* task, const void* message) { return ProToolsFakeDispatch(task, message); }
+FAKE_EXPORT int32_t FicSDSDoneWithToken(void* task, void* token) { return ProToolsFakeDoneWithToken(task, token); }
 #ifndef RDX_FAKE_DAE_PARTIAL
 FAKE_EXPORT int32_t FicPersonalityDoIdle() { return ProToolsFakeIdle(); }
 #endif
-FAKE_GENERIC(FicSDSSetListenerProtocol)
-FAKE_GENERIC(FicSDSSetListenerManufacturer)
-FAKE_GENERIC(FicSDSGetTokenAndTaskVal)
+FAKE_LISTENER_SETTER(FicSDSSetListenerProtocol, 8, uint32_t)
+FAKE_LISTENER_SETTER(FicSDSSetListenerManufacturer, 9, uint32_t)
+FAKE_EXPORT int32_t FicSDSGetTokenAndTaskVal(void* task, void** token, void** process, int32_t* index)
+{
+    return ProToolsFakeNextToken(task, token, process, index);
+}
 FAKE_GENERIC(FicDeactivateTalker)
 FAKE_GENERIC(FicReactivateTalker)
 FAKE_GENERIC(FicDeactivateListener)

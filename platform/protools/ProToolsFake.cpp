@@ -1,8 +1,15 @@
 #include "ProToolsFake.h"
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +34,20 @@ struct State {
     ProToolsFakeCounts counts{};
     std::set<Section*> sections;
     std::set<int*> objects;
+    // The message service.
+    std::map<std::pair<int32_t, std::string>, int32_t> names{{{0, ""}, 1}};
+    int32_t nextNameId = 100;
+    std::vector<std::pair<void*, ProToolsFakeListener>> listeners;
+    struct Token {
+        std::vector<uint8_t> bytes;
+        void* process;
+        int32_t index;
+    };
+    std::deque<std::unique_ptr<Token>> queued;
+    std::vector<std::unique_ptr<Token>> handedOut;
+    int32_t tokensDone = 0;
+    std::vector<std::vector<uint8_t>> sent;
+    int32_t dispatchResult = 0;
 };
 
 // Guards the counts and the tables: the sections may be entered from any thread.
@@ -166,6 +187,12 @@ extern "C" int32_t ProToolsFakeDeleteObject(void* object)
     delete *found;
     state().objects.erase(found);
     ++state().counts.objectsDeleted;
+    auto& listeners = state().listeners;
+    for (auto at = listeners.begin(); at != listeners.end(); ++at)
+        if (at->first == object) {
+            listeners.erase(at);
+            break;
+        }
     return 0;
 }
 
@@ -245,4 +272,204 @@ extern "C" void* ProToolsFakeDSPManager(void)
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     return state().dspManager;
+}
+
+// ---- The control-surface message service ----
+
+namespace {
+
+constexpr int32_t noSuchName = -1;
+constexpr int32_t noToken = -1;
+constexpr size_t maxMessage = 512;
+
+size_t messageSize(const uint8_t* message)
+{
+    uint16_t size;
+    std::memcpy(&size, message + 36, sizeof size);
+    return std::min<size_t>(size, maxMessage);
+}
+
+} // namespace
+
+extern "C" int32_t ProToolsFakeNameId(int32_t parent, const char* name)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    auto found = state().names.find({parent, name});
+    return found == state().names.end() ? 0 : found->second;
+}
+
+extern "C" int32_t ProToolsFakeNamesReserved(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int32_t(state().names.size()) - 1;
+}
+
+extern "C" int32_t ProToolsFakeListenerCount(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int32_t(state().listeners.size());
+}
+
+extern "C" int32_t ProToolsFakeGetListener(int32_t index, ProToolsFakeListener* listener)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (index < 0 || size_t(index) >= state().listeners.size())
+        return -1;
+    *listener = state().listeners[size_t(index)].second;
+    return 0;
+}
+
+extern "C" void ProToolsFakeQueueToken(const void* message, int32_t size, void* process, int32_t index)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    auto token = std::make_unique<State::Token>();
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    token->bytes.assign(bytes, bytes + size);
+    token->process = process;
+    token->index = index;
+    state().queued.push_back(std::move(token));
+}
+
+extern "C" int32_t ProToolsFakeTokensQueued(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int32_t(state().queued.size());
+}
+
+extern "C" int32_t ProToolsFakeTokensDone(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return state().tokensDone;
+}
+
+extern "C" int32_t ProToolsFakeSentCount(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int32_t(state().sent.size());
+}
+
+extern "C" int32_t ProToolsFakeGetSent(int32_t index, uint8_t* bytes, int32_t room)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (index < 0 || size_t(index) >= state().sent.size())
+        return -1;
+    const std::vector<uint8_t>& message = state().sent[size_t(index)];
+    std::memcpy(bytes, message.data(), std::min<size_t>(message.size(), size_t(std::max(room, 0))));
+    return int32_t(message.size());
+}
+
+extern "C" void ProToolsFakeClearSent(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().sent.clear();
+}
+
+extern "C" void ProToolsFakeSetDispatchResult(int32_t result)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().dispatchResult = result;
+}
+
+extern "C" int32_t ProToolsFakeReserveName(void*, int32_t parent, const char* name, int32_t* id)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    State& s = state();
+    int32_t& slot = s.names[{parent, name == nullptr ? "" : name}];
+    if (slot == 0)
+        slot = s.nextNameId++;
+    if (id != nullptr)
+        *id = slot;
+    return 0;
+}
+
+extern "C" int32_t ProToolsFakeFreeName(void*, int32_t id)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    auto& names = state().names;
+    for (auto at = names.begin(); at != names.end(); ++at)
+        if (at->second == id && id != 1) {
+            names.erase(at);
+            return 0;
+        }
+    return noSuchName;
+}
+
+extern "C" int32_t ProToolsFakeGetNameId(void*, int32_t parent, const char* name, int32_t* id)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    auto found = state().names.find({parent, name == nullptr ? "" : name});
+    if (found == state().names.end())
+        return noSuchName;
+    if (id != nullptr)
+        *id = found->second;
+    return 0;
+}
+
+extern "C" int32_t ProToolsFakeSetListenerField(void* listener, int32_t field, intptr_t value, intptr_t extra)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    State& s = state();
+    if (s.objects.count(static_cast<int*>(listener)) == 0)
+        return -1;
+    ProToolsFakeListener* found = nullptr;
+    for (auto& entry : s.listeners)
+        if (entry.first == listener)
+            found = &entry.second;
+    if (found == nullptr) {
+        s.listeners.push_back({listener, ProToolsFakeListener{}});
+        found = &s.listeners.back().second;
+    }
+    switch (field) {
+    case 0: found->nameId = int32_t(value); break;
+    case 1: found->type = uint32_t(value); break;
+    case 2: found->subtype = uint32_t(value); break;
+    case 3: found->goal = int32_t(value); break;
+    case 4: found->critical = int32_t(value); break;
+    case 5: found->latest = int32_t(value); break;
+    case 6: found->task = reinterpret_cast<void*>(value); break;
+    case 7:
+        found->taskProcess = reinterpret_cast<void*>(value);
+        found->taskIndex = int32_t(extra);
+        break;
+    case 8: found->protocol = uint32_t(value); break;
+    case 9: found->manufacturer = uint32_t(value); break;
+    default: return -1;
+    }
+    return 0;
+}
+
+extern "C" int32_t ProToolsFakeDispatch(void*, const void* message)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    state().sent.emplace_back(bytes, bytes + messageSize(bytes));
+    return state().dispatchResult;
+}
+
+extern "C" int32_t ProToolsFakeNextToken(void*, void** token, void** process, int32_t* index)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    State& s = state();
+    if (s.queued.empty())
+        return noToken;
+    std::unique_ptr<State::Token> next = std::move(s.queued.front());
+    s.queued.pop_front();
+    *token = next->bytes.data();
+    *process = next->process;
+    *index = next->index;
+    s.handedOut.push_back(std::move(next));
+    return 0;
+}
+
+extern "C" int32_t ProToolsFakeDoneWithToken(void*, void* token)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    auto& out = state().handedOut;
+    for (auto at = out.begin(); at != out.end(); ++at)
+        if ((*at)->bytes.data() == token) {
+            out.erase(at);
+            ++state().tokensDone;
+            return 0;
+        }
+    return -1;
 }

@@ -42,7 +42,51 @@ void ProToolsFakeGetCounts(ProToolsFakeCounts* counts);
 // Levels of every live section currently held.
 int32_t ProToolsFakeSectionsHeld(void);
 
+// ---- The control-surface message service ----
+// A listener object as its setters left it.
+typedef struct ProToolsFakeListener {
+    int32_t nameId;
+    uint32_t type;
+    uint32_t subtype;
+    int32_t goal;
+    int32_t critical;
+    int32_t latest;
+    void* task;
+    void* taskProcess;
+    int32_t taskIndex;
+    uint32_t protocol;
+    uint32_t manufacturer;
+} ProToolsFakeListener;
+// The id a name under parent (0: the root) was reserved with; 0 when it is not. The empty name
+// under the root exists from the start.
+int32_t ProToolsFakeNameId(int32_t parent, const char* name);
+int32_t ProToolsFakeNamesReserved(void);
+// Live listeners (deleted ones are gone), in creation order; 0 on success.
+int32_t ProToolsFakeListenerCount(void);
+int32_t ProToolsFakeGetListener(int32_t index, ProToolsFakeListener* listener);
+// A token the service hands out next, with its task value (the message bytes are copied; their
+// 16-bit size at byte 36 need not match size).
+void ProToolsFakeQueueToken(const void* message, int32_t size, void* process, int32_t index);
+int32_t ProToolsFakeTokensQueued(void);
+int32_t ProToolsFakeTokensDone(void);
+// Messages sent with FicSDSDispatchToken, as many bytes as their size field says.
+int32_t ProToolsFakeSentCount(void);
+// Copies at most room bytes of the sent message; answers its size, -1 for a bad index.
+int32_t ProToolsFakeGetSent(int32_t index, uint8_t* bytes, int32_t room);
+void ProToolsFakeClearSent(void);
+// What FicSDSDispatchToken answers (0 by default).
+void ProToolsFakeSetDispatchResult(int32_t result);
+
 // ---- Used by the fake frameworks themselves ----
+int32_t ProToolsFakeReserveName(void* task, int32_t parent, const char* name, int32_t* id);
+int32_t ProToolsFakeFreeName(void* task, int32_t id);
+int32_t ProToolsFakeGetNameId(void* task, int32_t parent, const char* name, int32_t* id);
+// field: 0 name, 1 type, 2 subtype, 3 goal, 4 critical, 5 latest, 6 task, 7 task value
+// (value the process, extra the index), 8 protocol, 9 manufacturer.
+int32_t ProToolsFakeSetListenerField(void* listener, int32_t field, intptr_t value, intptr_t extra);
+int32_t ProToolsFakeDispatch(void* task, const void* message);
+int32_t ProToolsFakeNextToken(void* task, void** token, void** process, int32_t* index);
+int32_t ProToolsFakeDoneWithToken(void* task, void* token);
 int32_t ProToolsFakeGestalt(uint32_t selector, intptr_t* answer);
 int32_t ProToolsFakeFicMain(void);
 int32_t ProToolsFakeInitSADriver(void);

@@ -100,7 +100,7 @@ TEST(RtasBinding, StubsWithoutTheirEntry)
 {
     rtastest::HostEnvironment host(RDX_RTAS_FRAMEWORKS_PARTIAL_DIR);
     ASSERT_EQ(CDAELibAccess::CreateInstance(), 0);
-    EXPECT_EQ(FicSDSReserveName(0, 0, 0, 0), -2802);
+    EXPECT_EQ(FicSDSReserveName(nullptr, 0, nullptr, nullptr), -2802);
     EXPECT_EQ(FicPersonalityDoIdle(), 0);
     EXPECT_EQ(FicPrepareForConnectionsStatus(0, 0, 0, 0), 14);
     EXPECT_EQ(FicIsAlive(), 1);
@@ -115,9 +115,9 @@ TEST(RtasBinding, EntriesAnswerNarrowedToSixteenBits)
     rtastest::HostEnvironment host;
     ASSERT_EQ(CDAELibAccess::CreateInstance(), 0);
     ProToolsFakeSetGenericResult(0x12345);
-    EXPECT_EQ(FicSDSFreeName(0, 0, 0, 0), 0x2345);
+    EXPECT_EQ(FicDeactivateTalker(0, 0, 0, 0), 0x2345);
     ProToolsFakeSetGenericResult(-74565);
-    EXPECT_EQ(FicSDSFreeName(0, 0, 0, 0), int16_t(0xDCBB));
+    EXPECT_EQ(FicDeactivateTalker(0, 0, 0, 0), int16_t(0xDCBB));
     ProToolsFakeSetIsAlive(0);
     EXPECT_EQ(FicIsAlive(), 0);
 }

@@ -4,6 +4,8 @@
 #include "Process.h"
 #include "ProcessType.h"
 
+#include <algorithm>
+
 void CMeterTracker::Attach(CProcess* process)
 {
     process_ = process;
@@ -43,18 +45,46 @@ int32_t CMeterTracker::FindMeterOfType(uint8_t type, int32_t n) const
     return 0;
 }
 
+void CMeterTracker::UseFlatEntries(int16_t count)
+{
+    flat_.assign(size_t(std::max<int16_t>(count, 0)), SFlatEntry{});
+    useList_ = count > 0 ? 0 : 1;
+}
+
+CMeterTracker::SFlatEntry* CMeterTracker::GetFlatEntry(int32_t index)
+{
+    if (index < 1 || index > int32_t(flat_.size()))
+        return nullptr;
+    return &flat_[size_t(index - 1)];
+}
+
 void CMeterTracker::ReadMeters(uint8_t reader, int32_t* values, uint8_t* clips, int32_t index, int32_t* value,
                                bool reset)
+{
+    if (useList_)
+        Read(meters_, reader, values, clips, index, value, reset);
+    else
+        Read(flat_, reader, values, clips, index, value, reset);
+}
+
+template <class Entry>
+void CMeterTracker::Read(std::vector<Entry>& entries, uint8_t reader, int32_t* values, uint8_t* clips, int32_t index,
+                         int32_t* value, bool reset)
 {
     if (process_ == nullptr)
         return;
     const bool one = index != -1;
-    const bool valid = index >= 1 && index <= GetMeterCount();
+    const bool valid = index >= 1 && size_t(index) <= entries.size();
     if (reset) {
         process_->GetMeters(values, clips);
-        for (SMeter& meter : meters_) {
-            meter.heldValue = 0;
-            meter.clip = 0;
+        if (useList_) {
+            for (Entry& meter : entries) {
+                meter.heldValue = 0;
+                meter.clip = 0;
+            }
+        } else {
+            std::fill_n(values, entries.size(), 0);
+            std::fill_n(clips, entries.size(), uint8_t(0));
         }
         return;
     }
@@ -66,20 +96,20 @@ void CMeterTracker::ReadMeters(uint8_t reader, int32_t* values, uint8_t* clips, 
     const bool blocked = kind_ == 3 && !process_->GetBlockRendered();
     if (now <= lastFetchTick_ + 1 || blocked) {
         if (!one) {
-            for (size_t i = 0; i < meters_.size(); ++i) {
-                values[i] = meters_[i].heldValue;
-                clips[i] = meters_[i].clip;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                values[i] = entries[i].heldValue;
+                clips[i] = entries[i].clip;
             }
         } else if (value != nullptr) {
-            *value = meters_[size_t(index - 1)].heldValue;
+            *value = entries[size_t(index - 1)].heldValue;
         }
         return;
     }
     lastFetchTick_ = now;
     process_->GetMeters(values, clips);
     process_->SetBlockRendered(false);
-    for (size_t i = 0; i < meters_.size(); ++i) {
-        SMeter& meter = meters_[i];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry& meter = entries[i];
         if (!one) {
             if (meter.lastReader == reader) {
                 meter.heldValue = values[i];

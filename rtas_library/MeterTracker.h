@@ -22,7 +22,20 @@ public:
         uint8_t clip = 0;
     };
 
+    // An entry of the flat form: the held value, its last reader and clip flag.
+    struct SFlatEntry {
+        int32_t heldValue = 0;
+        uint8_t lastReader = 0;
+        uint8_t clip = 0;
+    };
+
     CMeterTracker() = default;
+    // Switches ReadMeters to count flat entries (all zero) instead of the meter list; a count of
+    // 0 or below goes back to the list.
+    void UseFlatEntries(int16_t count);
+    bool UsesList() const { return useList_ != 0; }
+    // The flat entry at a 1-based index; null outside 1..entry count.
+    SFlatEntry* GetFlatEntry(int32_t index);
 
     // Stores the owner and, when it has a type, the type's kind (kind 3 waits for rendered blocks).
     void Attach(CProcess* process);
@@ -33,13 +46,21 @@ public:
     int32_t CountMetersOfType(uint8_t type) const;
     // 1-based index of the n-th meter of that type; 0 when there are fewer.
     int32_t FindMeterOfType(uint8_t type, int32_t n) const;
-    // values and clips have one entry per meter; index is 1-based, or -1 for all meters (into
-    // values and clips). An index outside 1..count answers 0 through value.
+    // values and clips have one entry per meter (per flat entry in the flat form); index is
+    // 1-based, or -1 for all meters (into values and clips). An index outside 1..count answers 0
+    // through value. A reset clears the list's held values, or in the flat form the caller's
+    // values and clips.
     void ReadMeters(uint8_t reader, int32_t* values, uint8_t* clips, int32_t index, int32_t* value, bool reset);
 
 private:
+    template <class Entry>
+    void Read(std::vector<Entry>& entries, uint8_t reader, int32_t* values, uint8_t* clips, int32_t index,
+              int32_t* value, bool reset);
+
     int32_t lastFetchTick_ = 0;
+    std::vector<SFlatEntry> flat_;
     CProcess* process_ = nullptr;
     int32_t kind_ = 0;
+    uint8_t useList_ = 1;
     std::vector<SMeter> meters_;
 };

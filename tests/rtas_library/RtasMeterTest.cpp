@@ -119,4 +119,38 @@ TEST(RtasMeter, IndicesOutsideTheListReadZero)
     EXPECT_EQ(f.tracker.FindMeterOfType(1, 3), 0);
 }
 
+TEST(RtasMeter, FlatFormHoldsPeaksAndResetsTheCallersValues)
+{
+    Fixture f;
+    f.tracker.UseFlatEntries(2);
+    EXPECT_FALSE(f.tracker.UsesList());
+    f.process->peaks = {1000, 60};
+    f.process->clip = 1;
+    EXPECT_EQ(f.read('A', 2), 60);
+    f.clock.advance(50);
+    f.process->peaks = {200, 10};
+    int32_t values[2] = {};
+    uint8_t clips[2] = {};
+    f.tracker.ReadMeters('B', values, clips, -1, nullptr, false);
+    EXPECT_EQ(values[0], 1000);  // A's peak, not yet seen by B
+    EXPECT_EQ(values[1], 60);
+    EXPECT_EQ(f.tracker.GetFlatEntry(1)->heldValue, 200);
+    EXPECT_EQ(f.tracker.GetFlatEntry(2)->clip, 1);
+    // The list is left alone.
+    EXPECT_EQ(f.tracker.GetMeter(1)->heldValue, 0);
+    EXPECT_EQ(f.process->fetches, 2);
+
+    f.tracker.ReadMeters('B', values, clips, -1, nullptr, true);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 0);
+    EXPECT_EQ(clips[1], 0);
+    EXPECT_EQ(f.tracker.GetFlatEntry(1)->heldValue, 200);
+    EXPECT_EQ(f.read('B', 0), 0);
+    EXPECT_EQ(f.read('B', 3), 0);
+    EXPECT_EQ(f.tracker.GetFlatEntry(3), nullptr);
+
+    f.tracker.UseFlatEntries(0);
+    EXPECT_TRUE(f.tracker.UsesList());
+}
+
 } // namespace

@@ -548,7 +548,10 @@ int32_t CProcess::Idle()
         if (process == nullptr) {
             HandleHostMessage(token);
         } else if (type == HostMessage::set && subtype == HostMessage::highlight) {
-            const char* text = available > 4 ? reinterpret_cast<const char*>(payload + 4) : "";
+            // The text at payload byte 4 ends at the record's end at the latest.
+            char text[SHostMessage::maxPayload + 1] = {};
+            if (available > 4)
+                std::memcpy(text, payload + 4, std::min(available - 4, SHostMessage::maxPayload));
             process->SetControlHighlight(control, read16(payload, available, 0), read16(payload, available, 16),
                                          read16(payload, available, 2), text);
         } else if (type == HostMessage::get && subtype == HostMessage::controlValue) {

@@ -289,6 +289,9 @@ TEST(RtasProcess, IdleAnswersTheHostsMessages)
     std::memcpy(highlight + 4, "Hi", 3);
     std::memcpy(highlight + 16, &colour, 2);
     MessageHost::queue(HostMessage::set, HostMessage::highlight, highlight, sizeof highlight, &process, 1);
+    // A short record: the text ends with the record, the colour beyond it reads 0.
+    uint8_t shortHighlight[10] = {0, 0, 0, 0, 'A', 'B', 'C', 'D', 'E', 'F'};
+    MessageHost::queue(HostMessage::set, HostMessage::highlight, shortHighlight, sizeof shortHighlight, &process, 2);
     const int32_t fromHost = 77;
     MessageHost::queue(HostMessage::current, HostMessage::controlValue, &fromHost, 4, &process, 1);
     ProToolsFakeCounts before{};
@@ -302,14 +305,17 @@ TEST(RtasProcess, IdleAnswersTheHostsMessages)
     EXPECT_EQ(sent[0].subtype, FourCharCode("CAVL"));
     EXPECT_EQ(sent[0].destination, process.GetControlNameID(2));
     EXPECT_EQ(payload32(sent[0], 0), 250);
-    ASSERT_EQ(process.highlights.size(), 1u);
+    ASSERT_EQ(process.highlights.size(), 2u);
+    EXPECT_EQ(process.highlights[1].control, 2);
+    EXPECT_EQ(process.highlights[1].text, "ABCDEF");
+    EXPECT_EQ(process.highlights[1].colour, 0);
     EXPECT_EQ(process.highlights[0].control, 1);
     EXPECT_EQ(process.highlights[0].flag, 1);
     EXPECT_EQ(process.highlights[0].value, 5);
     EXPECT_EQ(process.highlights[0].colour, 3);
     EXPECT_EQ(process.highlights[0].text, "Hi");
     EXPECT_EQ(process.refreshed, (std::vector<std::pair<int32_t, int32_t>>{{1, 77}}));
-    EXPECT_EQ(ProToolsFakeTokensDone(), 3);
+    EXPECT_EQ(ProToolsFakeTokensDone(), 4);
     ProToolsFakeCounts after{};
     ProToolsFakeGetCounts(&after);
     EXPECT_EQ(after.idleCalls, before.idleCalls + 1);

@@ -11,6 +11,8 @@
 // One current port per process, as on the Mac: the host makes the ports and the plug-in draws in
 // them, so this is a shared library. Main thread only; nothing here locks.
 
+#include "MacCore.h" /* Point, Rect */
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -18,18 +20,6 @@ extern "C" {
 #endif
 
 #define QD_EXPORT __attribute__((visibility("default")))
-
-typedef struct Rect {
-    int16_t top;
-    int16_t left;
-    int16_t bottom;
-    int16_t right;
-} Rect;
-
-typedef struct Point {
-    int16_t v;
-    int16_t h;
-} Point;
 
 // Components are 16 bits; the surface keeps the high 8 bits of each.
 typedef struct RGBColor {
@@ -103,7 +93,8 @@ QD_EXPORT void EraseOval(const Rect* rect);
 QD_EXPORT void FrameOval(const Rect* rect);
 
 // Pixel patterns. A 'ppat' here is a tile in our own encoding (PixPatTile.h); a malformed one
-// gives null.
+// gives null. GetPixPat reads the 'ppat' resource of the current resource file.
+QD_EXPORT PixPatHandle GetPixPat(int16_t resourceId);
 QD_EXPORT PixPatHandle NewPixPat(void);
 QD_EXPORT void DisposePixPat(PixPatHandle pattern);
 QD_EXPORT void CopyPixPat(PixPatHandle source, PixPatHandle destination);

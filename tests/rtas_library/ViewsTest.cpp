@@ -286,10 +286,13 @@ TEST_F(RtasViewsMouse, DraggedSubviewStaysInsideItsParentInsetByOne)
     auto* frame = new Probe(R(10, 10, 110, 110), true, "frame");
     auto* knob = new Probe(R(20, 20, 40, 40), true, "knob");
     knob->SetDraggable(true);
+    knob->SetPlate(true, 2, 0);
     root.AddSubView(frame, true);
     root.AddSubView(knob, true);
     ASSERT_EQ(knob->GetSuperView(), frame);
     root.SetPort(port);
+    root.Update(nullptr);
+    ASSERT_EQ(Pixel(25, 25), 0xFF9999u);
 
     struct Step {
         Point mouse;
@@ -332,6 +335,15 @@ TEST_F(RtasViewsMouse, DraggedSubviewStaysInsideItsParentInsetByOne)
     EXPECT_EQ(frame->dragged, int(std::size(steps)));
     EXPECT_EQ(Probe::hilites, (std::vector<bool>{true, false}));
     EXPECT_EQ(root.GetFocusDepth(), 0);
+    // Every place the knob left shows the root's background again; its last place, the knob.
+    for (const auto& s : steps) {
+        const Rect& k = s.knob;
+        if (k.top == 50)
+            continue;
+        EXPECT_EQ(Pixel(k.left + 5, k.top + 5), 0x888888u) << "left " << k.left << " top " << k.top;
+    }
+    EXPECT_EQ(Pixel(25, 25), 0x888888u);
+    EXPECT_EQ(Pixel(55, 55), 0xFF9999u);
 }
 
 using RtasViewsGeometry = RtasViewsFixture;

@@ -878,6 +878,25 @@ TEST_F(RtasViewsPlate, SharedPatternsLiveAsLongAsTheirHolders)
         EXPECT_EQ(Pixel(5, 5), 0x888888u);
         before->SetPlate(true, 0, 0);
         EXPECT_NE(before->GetBackPixPat(), nullptr);
+
+        // A view erasing inside a plate takes the plate's pattern, and gives the port's back.
+        auto* inside = new Probe(R(10, 10, 50, 50));
+        auto* holder = new Probe(R(0, 0, 60, 60));
+        holder->SetPlate(true, 0, 0);
+        root.AddSubView(holder, true);
+        root.AddSubView(inside, true);
+        root.SetPort(port);
+        const Rect area = R(10, 10, 20, 20);
+        inside->Focus(nullptr);
+        inside->PushBackground();
+        EraseRect(&area);
+        EXPECT_EQ(Pixel(10, 10), 0x112233u);
+        EXPECT_EQ(Pixel(11, 10), 0x445566u);
+        EXPECT_EQ(Pixel(10, 11), 0x778899u);
+        inside->PopBackground();
+        EraseRect(&area);
+        EXPECT_EQ(Pixel(11, 10), 0xFFFFFFu); // the port's plain white back pattern again
+        inside->Unfocus();
     }
     EXPECT_EQ(CCustomView::SharedPatternHolders(), 0);
     before.reset();

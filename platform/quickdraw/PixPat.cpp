@@ -1,5 +1,6 @@
 // Pixel patterns and the port's back pattern.
 
+#include "MacCore.h"
 #include "PixPatTile.h"
 #include "PortState.h"
 

@@ -11,7 +11,7 @@
 // One current port per process, as on the Mac: the host makes the ports and the plug-in draws in
 // them, so this is a shared library. Main thread only; nothing here locks.
 
-#include "MacCore.h" /* Point, Rect */
+#include "MacTypes.h" /* Point, Rect */
 
 #include <stdint.h>
 

@@ -9,6 +9,7 @@
 #include "MacCore.h"
 #include "PixPatTile.h"
 #include "QuickDrawTest.h"
+#include "RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,12 @@ std::vector<bool> Probe::hilites;
 std::vector<std::string> Probe::keyLog;
 
 // An offscreen port, an empty resource map made current and the input state cleared; a scripted
-// mouse that moves one step on each turn of the run loop (each idle pump).
+// mouse that moves one step on each turn of the run loop (each idle pump), through a timer that
+// is due again at every turn.
 class RtasViewsFixture : public ::testing::Test {
 protected:
+    using Timer = platform::runloop::Timer;
+
     void SetUp() override
     {
         port = QDNewOffscreenPort(240, 160);
@@ -109,27 +113,36 @@ protected:
         Probe::events.clear();
         Probe::hilites.clear();
         Probe::keyLog.clear();
-        MacCoreSetRunLoopTurn(&RtasViewsFixture::Turn, this);
+        turnTimer = Timer::create(platform::runloop::clock().now(), 1.0, &RtasViewsFixture::Fired, this);
+        platform::runloop::RunLoop::current().addTimer(turnTimer);
     }
     void TearDown() override
     {
-        MacCoreSetRunLoopTurn(nullptr, nullptr);
+        turnTimer->invalidate();
+        turnTimer->release();
         MacCoreResetInput();
         CPlugInView::SetObscuringArea(nullptr, nullptr);
         CloseResFile(resources);
         QDDisposeOffscreenPort(port);
     }
-    static void Turn(void* context)
+    static void Fired(Timer* timer, void* context)
     {
+        timer->setNextFireTime(platform::runloop::clock().now());
         auto* self = static_cast<RtasViewsFixture*>(context);
-        ++self->turns;
-        if (self->script.empty()) {
-            MacCoreSetMouse(self->last, false);
+        if (self->onTurn)
+            self->onTurn();
+        self->Turn();
+    }
+    void Turn()
+    {
+        ++turns;
+        if (script.empty()) {
+            MacCoreSetMouse(last, false);
             return;
         }
-        self->last = self->script.front();
-        self->script.erase(self->script.begin());
-        MacCoreSetMouse(self->last, true);
+        last = script.front();
+        script.erase(script.begin());
+        MacCoreSetMouse(last, true);
     }
     // Presses at the first point; each idle pump moves to the next; released after the last.
     void ScriptMouse(std::vector<Point> points)
@@ -150,6 +163,8 @@ protected:
 
     CGrafPtr port = nullptr;
     int16_t resources = 0;
+    Timer* turnTimer = nullptr;
+    std::function<void()> onTurn; // runs before each step of the script
     std::vector<Point> script;
     Point last{0, 0};
     int turns = 0;
@@ -313,17 +328,13 @@ TEST_F(RtasViewsMouse, DraggedSubviewStaysInsideItsParentInsetByOne)
         std::vector<std::vector<int>> rects;
         bool dragging = true;
     } watch{knob, {}};
-    std::pair<RtasViewsFixture*, Watch*> both(this, &watch);
-    MacCoreSetRunLoopTurn(
-        [](void* context) {
-            auto* pair = static_cast<std::pair<RtasViewsFixture*, Watch*>*>(context);
-            pair->second->rects.push_back(V(pair->second->knob->GetRect()));
-            pair->second->dragging = pair->second->dragging && pair->second->knob->IsBeingDragged();
-            RtasViewsFixture::Turn(pair->first);
-        },
-        &both);
+    onTurn = [&watch] {
+        watch.rects.push_back(V(watch.knob->GetRect()));
+        watch.dragging = watch.dragging && watch.knob->IsBeingDragged();
+    };
     const EventRecord click = Click(30, 30);
     root.MouseDown(&click);
+    onTurn = nullptr;
 
     ASSERT_EQ(watch.rects.size(), std::size(steps) + 1);
     for (size_t i = 0; i < std::size(steps); ++i) {

@@ -1,3 +1,4 @@
+#include "MacCore.h"
 #include "PixPatTile.h"
 #include "QuickDrawTest.h"
 

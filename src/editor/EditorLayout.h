@@ -164,7 +164,7 @@ constexpr const char* stripNames[kStripCount] = {"Kick", "Snare", "Tom", "HiHat"
 constexpr int stripTop(int instrument) { return 57 + 42 * instrument; }
 constexpr int stripTag(int instrument, int column) { return 21 + 7 * instrument + column; }
 
-enum StripColumn { kStripPlay, kStripMute, kStripSolo, kStripVelocity, kStripReverb, kStripVolume, kStripOut };
+enum StripColumn { kPlayColumn, kMuteColumn, kSoloColumn, kVelocityColumn, kReverbColumn, kVolumeColumn, kOutColumn };
 
 struct StripColumnPlace {
     const char* name;  // also the control's tooltip

@@ -1,5 +1,6 @@
 #include "VstEffect.h"
 
+#include "EditorLink.h"
 #include "EngineConfig.h"
 #include "MidiEvent.h"
 #include "PluginAudioData.h"
@@ -48,6 +49,8 @@ VstEffect::VstEffect(audioMasterCallback audioMaster)
     scratchData_.assign(static_cast<std::size_t>(outputCount) * static_cast<std::size_t>(scratchFrames_), 0.0);
     for (int c = 0; c < outputCount; ++c)
         scratch_[c] = scratchData_.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(scratchFrames_);
+    if (AEffEditor* editor = createPluginEditor(this))
+        setEditor(editor);
     resume();
 }
 
@@ -152,6 +155,8 @@ void VstEffect::setParameter(int32_t index, float value)
     if (!isParameterIndex(index))
         return;
     engine_->setPadValue(index, value);
+    if (AEffEditor* editor = getEditor())
+        showParameterOnEditor(editor, index, value);
 }
 
 float VstEffect::getParameter(int32_t index)

@@ -117,6 +117,7 @@ std::unique_ptr<Canvas> drawBackground(const SkinInfo& info)
     cairo_pattern_add_color_stop_rgba(header, 1, 0, 0, 0, 0.35);
     cairo_set_source(cr, header);
     cairo_fill(cr);
+    cairo_pattern_destroy(header);
     groove(cr, 0, 23, W, 23);
     screw(cr, 10, 12, 4, 0.5);
     screw(cr, W - 10, 12, 4, 2.1);
@@ -174,7 +175,7 @@ std::unique_ptr<Canvas> drawBackground(const SkinInfo& info)
         Font name;
         name.size = 9;
         name.tracking = 0.6;
-        const Rect mute = stripRect(i, kStripMute);
+        const Rect mute = stripRect(i, kMuteColumn);
         const double baseline = top + (mute.bottom - mute.top) / 2.0 + 3.5;
         text(cr, name, stripNames[i], kStripNameLeft + 4, baseline + 1, Align::left, rgb(0, 0, 0, 0.6));
         text(cr, name, stripNames[i], kStripNameLeft + 4, baseline, Align::left, rgb(214, 222, 232));

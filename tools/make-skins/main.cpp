@@ -5,6 +5,9 @@
 // that holds only DejaVu to get the same bytes on every machine.
 #include "Skins.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -142,5 +145,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-skins: %s\n", e.what());
         return 1;
     }
+    // The font caches of cairo's text and of fontconfig go with the program.
+    cairo_debug_reset_static_data();
+    FcFini();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Bundle.h"
 #include "Collections.h"
+#include "FileBytes.h"
 #include "PropertyList.h"
 #include "String.h"
 #include "Url.h"
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace platform {
@@ -63,23 +63,6 @@ std::vector<std::string> folderEntries(const std::string& folder)
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The whole of a plain file; false when it is not one or cannot be read.
-bool readFile(const std::string& path, std::vector<char>& bytes)
-{
-    if (!isFile(path))
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    char buffer[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    const bool good = std::ferror(file) == 0;
-    std::fclose(file);
-    return good;
 }
 
 std::string programFolder()
@@ -184,7 +167,7 @@ const Dictionary* BundleValue::infoDictionary() const
         return info_;
     infoRead_ = true;
     std::vector<char> bytes;
-    if (!readFile(url_->path() + "/Contents/Info.plist", bytes))
+    if (!readFileBytes(url_->path() + "/Contents/Info.plist", bytes))
         return nullptr;
     Value* tree = createPropertyListFromBytes(bytes.data(), bytes.size(), nullptr);
     if (as<Dictionary>(tree) == nullptr) {

@@ -46,6 +46,38 @@ constexpr uint32_t kParameterFlagIsGlobalMeta = 0x10000000;
 constexpr uint32_t kParameterFlagIsReadable = 0x40000000;
 constexpr uint32_t kParameterFlagIsWritable = 0x80000000;
 
+// Properties.
+constexpr uint32_t kPropertyClassInfo = 0;
+constexpr uint32_t kPropertyMakeConnection = 1;
+constexpr uint32_t kPropertySampleRate = 2;
+constexpr uint32_t kPropertyParameterList = 3;
+constexpr uint32_t kPropertyParameterInfo = 4;
+constexpr uint32_t kPropertyStreamFormat = 8;
+constexpr uint32_t kPropertyElementCount = 11;
+constexpr uint32_t kPropertyLatency = 12;
+constexpr uint32_t kPropertySupportedNumChannels = 13;
+constexpr uint32_t kPropertyMaximumFramesPerSlice = 14;
+constexpr uint32_t kPropertyParameterValueStrings = 16;
+constexpr uint32_t kPropertyTailTime = 20;
+constexpr uint32_t kPropertyBypassEffect = 21;
+constexpr uint32_t kPropertyLastRenderError = 22;
+constexpr uint32_t kPropertySetRenderCallback = 23;
+constexpr uint32_t kPropertyFactoryPresets = 24;
+constexpr uint32_t kPropertyHostCallbacks = 27;
+constexpr uint32_t kPropertyCurrentPreset = 28;
+constexpr uint32_t kPropertyElementName = 30;
+constexpr uint32_t kPropertyCocoaUI = 31;
+constexpr uint32_t kPropertyParameterStringFromValue = 33;
+constexpr uint32_t kPropertyPresentPreset = 36;
+constexpr uint32_t kPropertyParameterValueFromString = 38;
+constexpr uint32_t kPropertyInstrumentCount = 1000;
+
+// Audio Unit event types.
+constexpr uint32_t kEventParameterValueChange = 0;
+constexpr uint32_t kEventBeginParameterChangeGesture = 1;
+constexpr uint32_t kEventEndParameterChangeGesture = 2;
+constexpr uint32_t kEventPropertyChange = 3;
+
 // Parameter events.
 constexpr uint32_t kParameterEventRamped = 2;
 constexpr uint32_t kParameterEventImmediate = 1;
@@ -128,11 +160,14 @@ struct Event {
     uint32_t eventType;
     struct {
         AudioUnitInstance unit;
-        uint32_t id;
+        uint32_t id;  // the parameter or the property
         uint32_t scope;
         uint32_t element;
     } argument;
 };
+
+// A property listener: called with its user data, the unit, the property id, scope and element.
+using PropertyListenerProc = void (*)(void* userData, AudioUnitInstance unit, uint32_t id, uint32_t scope, uint32_t element);
 
 static_assert(sizeof(void*) == 8, "the records are laid out for 64-bit systems");
 static_assert(sizeof(StreamDescription) == 40 && offsetof(StreamDescription, formatId) == 8

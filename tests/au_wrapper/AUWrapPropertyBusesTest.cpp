@@ -15,6 +15,7 @@
 #include <memory>
 
 using autest::FixtureBundle;
+using autest::floatFormat;
 using autest::RecordingHost;
 using namespace platform::component;
 
@@ -57,19 +58,6 @@ std::vector<std::string> namesOf(const BusSide& side)
     return names;
 }
 
-StreamDescription floatFormat(uint32_t channels, double rate = 44100.0)
-{
-    StreamDescription format{};
-    format.sampleRate = rate;
-    format.formatId = kFormatLinearPCM;
-    format.formatFlags = kFormatFlagIsFloat | kFormatFlagIsPacked | kFormatFlagIsNonInterleaved;
-    format.bytesPerPacket = 4;
-    format.framesPerPacket = 1;
-    format.bytesPerFrame = 4;
-    format.channelsPerFrame = channels;
-    format.bitsPerChannel = 32;
-    return format;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // fixture loaded so that the test sets it up before the wrapper opens it, and a VSTHost that
 // notes what the plug-in asks of it.
 
+#include "AudioUnitRecords.h"
 #include "BundleValue.h"
 #include "FixtureControl.h"
 #include "TestFiles.h"
@@ -72,6 +73,22 @@ private:
     FixtureControl* control_ = nullptr;
     platform::cf::Ref<platform::cf::BundleValue> bundle_;
 };
+
+// A stream format the wrapper takes: 32-bit float, non-interleaved linear PCM.
+inline platform::component::StreamDescription floatFormat(uint32_t channels, double rate = 44100.0)
+{
+    using namespace platform::component;
+    StreamDescription format{};
+    format.sampleRate = rate;
+    format.formatId = kFormatLinearPCM;
+    format.formatFlags = kFormatFlagIsFloat | kFormatFlagIsPacked | kFormatFlagIsNonInterleaved;
+    format.bytesPerPacket = 4;
+    format.framesPerPacket = 1;
+    format.bytesPerFrame = 4;
+    format.channelsPerFrame = channels;
+    format.bitsPerChannel = 32;
+    return format;
+}
 
 // Notes every request as "name(arguments)".
 class RecordingHost : public VSTHost {

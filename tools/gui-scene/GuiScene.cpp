@@ -12,7 +12,7 @@
 int main(int argc, char** argv)
 {
     namespace po = boost::program_options;
-    const scene::Scene* scenes[] = {&scene::tooltipScene};
+    const scene::Scene* scenes[] = {&scene::tooltipScene, &scene::controlsScene, &scene::controlsSplashScene};
 
     std::string name;
     std::string out;

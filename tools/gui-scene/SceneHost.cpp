@@ -90,6 +90,7 @@ void SceneHost::idleFor(long ms)
     for (long t = 0; t < ms; t += 10) {
         clock_.advance(10);
         plugin_->dispatch(effEditIdle);
+        platform::headless::display(static_cast<platform::objc::Object*>(frame()->getNativeView()));
     }
 }
 
@@ -107,6 +108,11 @@ void SceneHost::post(int type, long button, long h, long v)
 void SceneHost::moveMouse(long h, long v)
 {
     post(int(platform::headless::EventType::mouseMoved), 0, h, v);
+}
+
+void SceneHost::press(long h, long v)
+{
+    post(int(platform::headless::EventType::leftMouseDown), 0, h, v);
 }
 
 void SceneHost::click(long h, long v, bool right)

@@ -28,11 +28,14 @@ public:
     SceneHost& operator=(const SceneHost&) = delete;
 
     GUI::CFrame* frame() const;
-    // The editor's idle (opcode 19) every 10 ms for ms milliseconds of the fake clock.
+    // The editor's idle (opcode 19) every 10 ms for ms milliseconds of the fake clock, each
+    // followed by the display of what it asked to redraw, as a window system would.
     void idleFor(long ms);
     // Native mouse events at a point of the frame.
     void moveMouse(long h, long v);
     void click(long h, long v, bool right = false);
+    // A left press that stays held.
+    void press(long h, long v);
 
     // The frame drawn whole, with the tooltip windows on screen pasted where they show; false
     // when the file cannot be written.

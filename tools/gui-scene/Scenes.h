@@ -21,5 +21,7 @@ struct Scene {
 
 // Every scene, in the order listed by --help.
 extern const Scene tooltipScene;
+extern const Scene controlsScene;
+extern const Scene controlsSplashScene;
 
 } // namespace scene

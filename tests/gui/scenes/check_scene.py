@@ -73,8 +73,92 @@ def check_tooltip(image, problems):
                        "text %s not inside the window %s" % (text, tip))
 
 
+def strip_colour(i):
+    return (8 * i, 100, 200)
+
+
+def strip_image(px, h, v):
+    """The strip image whose colour is at (h, v); None for another colour."""
+    r, g, b = px[h, v][:3]
+    if abs(g - 100) > 2 or abs(b - 200) > 2:
+        return None
+    return int(round(r / 8.0))
+
+
+# Top-left corners of the strip controls (tools/gui-scene/ControlsScene.cpp) and the image each
+# must show; the kick button only while it is held (the "controls" scene).
+STRIP_CONTROLS = [("off button", (20, 26), 0), ("on button", (80, 26), 1), ("switch at 2/3", (140, 26), 2),
+                  ("rocker at -1", (200, 26), 0), ("31-frame knob at 0.5", (400, 26), 15)]
+KICK = ("held kick button", (470, 26), 1)
+DIGITS_X = [240, 258, 276, 294, 312]
+DIGITS_TOP = 114
+METER = (20, 114, 212, 126)   # 192 pixels, 48 LEDs
+HALF_KNOB_CENTRE = (285, 51)
+ZERO_KNOB_CENTRE = (355, 51)
+SPLASH_AREA = (200, 160, 520, 280)
+SPLASH_COLOUR = (200, 60, 160)
+
+
+def white(pixel):
+    return min(pixel[:3]) >= 180
+
+
+def check_controls_common(image, problems):
+    px = image.load()
+    for name, (left, top), expected in STRIP_CONTROLS:
+        shown = strip_image(px, left + 4, top + 4)
+        problems.check(shown == expected, "%s shows image %s, not %d" % (name, shown, expected))
+    shown = []
+    for x in DIGITS_X:
+        r, g, b = px[x + 13, DIGITS_TOP + 2][:3]
+        shown.append(int(round(r / 20.0)) if abs(g - 50) <= 2 and abs(b - 150) <= 2 else None)
+    problems.check(shown == [0, 0, 1, 2, 3], "digits show %s, not 0 0 1 2 3" % (shown,))
+    # The meter: the first unlit LED pixel (green 60) of its middle row; LEDs are 4 pixels wide
+    # with a black one between.
+    left, top, right, bottom = METER
+    y = (top + bottom) // 2
+    first_unlit = next((x for x in range(left, right) if 40 <= px[x, y][1] <= 80), right)
+    expected = left + (right - left) * 25 / 48
+    problems.check(abs(first_unlit - expected) <= 1, "meter lit up to %d, not %.1f" % (first_unlit, expected))
+    problems.check(all(px[x, y][1] >= 200 or px[x, y][1] < 20 for x in range(left, first_unlit)),
+                   "meter's lit part is not all lit LEDs")
+    # Handles: straight above the 0.5 knob's centre, toward the 0 knob's lower left.
+    cx, cy = HALF_KNOB_CENTRE
+    problems.check(any(white(px[x, y]) for x in range(cx - 2, cx + 3) for y in range(cy - 20, cy - 8)),
+                   "no handle above the 0.5 knob's centre")
+    problems.check(not any(white(px[x, y]) for x in range(cx - 15, cx - 8) for y in range(cy + 8, cy + 15)),
+                   "the 0.5 knob has a handle toward its lower left")
+    cx, cy = ZERO_KNOB_CENTRE
+    problems.check(any(white(px[x, y]) for x in range(cx - 15, cx - 8) for y in range(cy + 8, cy + 15)),
+                   "no handle toward the 0 knob's lower left")
+    problems.check(not any(white(px[x, y]) for x in range(cx - 2, cx + 3) for y in range(cy - 20, cy - 8)),
+                   "the 0 knob has a handle above its centre")
+    return px
+
+
+def splash_shown(px):
+    left, top, right, bottom = SPLASH_AREA
+    return all(near(px[x, y], SPLASH_COLOUR, 4) for x, y in
+               [(left + 5, top + 5), ((left + right) // 2, top + 20), (right - 5, top + 5)])
+
+
+def check_controls(image, problems):
+    px = check_controls_common(image, problems)
+    name, (left, top), expected = KICK
+    shown = strip_image(px, left + 4, top + 4)
+    problems.check(shown == expected, "%s shows image %s, not %d" % (name, shown, expected))
+    problems.check(not splash_shown(px), "the splash picture shows before any click")
+
+
+def check_controls_splash(image, problems):
+    px = check_controls_common(image, problems)
+    problems.check(splash_shown(px), "no splash picture in the display area")
+
+
 CHECKS = {
     "tooltip": check_tooltip,
+    "controls": check_controls,
+    "controls-splash": check_controls_splash,
 }
 
 

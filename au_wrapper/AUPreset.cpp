@@ -1,6 +1,9 @@
 #include "AUPreset.h"
 
 #include "AUWrapException.h"
+#include "FileBytes.h"
+#include "PropertyList.h"
+#include "TextLines.h"
 #include "MacRoman.h"
 #include "Number.h"
 #include "String.h"
@@ -84,6 +87,43 @@ ClassInfo readClassInfo(const cf::Value* value, const ComponentIdentity& compone
     }
     info.plan = fxp::readFxpOrFxb(block->bytes(), block->size(), plugin);
     return info;
+}
+
+std::vector<FactoryPreset> loadFactoryPresets(const std::string& resourcesFolder, const char* text, std::size_t size)
+{
+    constexpr std::size_t kMaxLineLength = 2047;
+    std::vector<FactoryPreset> presets;
+    forEachTextLine(text, size, kMaxLineLength, [&](const std::string& line) {
+        std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line[start] == ';')
+            return true;
+        // Each byte one character, kept in the resources folder.
+        std::u16string units;
+        for (std::size_t i = start; i < line.size(); ++i)
+            units.push_back(char16_t(static_cast<unsigned char>(line[i])));
+        cf::Ref<cf::String> fileName(cf::String::createWithUnits(std::move(units)));
+        const std::string name = fileName->utf8();
+        if (name == "." || name == ".." || name.find('/') != std::string::npos)
+            return false;
+        std::vector<char> bytes;
+        if (!cf::readFileBytes(resourcesFolder + "/" + name, bytes))
+            return false;
+        cf::Ref<cf::Value> tree(cf::createPropertyListFromBytes(bytes.data(), bytes.size(), nullptr));
+        const cf::Dictionary* dictionary = cf::as<cf::Dictionary>(tree.get());
+        if (dictionary == nullptr)
+            return false;
+        const cf::Data* data = cf::as<cf::Data>(dictionary->get("vstdata"));
+        const cf::String* presetName = cf::as<cf::String>(dictionary->get("name"));
+        if (data == nullptr || presetName == nullptr)
+            return false;
+        FactoryPreset preset;
+        preset.number = int32_t(presets.size());
+        preset.name = cf::Ref<const cf::String>::retaining(presetName);
+        preset.data = cf::Ref<const cf::Data>::retaining(data);
+        presets.push_back(std::move(preset));
+        return presets.size() < kMaxFactoryPresets;
+    });
+    return presets;
 }
 
 } // namespace aupreset

@@ -3,10 +3,12 @@
 #include "Collections.h"
 #include "Data.h"
 #include "FxpCodec.h"
+#include "String.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The ".aupreset" dictionary that carries the plug-in's FXP or FXB data: "version" 1, "type",
 // "subtype" and "manufacturer" of the component, "name", "vstdata", and "ProgramNumber" when the
@@ -37,5 +39,22 @@ struct ClassInfo {
 // dictionary is not of expected value", and what fxp::readFxpOrFxb throws for the block. A
 // "ProgramNumber" outside 0 .. numPrograms - 1, or none, selects program 0.
 ClassInfo readClassInfo(const platform::cf::Value* value, const ComponentIdentity& component, const fxp::PluginInfo& plugin);
+
+// One factory preset: its number (its place in the list, from 0), name and "vstdata" block.
+struct FactoryPreset {
+    int32_t number = 0;
+    platform::cf::Ref<const platform::cf::String> name;
+    platform::cf::Ref<const platform::cf::Data> data;
+};
+
+constexpr std::size_t kMaxFactoryPresets = 128;
+
+// The factory presets that "AWFactoryPresets.txt" (text, size) lists (loadFactoryPresets): each
+// line that is not empty or a ";" comment names a property list file in resourcesFolder (each
+// byte one character), which must hold a dictionary with "vstdata" (data) and "name" (string).
+// The first line that fails (a missing or unreadable file, no property list, no dictionary, a
+// missing or mistyped key, a name that would leave the folder) ends the list without a word; so
+// do 128 presets.
+std::vector<FactoryPreset> loadFactoryPresets(const std::string& resourcesFolder, const char* text, std::size_t size);
 
 } // namespace aupreset

@@ -139,3 +139,53 @@ TEST(AUWrapPreset, ProgramNumberSelectsAProgramOfThePlugIn)
         EXPECT_EQ(aupreset::readClassInfo(dictionary.get(), kComponent, plugin(c.programs)).program, c.selected);
     }
 }
+
+TEST(AUWrapPreset, FactoryPresetsFromTheList)
+{
+    testfiles::TempFolder temp;
+    const std::string resources = temp.path();
+    // Presets as plistlib writes them, XML and binary.
+    int status = 0;
+    const std::string output = testfiles::runCommand(
+        std::string(PYTHON3) + " -c " +
+            testfiles::shellQuoted("import plistlib,sys\n"
+                                   "for i in range(130):\n"
+                                   "    d={'name':'Factory %d' % i,'vstdata':bytes([i]*8),'version':1}\n"
+                                   "    f=plistlib.FMT_BINARY if i % 2 else plistlib.FMT_XML\n"
+                                   "    open(sys.argv[1]+'/P%d.aupreset' % i,'wb').write(plistlib.dumps(d, fmt=f))\n"
+                                   "open(sys.argv[1]+'/NoName.aupreset','wb').write(plistlib.dumps({'vstdata':b'x'}))\n"
+                                   "open(sys.argv[1]+'/List.aupreset','wb').write(plistlib.dumps([1]))\n") +
+            " " + testfiles::shellQuoted(resources) + " 2>&1",
+        status);
+    ASSERT_EQ(status, 0) << output;
+    std::string all;
+    for (int i = 0; i < 130; ++i)
+        all += "P" + std::to_string(i) + ".aupreset\n";
+    struct ListCase {
+        const char* name;
+        std::string text;
+        std::size_t count;
+    };
+    const ListCase cases[] = {
+        {"130 lines", all, 128},
+        {"a missing third file", "P0.aupreset\nP1.aupreset\nMissing.aupreset\nP3.aupreset\n", 2},
+        {"comments, blank lines, spaces and CR LF", "; factory presets\r\n\r\n   P0.aupreset\r\nP1.aupreset", 2},
+        {"no name in the third", "P0.aupreset\rP1.aupreset\rNoName.aupreset\rP3.aupreset", 2},
+        {"not a dictionary", "List.aupreset\nP0.aupreset\n", 0},
+        {"a name that leaves the folder", "P0.aupreset\n../P1.aupreset\nP1.aupreset\n", 1},
+        {"an empty list", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto presets = aupreset::loadFactoryPresets(resources, c.text.data(), c.text.size());
+        ASSERT_EQ(presets.size(), c.count);
+        for (std::size_t i = 0; i < presets.size(); ++i) {
+            EXPECT_EQ(presets[i].number, int32_t(i));
+            EXPECT_EQ(presets[i].data->size(), 8u);
+        }
+        if (c.count > 1) {
+            EXPECT_EQ(presets[1].name->utf8(), "Factory 1");
+            EXPECT_EQ(presets[1].data->bytes()[0], 1);
+        }
+    }
+}

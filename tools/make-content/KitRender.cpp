@@ -18,14 +18,17 @@ void levelTo(Stereo& sound, double peak)
 
 RenderedLayer renderLayer(const SoundDef& sound, int layer)
 {
-    const double peak = dbToGain(kitHeadroomDb) * sound.peak * layerTopVelocity[layer] / 127.0;
+    const VelocityLayers& layers = layersOf(sound);
+    const double peak = dbToGain(kitHeadroomDb) * sound.peak * layerLevel(layers.top[layer]);
     const std::string id = sound.set + "/" + sound.sound + "/" + std::to_string(layer);
     RenderedLayer out;
-    Stereo natural = synthesize(sound.params, layerHardness[layer], hashName(id));
+    SoundParams params = sound.params;
+    params.lengthSeconds = sampleSeconds(sound, Version::Natural, layer);
+    Stereo natural = synthesize(params, layers.hardness[layer], hashName(id));
     levelTo(natural, peak);
     out.processed = processHit(natural, sound.params.family);
     levelTo(out.processed, peak * dbToGain(processedTrimDb));
-    out.reverb = reverbWet(natural, sound.room, sampleSeconds(sound, Version::Reverb), hashName(sound.set + "/room"));
+    out.reverb = reverbWet(natural, sound.room, sampleSeconds(sound, Version::Reverb, layer), hashName(sound.set + "/room"));
     levelTo(out.reverb, peak * sound.wetRatio);
     if (!sound.processedOnly)
         out.natural = std::move(natural);

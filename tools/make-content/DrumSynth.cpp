@@ -25,6 +25,13 @@ Signal contact(int frames, Rng& rng, double lowHz, double highHz, double decaySe
     return click;
 }
 
+// The first touch of a hand or of closing cymbals, before the swell of the sound: a fraction of a
+// millisecond of bright noise that starts at full level, so the hit begins on its first frame.
+Signal firstTouch(int frames, Rng& rng)
+{
+    return contact(frames, rng, 2000, 12000, 0.0003, 0.0);
+}
+
 // Ratios of an ideal membrane's modes (zeros of the Bessel functions over the first), lowest first;
 // a real head, loaded by air and shell, pulls the upper ones together a little (stretch < 1).
 constexpr double membraneRatios[] = {1.000, 1.594, 2.136, 2.296, 2.653, 2.918, 3.156, 3.501, 3.600, 3.652,
@@ -169,7 +176,7 @@ Stereo snare(const SoundParams& s, double h, Rng& rng)
     Signal wiresCommon = wires(), wiresLeft = wires(), wiresRight = wires();
     // Soft strokes keep more wire against head: the wires respond to the bottom head's motion,
     // which falls less with the stroke than the stick's crack.
-    const double wireLevel = (1.2 + 0.7 * s.extra) * (1.35 - 0.35 * h);
+    const double wireLevel = (1.2 + 0.7 * s.extra) * (1.25 - 0.25 * h);
     addScaled(head, wiresCommon, wireLevel);
     return placeWide(head, wiresLeft, wiresRight, s.pan, wireLevel * 0.45);
 }
@@ -196,10 +203,10 @@ Stereo tom(const SoundParams& s, double h, Rng& rng)
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
     // A hard stroke stretches the head: up to 4 semitones high at first, settled after 40-80 ms.
-    addMembrane(out, {s.pitchHz, s.decaySeconds, 0.25 + 0.35 * h * s.brightness, 900 + 2400 * h,
+    addMembrane(out, {s.pitchHz, s.decaySeconds, 0.15 + 0.25 * h * s.brightness, 1500,
                       0.05 + 0.19 * h * h, 0.03 * std::pow(110 / s.pitchHz, 0.7), 0.96},
                 rng);
-    addScaled(out, contact(n, rng, 900, 2000 + 3000 * h, 0.0015), 0.06 + 0.12 * h);
+    addScaled(out, contact(n, rng, 900, 2000 + 3000 * h, 0.0015), 0.1);
     return place(out, s.pan);
 }
 
@@ -273,6 +280,7 @@ Stereo hiHat(const SoundParams& s, double h, Rng& rng)
             chick[i] = rng.bipolar() * gain[i] * std::exp(-std::max(0.0, seconds(i) - pedalRise) / 0.012);
         Biquad::bandpass(1500, 1.0).apply(chick);
         addScaled(common, chick, 0.5);
+        addScaled(common, firstTouch(n, rng), 0.1);
     } else {
         Signal tick = contact(n, rng, 3000, 6000 + 6000 * h, 0.0008, 0.0002);
         addScaled(common, tick, open ? 0.25 : 0.6);
@@ -368,12 +376,12 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
     if (s.family == Family::GobletDum) {
-        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.8 + 0.6 * h * s.brightness, 1200 + 1000 * h * s.brightness,
+        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.45 + 0.4 * h * s.brightness, 1200 + 1000 * h * s.brightness,
                           0.03 + 0.06 * h, 0.015, 0.97, 0.6},
                     rng);
         addGlidingMode(out, s.pitchHz * 0.72, 0.6, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
-        Signal palm = contact(n, rng, 250, 1500 + 2000 * h, 0.004, 0.0008);
-        addScaled(out, palm, 0.3 + 0.35 * h);
+        Signal palm = contact(n, rng, 250, 1500 + 2000 * h, 0.004);
+        addScaled(out, palm, 0.2 + 0.25 * h);
         Biquad::lowpass(2500 + 2500 * h * s.brightness, 0.6).apply(out);
     } else {
         const bool ka = s.family == Family::GobletKa;
@@ -391,6 +399,7 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         const int rise = framesFor(ka ? 0.0022 : 0.0016);
         for (int i = 0; i < rise && i < n; ++i)
             head[i] *= 0.5 - 0.5 * std::cos(pi * i / rise);
+        addScaled(head, firstTouch(n, rng), 0.4);
         Biquad::lowpass((ka ? 2000 : 5000) + 9000 * h * s.brightness).apply(head);
         out = head;
     }
@@ -406,12 +415,12 @@ Stereo frameDrum(const SoundParams& s, double h, Rng& rng)
     if (s.family == Family::FrameDum) {
         addMembrane(head, {s.pitchHz, s.decaySeconds, 0.15 + 0.35 * h, 500 + 400 * h, 0.02 + 0.05 * h, 0.02, 0.98},
                     rng);
-        addScaled(head, contact(n, rng, 120, 600 + 900 * h, 0.006, 0.002), 0.15 + 0.15 * h);
+        addScaled(head, contact(n, rng, 120, 600 + 900 * h, 0.006), 0.15 + 0.15 * h);
         Biquad::lowpass(400 + 1600 * h * s.brightness, 0.6).apply(head);
     } else {
         addMembrane(head, {s.pitchHz * 3.1, s.decaySeconds, 0.3 + 0.7 * h, 2500 + 3000 * h, 0.01, 0.005, 0.9}, rng);
         addGlidingMode(head, s.pitchHz, 0.3, s.decaySeconds * 2.5, 0.02, 0.02);
-        addScaled(head, contact(n, rng, 900, 4000 + 4000 * h, 0.0015, 0.0008), 0.7 * (0.5 + 0.5 * h));
+        addScaled(head, contact(n, rng, 900, 4000 + 4000 * h, 0.0015), 0.7 * (0.5 + 0.5 * h));
         Biquad::lowpass(3000 + 6000 * h * s.brightness).apply(head);
     }
     if (s.extra > 0) {
@@ -435,10 +444,10 @@ Stereo tambourine(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal common(n, 0.0), left(n, 0.0), right(n, 0.0);
-    const int clashes = 14 + static_cast<int>(std::lround(10 * h));
+    const int clashes = 20;
     for (int k = 0; k < clashes; ++k) {
         // Most jingles clash in the first 30 ms; some bounce on for up to the decay.
-        const double at = k < clashes / 2 ? rng.range(0.0, 0.012) : rng.range(0.005, 0.6 * s.decaySeconds);
+        const double at = k == 0 ? 0.0 : k < clashes / 2 ? rng.range(0.0, 0.012) : rng.range(0.005, 0.6 * s.decaySeconds);
         const double level = (k < clashes / 2 ? 1.0 : 0.5) * rng.range(0.4, 1.0) *
                              std::exp(-at / (0.5 * s.decaySeconds));
         Signal* target = k % 3 == 0 ? &common : (k % 3 == 1 ? &left : &right);

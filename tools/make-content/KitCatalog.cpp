@@ -71,7 +71,7 @@ void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
     };
     const Entry entries[] = {
         {36, v.kick, 1.0},     {38, v.snare, 0.5},    {37, v.sideStick, 0.4}, {41, v.tomLow, 0.37},
-        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.16},
+        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.2},
         {46, v.hatOpen, 0.24}, {51, v.ride, 0.24},    {53, v.bell, 0.28},      {49, v.crash, 0.36},
         {52, v.china, 0.32},
     };
@@ -231,9 +231,11 @@ const VelocityLayers& layersOf(const SoundDef& sound)
 
 double sampleSeconds(const SoundDef& sound, Version version, int layer)
 {
-    // A layer 18 dB down reaches silence about a third sooner than the top one.
+    // A long metal's layer 18 dB down reaches silence about a third sooner than the top one. The
+    // drums keep their length: their samples are short, and a layer must not gain loudness by
+    // losing its quiet tail.
     const double levelDb = 20 * std::log10(layerLevel(layersOf(sound).top[layer]));
-    const double shorter = std::max(0.6, 1 + levelDb / 45);
+    const double shorter = isLongMetal(sound.params.family) ? std::max(0.6, 1 + levelDb / 45) : 1.0;
     const double dry = sound.params.lengthSeconds * shorter;
     if (version != Version::Reverb)
         return dry;

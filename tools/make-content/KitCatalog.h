@@ -92,7 +92,7 @@ std::vector<const SoundDef*> kitSounds(const KitDef& kit);
 std::string sampleFileName(const SoundDef& sound, Version version, int layer);
 
 // Sample length in seconds of one version of a sound in one layer (the "Reverb" channel carries the
-// tail). Softer layers are shorter: their tails reach silence sooner.
+// tail). Softer layers of the long metals are shorter: their tails reach silence sooner.
 double sampleSeconds(const SoundDef& sound, Version version, int layer);
 
 }  // namespace content

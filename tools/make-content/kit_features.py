@@ -64,7 +64,7 @@ RANGES = {
     "sidestick": [("decay40", 120, 0.03, 0.25), ("attack_ms", 120, 0, 5)],
     "kick": [("pitch_drop", 120, 2, 5)],
     "tom": [("pitch_drop", 120, 2, 4)],
-    "dum": [("mid_share", 120, 0.05, 1)],
+    "dum": [("mid_share", 120, 0.03, 1)],
     "tek": [("attack_ms", None, 1, 3), ("decay40", None, 0.06, 0.15)],
     "ka": [("attack_ms", None, 1, 3), ("decay40", None, 0.06, 0.15)],
     "frame-dum": [("centroid", 120, 0, 600)],

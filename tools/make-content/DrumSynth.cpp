@@ -51,7 +51,8 @@ struct MembraneStroke {
 };
 
 // The head: many modes, each gliding with the tension as the stroke's stretch of the head relaxes.
-// Above the table's last ratio the modes lie ever closer together, as a membrane's do.
+// Above the table's last ratio the modes follow about every 0.4 of the fundamental: closer than
+// that, they would merge into a noise band instead of ringing as modes.
 void addMembrane(Signal& out, const MembraneStroke& m, Rng& rng)
 {
     double ratio = 1.0;
@@ -59,7 +60,7 @@ void addMembrane(Signal& out, const MembraneStroke& m, Rng& rng)
         if (i < membraneModeCount)
             ratio = std::pow(membraneRatios[i], m.stretch);
         else
-            ratio += rng.range(0.05, 0.25) * 7.6 / ratio;
+            ratio += rng.range(0.25, 0.55);
         const double hz = m.hz * ratio * (i == 0 ? 1.0 : rng.range(0.99, 1.01));
         const double fall = hz < m.topHz * 0.5 ? 1.0 : 2.0 * (1.0 - hz / m.topHz) + 0.05;
         const double amp = i == 0 ? 1.0 : m.modeLevel * fall * rng.range(0.5, 1.0) / std::sqrt(ratio);
@@ -376,13 +377,13 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
     if (s.family == Family::GobletDum) {
-        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.45 + 0.4 * h * s.brightness, 1200 + 1000 * h * s.brightness,
+        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.22 + 0.25 * h * s.brightness, 1200 + 1000 * h * s.brightness,
                           0.03 + 0.06 * h, 0.015, 0.97, 0.6},
                     rng);
         addGlidingMode(out, s.pitchHz * 0.72, 0.6, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
         Signal palm = contact(n, rng, 250, 1500 + 2000 * h, 0.004);
-        addScaled(out, palm, 0.2 + 0.25 * h);
-        Biquad::lowpass(2500 + 2500 * h * s.brightness, 0.6).apply(out);
+        addScaled(out, palm, 0.15 + 0.15 * h);
+        Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
     } else {
         const bool ka = s.family == Family::GobletKa;
         // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.
@@ -399,7 +400,7 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         const int rise = framesFor(ka ? 0.0022 : 0.0016);
         for (int i = 0; i < rise && i < n; ++i)
             head[i] *= 0.5 - 0.5 * std::cos(pi * i / rise);
-        addScaled(head, firstTouch(n, rng), 0.4);
+        addScaled(head, firstTouch(n, rng), 1.0);
         Biquad::lowpass((ka ? 2000 : 5000) + 9000 * h * s.brightness).apply(head);
         out = head;
     }
@@ -451,7 +452,8 @@ Stereo tambourine(const SoundParams& s, double h, Rng& rng)
         const double level = (k < clashes / 2 ? 1.0 : 0.5) * rng.range(0.4, 1.0) *
                              std::exp(-at / (0.5 * s.decaySeconds));
         Signal* target = k % 3 == 0 ? &common : (k % 3 == 1 ? &left : &right);
-        Signal clash = noiseBurst(n, rng, 0.0003, rng.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
+        // The first clash starts the hit on its first frame.
+        Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, rng.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
         const double hz = s.pitchHz * std::pow(2.0, rng.range(-0.6, 0.8)) * (0.75 + 0.25 * h);
         Biquad::bandpass(hz, rng.range(1.5, 3.0)).apply(clash);
         addScaled(*target, clash, level);
@@ -466,6 +468,7 @@ Stereo tambourine(const SoundParams& s, double h, Rng& rng)
     Signal skin(n, 0.0);
     addGlidingMode(skin, 260, 0.12 * (0.5 + h), 0.02, 0.1, 0.01);
     addScaled(common, skin, 1.0);
+    addScaled(common, firstTouch(n, rng), 0.3);
     return correlatedPair(common, left, right, s.pan, 0.6);
 }
 
@@ -486,7 +489,7 @@ Stereo fingerCymbals(const SoundParams& s, double h, Rng& rng)
             p.amp *= 0.6;
         addPartials(cymbalIndex == 0 ? right : left, bell);
     }
-    Signal clash = contact(n, rng, 3000, 9000 + 6000 * h, 0.003);
+    Signal clash = contact(n, rng, 3000, 9000 + 6000 * h, 0.003, 0.0);
     return placeWide(clash, left, right, s.pan, 1.0);
 }
 

@@ -14,6 +14,17 @@ void levelTo(Stereo& sound, double peak)
         scale(sound, peak / current);
 }
 
+// The room's answer is levelled by the geometric mean of its peak and of its RMS (against a tail's
+// usual crest factor of 6): a harder stroke's room may have a sharper first reflection, and
+// levelled by peak alone its layer could come out quieter than the one below.
+void levelRoomTo(Stereo& room, double peak)
+{
+    constexpr double usualCrest = 6.0;
+    const double level = std::sqrt(peakOf(room) * rmsOf(room) * usualCrest);
+    if (level > 0)
+        scale(room, peak / level);
+}
+
 }  // namespace
 
 RenderedLayer renderLayer(const SoundDef& sound, int layer)
@@ -29,7 +40,7 @@ RenderedLayer renderLayer(const SoundDef& sound, int layer)
     out.processed = processHit(natural, sound.params.family);
     levelTo(out.processed, peak * dbToGain(processedTrimDb));
     out.reverb = reverbWet(natural, sound.room, sampleSeconds(sound, Version::Reverb, layer), hashName(sound.set + "/room"));
-    levelTo(out.reverb, peak * sound.wetRatio);
+    levelRoomTo(out.reverb, peak * sound.wetRatio);
     if (!sound.processedOnly)
         out.natural = std::move(natural);
     return out;

@@ -64,7 +64,7 @@ RANGES = {
     "sidestick": [("decay40", 120, 0.03, 0.25), ("attack_ms", 120, 0, 5)],
     "kick": [("pitch_drop", 120, 2, 5)],
     "tom": [("pitch_drop", 120, 2, 4)],
-    "dum": [("mid_share", 120, 0.03, 1)],
+    "dum": [("mode_top_hz", 120, 1000, 2500)],
     "tek": [("attack_ms", None, 1, 3), ("decay40", None, 0.06, 0.15)],
     "ka": [("attack_ms", None, 1, 3), ("decay40", None, 0.06, 0.15)],
     "frame-dum": [("centroid", 120, 0, 600)],
@@ -246,6 +246,9 @@ def measure(left, right, cls):
     floor = np.median(np.lib.stride_tricks.sliding_window_view(padded, 41), axis=1)
     tone = float(np.sum(np.maximum(p - 4 * floor, 0)))
     ntr = db((float(np.sum(p)) - tone) / max(tone, 1e-30))
+    # The highest mode: the highest bin standing 6 dB over its neighbourhood within 60 dB of the top.
+    modes = np.nonzero((p > 4 * floor) & (p > p.max() * 1e-6))[0]
+    mode_top = float(fine_freqs[keep][modes[-1]]) if len(modes) else 0.0
 
     l, r = left[body], right[body]
     corr = float(np.sum(l * r) / math.sqrt(max(np.sum(l * l) * np.sum(r * r), 1e-30)))
@@ -260,6 +263,7 @@ def measure(left, right, cls):
         "corr": corr,
         "band_share_4_12k": share(4000, 12000),
         "mid_share": share(500, 2000),
+        "mode_top_hz": mode_top,
     }
     if cls == "snare":
         wires, hop = band_envelope(left, right, 2000, 8000)
@@ -302,7 +306,8 @@ def measure_kit(options, dry, row, name, notes, work):
 COLUMNS = [("peak_db", "peak", "{:6.1f}"), ("rms_db", "RMS", "{:6.1f}"), ("attack_ms", "att ms", "{:6.1f}"),
            ("decay40", "dec40 s", "{:7.3f}"), ("centroid", "centroid", "{:8.0f}"), ("flatness", "flat", "{:5.2f}"),
            ("ntr_db", "NTR dB", "{:6.1f}"), ("corr", "L/R", "{:5.2f}"), ("rise_db", "rise", "{:5.1f}"),
-           ("brighten", "bright", "{:6.2f}"), ("pitch_drop", "drop st", "{:7.2f}"), ("wires_decay40", "wires s", "{:7.3f}")]
+           ("brighten", "bright", "{:6.2f}"), ("pitch_drop", "drop st", "{:7.2f}"), ("wires_decay40", "wires s", "{:7.3f}"),
+           ("mode_top_hz", "modes Hz", "{:8.0f}")]
 
 
 def table(name, hits):

@@ -301,7 +301,11 @@ bool CFrame::removeAll(const bool& withForget)
 {
     clearMouseOverView();
     focusView_ = nullptr;
-    modalView_ = nullptr;
+    // The modal view's reference stays with whoever set it (as setModalView(null) leaves it).
+    if (CView* modal = modalView_) {
+        modalView_ = nullptr;
+        CViewContainer::removeView(modal, false);
+    }
     return CViewContainer::removeAll(withForget);
 }
 

@@ -1,10 +1,10 @@
 #include "FrameNative.h"
 
-#include <chrono>
+#include "Clock.h"
 
 // The frame's platform side for a build without a windowing layer: no native view is ever made,
-// so the frame skips every request that needs one. The clock is the monotonic clock since the
-// first reading; no mouse button or modifier key is ever held.
+// so the frame skips every request that needs one. The ticks follow the process clock
+// (platform/runloop, a fake one in tests); no mouse button or modifier key is ever held.
 namespace GUI {
 
 void* createNSView(CFrame*, const CRect&)
@@ -44,16 +44,9 @@ namespace {
 
 class MonotonicInput : public FrameInputSource {
 public:
-    std::uint32_t tickCount() override
-    {
-        const auto elapsed = std::chrono::steady_clock::now() - start_;
-        return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() * 60 / 1000);
-    }
+    std::uint32_t tickCount() override { return std::uint32_t(platform::runloop::nowMilliseconds() * 60 / 1000); }
     std::uint32_t buttonState() override { return 0; }
     std::uint32_t keyModifiers() override { return 0; }
-
-private:
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 } // namespace

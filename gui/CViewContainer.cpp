@@ -455,7 +455,9 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const long& buttons
         if ((buttons & 0xF8) && child->isTypeOf("CControl") && controlModifierClicked(child, buttons) != 0)
             return kMouseHandled;
         const CMouseEventResult result = child->onMouseDown(local, buttons);
-        if (result == kMouseHandled)
+        // The child may have removed itself meanwhile (and be gone): only a child is kept as
+        // the target of the next mouse events.
+        if (result == kMouseHandled && isChild(child))
             mouseDownView_ = child;
         return result;
     }

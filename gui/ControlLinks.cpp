@@ -1,12 +1,13 @@
 #include "ControlLinks.h"
 
-// No control class is part of the toolkit yet, so no view answers isTypeOf("CControl") and this
-// is never reached. With the control it asks the control's listener.
+#include "CControl.h"
+
 namespace GUI {
 
-long controlModifierClicked(CView*, long)
+long controlModifierClicked(CView* control, long buttons)
 {
-    return 0;
+    CControlListener* listener = static_cast<CControl*>(control)->getListener();
+    return listener ? listener->controlModifierClicked(static_cast<CControl*>(control), buttons) : 0;
 }
 
 } // namespace GUI

@@ -76,6 +76,14 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, i
 
 AudioEffect::~AudioEffect()
 {
+    // A host may close the plug-in with its editor open: the editor closes first, so that its
+    // subclass releases what open made.
+    try {
+        if (editor_ && editor_->isOpen())
+            editor_->close();
+    } catch (...) {
+        // A destructor lets nothing out; the editor is deleted all the same.
+    }
     delete editor_;
 }
 

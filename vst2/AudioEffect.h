@@ -20,7 +20,7 @@ public:
     // audioMaster may be null (then every host request gives its default); the counts go
     // into the record as they come.
     AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams);
-    // Deletes the editor, if any.
+    // Closes the editor if it is open, then deletes it.
     virtual ~AudioEffect();
 
     AudioEffect(const AudioEffect&) = delete;

@@ -32,6 +32,21 @@ void reportLoadError(const char* text) noexcept
     }
 }
 
+// Loader thread: the samples one load could not read, each text once, then the advice once.
+void reportSampleErrors(const std::vector<std::string>& texts) noexcept
+{
+    if (texts.empty())
+        return;
+    try {
+        for (const std::string& text : texts) {
+            messageBox(text.c_str(), errorTitle);
+            std::cout << text << std::endl;
+        }
+    } catch (...) {
+    }
+    reportLoadError(nullptr);
+}
+
 } // namespace
 
 DataLoad::DataLoad(const std::string& xmlPath) : sdl_(xmlPath, getMainPath())
@@ -146,9 +161,12 @@ void DataLoad::run()
                 sdl_.reloadKit();
             else
                 sdl_.loadKit(name);
+            reportSampleErrors(sdl_.takeLoadErrors());
         } catch (const std::exception& e) {
+            reportSampleErrors(sdl_.takeLoadErrors());
             reportLoadError(e.what());
         } catch (...) {
+            reportSampleErrors(sdl_.takeLoadErrors());
             reportLoadError(nullptr);
         }
     }

@@ -94,7 +94,9 @@ public:
     virtual SetupDataLocal* getSdlRef();
     // Loader thread. Waits for requests and loads them until stop is requested. Nothing escapes:
     // a failed load shows its text and "Unable to find some samples. Please re-install Brennic
-    // Ritmova Drum." in message boxes titled "ERROR" and the loop goes on.
+    // Ritmova Drum." in message boxes titled "ERROR" and the loop goes on. Samples a load could
+    // not read (their keys stay silent, the rest of the kit loads) are shown the same way once
+    // the load ends: each file's text once, then the advice once.
     virtual void run();
 
     template <class RemoveKeyVoices>

@@ -81,6 +81,8 @@ void SetupDataLocal::loadKit(const std::string& name)
         throw std::logic_error("SetupDataLocal::loadKit: The map name does not exist : " + name);
     const Map& kit = *map->second;
     kitName_ = name;
+    lastLoadStopped_ = true;   // until the last key is done
+    lastLoadRate_ = getStreamRate();
 
     const HandshakeFinish finish(handshake_);
     if (!releaseStaleKeys())
@@ -88,14 +90,31 @@ void SetupDataLocal::loadKit(const std::string& name)
     for (int key = 0; key < keySlotCount; ++key) {
         if (!enterKey(key))
             return;
-        swapKey(key, name, kit.keys[static_cast<std::size_t>(key)]);
+        try {
+            swapKey(key, name, kit.keys[static_cast<std::size_t>(key)]);
+        } catch (const std::exception& e) {
+            // The key stays empty; the rest of the kit still loads.
+            const std::string text = e.what();
+            if (std::find(loadErrors_.begin(), loadErrors_.end(), text) == loadErrors_.end())
+                loadErrors_.push_back(text);
+        }
     }
+    lastLoadStopped_ = false;
 }
 
 void SetupDataLocal::reloadKit()
 {
-    if (!kitName_.empty() && anyStaleStream())
+    if (kitName_.empty())
+        return;
+    if (lastLoadStopped_ || lastLoadRate_ != getStreamRate() || anyStaleStream())
         loadKit(std::string(kitName_));
+}
+
+std::vector<std::string> SetupDataLocal::takeLoadErrors()
+{
+    std::vector<std::string> errors;
+    errors.swap(loadErrors_);
+    return errors;
 }
 
 bool SetupDataLocal::anyStaleStream() const

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace bn {
 
@@ -39,15 +40,21 @@ public:
     // or not. A set stop flag ends it at the next key boundary (the flag is cleared then); keys
     // already swapped keep the new kit, the next load compares against that mixed state.
     // Throws std::logic_error "SetupDataLocal::loadKit: The kit name does not exist : <name>" or
-    // "... The map name does not exist : <name>" before touching anything; a sample that cannot be
-    // read leaves its key empty with nothing counted for it and the exception leaves.
+    // "... The map name does not exist : <name>" before touching anything. A sample that cannot
+    // be read (std::exception from the reader) leaves only its key empty, with nothing counted
+    // for it; the load goes on with the next key and the reader's text is kept for
+    // takeLoadErrors, once per load however many keys use the file.
     // The handshake is back at (-1, false) however it ends.
     virtual void loadKit(const std::string& name);
-    // Loader thread. When a slot of "active" holds a stream of another rate than the current one,
-    // loads the kit of the last loadKit that got past its name checks again: first the keys with
-    // such streams are emptied, then the kit loads at the current rate, all through the handshake.
-    // Otherwise (or before any kit) it does nothing. Stops and throws as loadKit does.
+    // Loader thread. Loads the kit of the last loadKit that got past its name checks again when
+    // "active" may not hold it at the current rate: the last load was stopped, it ran at another
+    // rate, or a slot holds a stream of another rate. The keys with such streams are emptied
+    // first, then the kit loads at the current rate, all through the handshake. Otherwise (or
+    // before any kit) it does nothing. Stops and throws as loadKit does.
     void reloadKit();
+    // Loader thread: the texts of the samples the loads since the last call could not read, each
+    // once, in the order they failed; the list is empty afterwards.
+    std::vector<std::string> takeLoadErrors();
     // Any thread: sets or clears the stop flag; setting it also wakes the handshake wait.
     virtual void setStop(bool stop);
     // Any thread, for a caller serving the handshake by hand: the pair (loading key, waiting flag),
@@ -75,7 +82,11 @@ private:
     void emptyKey(int key);
 
     std::string xmlPath_;
-    std::string kitName_;     // loader thread: the kit "active" is being or has been swapped to
+    // Loader thread from here on.
+    std::string kitName_;     // the kit "active" is being or has been swapped to
+    bool lastLoadStopped_ = false;
+    double lastLoadRate_ = 0.0;   // the stream rate when the last load began
+    std::vector<std::string> loadErrors_;
     std::atomic<bool> stop_{false};
     Handshake handshake_;
     KeyLookupTable keys_;

@@ -78,6 +78,8 @@ public:
     void setDrive(T drive) noexcept { drive_ = drive; }
     void setMakeUp(T makeUp) noexcept { makeUp_ = makeUp; }
     void setMode(T mode) noexcept { mode_ = mode; }
+    // Back to the gain state a new limiter starts from; the settings stay.
+    void resetGain() noexcept { gain_ = T(1); }
     T drive() const noexcept { return drive_; }
     T makeUp() const noexcept { return makeUp_; }
     T mode() const noexcept { return mode_; }

@@ -1,5 +1,6 @@
 #include "OutputLimiters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bn {
@@ -50,6 +51,17 @@ void OutputLimiters::run(double* const* buffers, int frames, bool enabled, doubl
         return;
     applySettings(limit, makeUp);
     Limiter<double>::processPairs(limiters_, buffers, frames);
+    // A sample that is not finite leaves the gain NaN, and a NaN gain never recovers: such a
+    // pair starts again from the limiter's first state, and its block is silence.
+    for (int k = 0; k < pairCount; ++k) {
+        if (std::isfinite(limiters_[k].gain()))
+            continue;
+        limiters_[k].resetGain();
+        if (frames > 0) {
+            std::fill(buffers[2 * k], buffers[2 * k] + frames, 0.0);
+            std::fill(buffers[2 * k + 1], buffers[2 * k + 1] + frames, 0.0);
+        }
+    }
 }
 
 } // namespace dsp

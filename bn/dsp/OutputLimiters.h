@@ -18,6 +18,8 @@ public:
     // either end act as that end.
     // While `enabled` is false the buffers pass untouched and drive, make-up and gain
     // states stay as they are; the remembered values are compared again once it is on.
+    // A pair whose gain is not finite after the block (a sample that was not) starts again
+    // from the first gain state, and its buffers are cleared for the block.
     void run(double* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept;
 
     // Recomputes drive or make-up only for a value that moved by more than 1e-8 since it

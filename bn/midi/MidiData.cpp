@@ -2,8 +2,10 @@
 
 #include "FileHelpers.h"
 #include "MainPath.h"
+#include "MessageBox.h"
 #include "RdxMidiFileRead.h"
 
+#include <string>
 #include <utility>
 
 namespace bn {
@@ -38,8 +40,18 @@ Rhythm MidiData::readRhythm(const std::string& path)
 
 void MidiData::process()
 {
-    for (const std::string& identifier : identifiers_)
-        rhythms_->push_back(readRhythm(rhythmFilePath(identifier)));
+    for (const std::string& identifier : identifiers_) {
+        const std::string path = rhythmFilePath(identifier);
+        try {
+            rhythms_->push_back(readRhythm(path));
+        } catch (int code) {
+            messageBox(("MidiData::process: The rhythm file cannot be read : " + path + " (reader error " +
+                        std::to_string(code) + ")")
+                           .c_str(),
+                       "Error");
+            rhythms_->push_back(Rhythm());
+        }
+    }
 }
 
 }  // namespace bn

@@ -19,8 +19,9 @@ public:
     // Main thread, before the loader thread starts. Appends one Rhythm per identifier, in order,
     // read from getMainPath() + "/data/" + identifier + ".mid". A missing or unreadable file, or
     // one whose division is 0 or negative, leaves an empty Rhythm in its place, so rhythm numbers
-    // never shift. Malformed contents throw the reader's integer code (see MidiFileRead); the
-    // rhythms appended before stay in the list.
+    // never shift. So does a file with malformed contents, after a message box titled "Error":
+    //   MidiData::process: The rhythm file cannot be read : <path> (reader error <code>)
+    // with the reader's integer code (see MidiFileRead).
     void process();
 
     // The pattern file of one rhythm: getMainPath() + "/data/" + identifier + ".mid".

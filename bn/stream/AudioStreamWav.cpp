@@ -11,17 +11,26 @@ namespace bn {
 
 namespace {
 
-// Reads `frames` samples of one file into `destination` and unscrambles them; whatever the file
-// lacks (a short file, a partial last sample) is zero-filled, so no unread memory reaches the data.
-void readChannel(WavRead& wav, Int24* destination, uint64_t frames, const std::string& path)
+// Reads `frames` samples of one file into `destination` and unscrambles the first
+// `scrambledBytes` of them (the count the pair's left file sets); whatever the file lacks is
+// zero-filled, so no unread memory reaches the data.
+void readChannel(WavRead& wav, Int24* destination, uint64_t frames, uint64_t scrambledBytes, const std::string& path)
 {
     auto* bytes = reinterpret_cast<unsigned char*>(destination);
     const std::size_t wanted = static_cast<std::size_t>(3 * frames);
     std::size_t got = wav.readData(bytes, wanted);
     got -= got % 3;
-    const uint64_t scrambled = scrambledByteCount(wav.getDataSize() / wav.getBlockAlign());
-    unscramble(bytes, static_cast<std::size_t>(scrambled < got ? scrambled : got), path);
+    unscramble(bytes, static_cast<std::size_t>(scrambledBytes < got ? scrambledBytes : got), path);
     std::memset(bytes + got, 0, wanted - got);
+}
+
+// Frames per channel once converted from `fileRate` to `rate`: the same count when the rates are
+// equal as integers, else the resampler's capacity.
+uint64_t convertedFrames(uint64_t frames, double fileRate, double rate)
+{
+    if (static_cast<int64_t>(rate) == static_cast<int64_t>(fileRate))
+        return frames;
+    return static_cast<uint64_t>(static_cast<double>(frames) * (rate / fileRate) + 1.0);
 }
 
 }  // namespace
@@ -37,14 +46,18 @@ void AudioStreamWav::loadSoundModule()
     const std::string leftPath = path_ + "-L";
     const std::string rightPath = path_ + "-R";
     WavRead left(leftPath.c_str());
-    // The left file's length governs both channels. A data size past the end of the file counts
-    // only the bytes present, so a damaged header cannot make us allocate for data that is not there.
-    const uint64_t frames = left.getDataBytesPresent() / left.getBlockAlign();
+    // The left file's length governs both channels.
+    const uint64_t frames = left.getDataSize() / left.getBlockAlign();
     const double fileRate = left.getSampleRate();
+    if (static_cast<double>(frames) / fileRate > maxSampleSeconds ||
+        convertedFrames(frames, fileRate, rate_) > maxSampleFrames)
+        throw std::runtime_error("File \"" + leftPath + "\" holds a sample longer than " +
+                                 std::to_string(static_cast<int>(maxSampleSeconds)) + " seconds");
+    const uint64_t scrambled = scrambledByteCount(frames);
     scratch_->reserve(static_cast<int64_t>(2 * frames));
-    readChannel(left, scratch_->left.get(), frames, leftPath);
+    readChannel(left, scratch_->left.get(), frames, scrambled, leftPath);
     WavRead right(rightPath.c_str());
-    readChannel(right, scratch_->right.get(), frames, rightPath);
+    readChannel(right, scratch_->right.get(), frames, scrambled, rightPath);
 
     if (static_cast<int64_t>(rate_) == static_cast<int64_t>(fileRate)) {
         data_.reset(new Int24[2 * frames]);
@@ -55,7 +68,7 @@ void AudioStreamWav::loadSoundModule()
         return;
     }
 
-    const auto capacity = static_cast<uint64_t>(static_cast<double>(frames) * (rate_ / fileRate) + 1.0);
+    const uint64_t capacity = convertedFrames(frames, fileRate, rate_);
     data_.reset(new Int24[2 * capacity]());
     const Int24* const input[2] = {scratch_->left.get(), scratch_->right.get()};
     unsigned long produced = 0;

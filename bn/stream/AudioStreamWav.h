@@ -2,9 +2,16 @@
 #include "AudioStreamInt24.h"
 #include "StreamScratch.h"
 
+#include <cstdint>
 #include <string>
 
 namespace bn {
+
+// The longest sample a stream takes: maxSampleSeconds of audio, and at most maxSampleFrames frames
+// per channel once converted to the stream's rate (maxSampleSeconds at 192 kHz, about 346 MB of
+// sample data). A damaged header or an absurd file rate must not make the loader claim gigabytes.
+constexpr double maxSampleSeconds = 300.0;
+constexpr uint64_t maxSampleFrames = 57600000;
 
 // A sample read from its pair of scrambled mono WAV files, path + "-L" and path + "-R", and
 // converted to the stream's rate.
@@ -18,9 +25,12 @@ public:
 
     // Loader thread. Reads both files, unscrambles them and resamples them to the stream's rate
     // when the left file's rate differs from it (as an integer). The left file's length governs
-    // both channels; data missing from either file reads as silence. Throws std::runtime_error
-    // with bn::WavRead's messages (the stream is then left empty); a failing resampler leaves
-    // 0 frames, a silent sample.
+    // both channels: it sets the frame count and how many leading bytes of each file are
+    // scrambled. A right file shorter than the left reads as silence past its end. Throws
+    // std::runtime_error with bn::WavRead's messages, or
+    //   File "<path>-L" holds a sample longer than 300 seconds
+    // past the bounds above (the stream is then left empty); a failing resampler leaves 0 frames,
+    // a silent sample.
     void loadSoundModule() override;
 
 private:

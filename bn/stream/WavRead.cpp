@@ -126,8 +126,12 @@ int WavRead::readHeaderBlock()
         std::memcpy(dataId_, id, 4);
         dataSize_ = size;
         dataOffset_ = position;
+        // A header that claims more data than the file holds is damaged: what it says about the
+        // data (and so how much of it is scrambled) cannot be trusted.
         const uint64_t left = fileSize_ > static_cast<uint64_t>(position) ? fileSize_ - position : 0;
-        dataBytesPresent_ = left < size ? static_cast<uint32_t>(left) : size;
+        if (left < size)
+            return -1;
+        dataBytesPresent_ = size;
         return 1;
     }
     // An unknown chunk: skip it, unless it claims more bytes than the file has left.

@@ -17,7 +17,8 @@ constexpr uint32_t maxSampleRate = 1000000;
 
 // Opens a sample file and leaves it positioned at the first byte of its sample data. Only the
 // files the plug-in ships are accepted: RIFF/WAVE, PCM, mono, 24 bits, 3-byte frames, a rate
-// within minSampleRate..maxSampleRate, with a "fmt " chunk before the "data" chunk.
+// within minSampleRate..maxSampleRate, with a "fmt " chunk before the "data" chunk, and a data
+// chunk that the file holds whole (one that claims more bytes than follow it is corrupt).
 // Loader thread (and tools); one object per open file.
 class WavRead {
 public:
@@ -43,7 +44,7 @@ public:
     uint16_t getBitsPerSample() const { return bitsPerSample_; }
     // The data size as the header declares it.
     uint32_t getDataSize() const { return dataSize_; }
-    // The data bytes the file really holds: the declared size, or less when the file ends first.
+    // The data bytes the file holds: the declared size (a file that holds fewer is refused).
     uint32_t getDataBytesPresent() const { return dataBytesPresent_; }
     uint32_t getBytesRead() const { return bytesRead_; }
     // Offset of the first sample data byte from the start of the file.

@@ -7,6 +7,7 @@
 #include "CocoaConversions.h"
 #include "CocoaView.h"
 #include "GenerateUniqueGUIClasses.h"
+#include "SystemWindow.h"
 
 #include "ClassRegistry.h"
 #include "Desktop.h"
@@ -15,7 +16,7 @@
 #include "HostWindow.h"
 #include "Message.h"
 
-#include <chrono>
+#include "Clock.h"
 
 namespace GUI {
 
@@ -53,15 +54,11 @@ SystemCursor systemCursorFor(CCursorType type)
     return SystemCursor::arrow;
 }
 
-// The input state the native events leave behind, and a 60 Hz tick count from the monotonic
-// clock.
+// The input state the native events leave behind, and a 60 Hz tick count from the process clock
+// (platform/runloop, a fake one in tests).
 class NativeInput : public FrameInputSource {
 public:
-    std::uint32_t tickCount() override
-    {
-        const auto elapsed = std::chrono::steady_clock::now() - start_;
-        return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() * 60 / 1000);
-    }
+    std::uint32_t tickCount() override { return std::uint32_t(platform::runloop::nowMilliseconds() * 60 / 1000); }
 
     // The lowest button held: 1 left, 2 right, 3 middle, 4 and 5 the extra ones.
     std::uint32_t buttonState() override
@@ -87,9 +84,6 @@ public:
             modifiers |= 0x1000;
         return modifiers;
     }
-
-private:
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 } // namespace
@@ -110,7 +104,7 @@ void destroyNSView(void* view)
         return;
     // Whoever else still holds the view finds it without a frame from now on.
     object->setIvar(object->getClass()->getInstanceVariable("_guiframe"), nullptr);
-    platform::headless::removeFromSuperview(object);
+    leaveSystemWindow(object);
     object->release();
 }
 

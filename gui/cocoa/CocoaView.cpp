@@ -3,6 +3,7 @@
 #include "CocoaConversions.h"
 #include "CocoaDragContainer.h"
 #include "CocoaEvents.h"
+#include "SystemWindow.h"
 
 #include "CBitmap.h"
 #include "CDrawContext.h"
@@ -24,7 +25,6 @@ namespace {
 
 using platform::headless::DraggingInfo;
 using platform::headless::Event;
-using platform::headless::HostView;
 using platform::headless::HostWindow;
 using platform::objc::Object;
 using platform::objc::Selector;
@@ -75,9 +75,13 @@ Object* GUI_NSView_Init(Object* self, const Selector&, CFrame* frame, const CRec
     self = sendSuper<Object*(platform::headless::Rect)>(superOf(self), "initWithFrame:", nsRectFromCRect(rect));
     if (!self)
         return nullptr;
+    if (void* parent = frame ? frame->getSystemWindow() : nullptr) {
+        if (!joinSystemWindow(self, parent)) {
+            self->release();
+            return nullptr;
+        }
+    }
     self->setIvar(self->getClass()->getInstanceVariable("_guiframe"), frame);
-    if (void* parent = frame ? frame->getSystemWindow() : nullptr)
-        platform::headless::addSubview(*static_cast<HostView*>(parent), self);
     platform::headless::registerForDraggedTypes(
         self, {platform::headless::PasteboardType::string, platform::headless::PasteboardType::fileNames});
     platform::headless::addTrackingArea(self, {platform::headless::viewFrame(self), trackingOptions, self});

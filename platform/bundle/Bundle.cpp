@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -9,13 +10,13 @@ namespace bundle {
 
 namespace {
 
-// The live bundles by folder. A function-local static: made on first use, which is during
-// start-up when the library's own bundle is made, so it outlives every static object that
-// holds a bundle.
+// The live bundles by folder. Made on first use and never destroyed: a bundle may be released by
+// another static object's destructor at exit (the library's own bundle, or one a test set after
+// the library loaded, when this table was made later than that object).
 std::map<std::string, Bundle*>& liveBundles()
 {
-    static std::map<std::string, Bundle*> bundles;
-    return bundles;
+    static auto* bundles = new std::map<std::string, Bundle*>;
+    return *bundles;
 }
 
 } // namespace
@@ -64,6 +65,27 @@ std::string Bundle::resourcePath(const std::string& name, const std::string& ext
     if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return std::string();
     return path;
+}
+
+bool Bundle::loadExecutable(const std::string& path)
+{
+    if (executable_ != nullptr)
+        return true;
+    executable_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return executable_ != nullptr;
+}
+
+void Bundle::unloadExecutable()
+{
+    if (executable_ == nullptr)
+        return;
+    dlclose(executable_);
+    executable_ = nullptr;
+}
+
+void* Bundle::executableSymbol(const char* name) const
+{
+    return executable_ != nullptr && name != nullptr ? dlsym(executable_, name) : nullptr;
 }
 
 } // namespace bundle

@@ -29,12 +29,24 @@ public:
     // names no resource, so a look-up never leaves the resources folder.
     std::string resourcePath(const std::string& name, const std::string& extension) const;
 
+    // The bundle's executable, opened once with the dynamic loader: loading again while loaded
+    // opens nothing more, and unloading closes what the load opened, so a program that was in
+    // the process before (the host's own copy, say) stays where it was. Releasing the bundle
+    // leaves the executable loaded, as nothing may still run from it. False when the file
+    // cannot be loaded.
+    bool loadExecutable(const std::string& path);
+    bool isExecutableLoaded() const { return executable_ != nullptr; }
+    void unloadExecutable();
+    // The loaded executable's function or data named name; null when not loaded or absent.
+    void* executableSymbol(const char* name) const;
+
 private:
     explicit Bundle(const std::string& folder);
     ~Bundle();
 
     std::string folder_;
     long references_ = 1;
+    void* executable_ = nullptr;
 };
 
 } // namespace bundle

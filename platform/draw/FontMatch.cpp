@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <strings.h>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -121,6 +125,47 @@ const Face* pick(const std::vector<Face>& faces, const std::string& family, bool
     return best;
 }
 
+// The families that the configuration binds to `family` as its metric equivalents (its
+// strong aliases: "Courier New" has "Liberation Mono"), in the configuration's order. Generic
+// fallbacks, which it adds weakly, are left out.
+std::vector<std::string> metricAliases(const std::string& family)
+{
+    std::vector<std::string> aliases;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcPatternIter it;
+    FcPatternIterStart(pattern, &it);
+    do {
+        const char* object = FcPatternIterGetObject(pattern, &it);
+        if (!object || std::strcmp(object, FC_FAMILY) != 0)
+            continue;
+        for (int i = 0; i < FcPatternIterValueCount(pattern, &it); ++i) {
+            FcValue value;
+            FcValueBinding binding = FcValueBindingWeak;
+            if (FcPatternIterGetValue(pattern, &it, i, &value, &binding) != FcResultMatch || value.type != FcTypeString ||
+                binding == FcValueBindingWeak)
+                continue;
+            const std::string name = reinterpret_cast<const char*>(value.u.s);
+            if (!sameText(name, family))
+                aliases.push_back(name);
+        }
+    } while (FcPatternIterNext(pattern, &it));
+    FcPatternDestroy(pattern);
+    return aliases;
+}
+
+// The face of an installed family: its plain face, or the face with the traits asked for when
+// it has one; null when no face has that family name.
+const Face* resolveFamily(const std::vector<Face>& faces, const std::string& family, bool bold, bool italic)
+{
+    const Face* plain = pick(faces, family, false, false, FC_WIDTH_NORMAL, false);
+    if (!plain || (!bold && !italic))
+        return plain;
+    const Face* styled = pick(faces, family, bold, italic, FC_WIDTH_NORMAL, true);
+    return styled ? styled : plain;
+}
+
 // The face for name, or null; a trailing style word taken off the name adds its trait to bold or
 // italic, which the caller's fallback then keeps.
 const Face* resolve(const std::vector<Face>& faces, const std::string& name, bool& bold, bool& italic)
@@ -133,12 +178,11 @@ const Face* resolve(const std::vector<Face>& faces, const std::string& name, boo
         const Face* styled = pick(faces, f.families.front(), bold || f.bold(), italic || f.slanted(), f.width, true);
         return styled ? styled : &f;
     }
-    if (const Face* plain = pick(faces, name, false, false, FC_WIDTH_NORMAL, false)) {
-        if (!bold && !italic)
-            return plain;
-        const Face* styled = pick(faces, name, bold, italic, FC_WIDTH_NORMAL, true);
-        return styled ? styled : plain;
-    }
+    if (const Face* face = resolveFamily(faces, name, bold, italic))
+        return face;
+    for (const std::string& alias : metricAliases(name))
+        if (const Face* face = resolveFamily(faces, alias, bold, italic))
+            return face;
     static const struct {
         const char* word;
         bool bold;
@@ -155,9 +199,9 @@ const Face* resolve(const std::vector<Face>& faces, const std::string& name, boo
     return nullptr;
 }
 
-} // namespace
-
-bool matchFont(const std::string& name, bool bold, bool italic, FontChoice& choice)
+// Listing every installed face takes long and grows with the fonts installed; a name is matched
+// once per process.
+bool matchUncached(const std::string& name, bool bold, bool italic, FontChoice& choice)
 {
     const std::vector<Face> faces = listFaces();
     const Face* face = resolve(faces, name, bold, italic);
@@ -175,6 +219,29 @@ bool matchFont(const std::string& name, bool bold, bool italic, FontChoice& choi
     choice.fullName = face->fullNames.empty() ? face->families.front() : face->fullNames.front();
     choice.family = face->families.front();
     return true;
+}
+
+} // namespace
+
+bool matchFont(const std::string& name, bool bold, bool italic, FontChoice& choice)
+{
+    struct Match {
+        bool found;
+        FontChoice choice;
+    };
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, bool, bool>, Match> matches;
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto key = std::make_tuple(name, bold, italic);
+    auto at = matches.find(key);
+    if (at == matches.end()) {
+        Match match{};
+        match.found = matchUncached(name, bold, italic, match.choice);
+        at = matches.emplace(key, std::move(match)).first;
+    }
+    if (at->second.found)
+        choice = at->second.choice;
+    return at->second.found;
 }
 
 } // namespace draw

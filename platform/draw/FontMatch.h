@@ -14,7 +14,8 @@ struct FontChoice {
     std::string family;
 };
 
-// False when fontconfig knows no outline font at all. Rules as TextFont::create says.
+// False when fontconfig knows no outline font at all. Rules as TextFont::create says. Each
+// (name, bold, italic) is matched once per process and remembered; any thread.
 bool matchFont(const std::string& name, bool bold, bool italic, FontChoice& choice);
 
 } // namespace draw

@@ -43,6 +43,10 @@ public:
     // Writes the pixels as a PNG file; false when the file cannot be written.
     bool writePng(const std::string& path) const;
 
+    // cairo's view of the pixels, for a windowing layer that copies them to the screen (as a
+    // source only; the surface keeps its reference).
+    cairo_surface_t* cairoSurface() const { return surface_; }
+
 private:
     friend class GraphicsContext;
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace headless {
@@ -28,6 +29,7 @@ struct ViewState {
     std::unique_ptr<draw::ImageSurface> surface;
     std::vector<Rect> needsDisplay;
     std::vector<Rect> lastDisplayed;
+    std::vector<Rect> changed;
     std::vector<PasteboardType> draggedTypes;
     std::vector<TrackingArea> trackingAreas;
     int focusRingType = focusRingDefault;
@@ -219,6 +221,7 @@ void setViewFrame(Object* view, Rect frame)
         gc.flush();
     }
     state->needsDisplay.push_back(bounds(*state));
+    state->changed.assign(1, bounds(*state));
 }
 
 unsigned long autoresizingMask(const Object* view)
@@ -331,8 +334,10 @@ void display(Object* view)
     gc.flush();
     gCurrentContext = outerContext;
     gRectsBeingDrawn = outerRects;
-    if (ViewState* after = stateOf(view))
+    if (ViewState* after = stateOf(view)) {
         after->lastDisplayed = rects;
+        after->changed.insert(after->changed.end(), rects.begin(), rects.end());
+    }
     view->release();
 }
 
@@ -366,12 +371,19 @@ void scrollRect(Object* view, Rect rect, Point delta)
         std::copy_n(&before[std::size_t((y - dy) * rowBytes + (left - dx) * 4)], std::size_t((right - left) * 4),
                     &after[std::size_t(y * rowBytes + left * 4)]);
     surface.writeArgb(after.data(), rowBytes, draw::AlphaMode::premultiplied);
+    state->changed.push_back(target);
 }
 
 const draw::ImageSurface* surface(const Object* view)
 {
     const ViewState* state = stateOf(view);
     return state ? state->surface.get() : nullptr;
+}
+
+std::vector<Rect> takeChangedRects(Object* view)
+{
+    ViewState* state = stateOf(view);
+    return state ? std::exchange(state->changed, {}) : std::vector<Rect>{};
 }
 
 draw::GraphicsContext* currentGraphicsContext()

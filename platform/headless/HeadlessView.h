@@ -66,6 +66,10 @@ void display(objc::Object* view);
 void scrollRect(objc::Object* view, Rect rect, Point delta);
 // The view's pixels; null for a view without a surface.
 const draw::ImageSurface* surface(const objc::Object* view);
+// Where the view's pixels changed since the last call (what display() drew, where scrollRect
+// moved pixels to, the whole of a resized view), and the list starts over: what a windowing
+// layer showing the surface must copy out.
+std::vector<Rect> takeChangedRects(objc::Object* view);
 
 // Inside "drawRect:" during display(): the graphics context on the view's surface and the
 // rectangles being drawn. Null and empty at any other time.

@@ -4,6 +4,7 @@
 #include "HostWindow.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,6 +40,9 @@ public:
     };
     // Events a subview passed on to its next responder, in order.
     const std::vector<PassedEvent>& passedOn() const { return passedOn_; }
+    // The events passed on since the last call, and the log starts over (a windowing layer
+    // that forwards them keeps the log from growing).
+    std::vector<PassedEvent> takePassedOn() { return std::exchange(passedOn_, {}); }
 
     // Called by the view layer (HeadlessView.h), not by hosts.
     void addSubview(objc::Object* view);

@@ -3,6 +3,7 @@
 #include "Event.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -22,6 +23,8 @@ public:
     HostWindow& operator=(const HostWindow&) = delete;
 
     Point screenOrigin() const { return screenOrigin_; }
+    // A windowing layer moves the window when it learns where it lies now.
+    void setScreenOrigin(Point onScreen) { screenOrigin_ = onScreen; }
     Point convertScreenToBase(Point onScreen) const;
 
     void setPointerOnScreen(Point onScreen) { pointer_ = onScreen; }
@@ -41,6 +44,8 @@ public:
     void selectNextKeyView() { keyViewMoves_.push_back("next"); }
     void selectPreviousKeyView() { keyViewMoves_.push_back("previous"); }
     const std::vector<std::string>& keyViewMoves() const { return keyViewMoves_; }
+    // The moves asked for since the last call, and the log starts over.
+    std::vector<std::string> takeKeyViewMoves() { return std::exchange(keyViewMoves_, {}); }
 
 private:
     Point screenOrigin_;

@@ -36,5 +36,6 @@ struct MixerSettings {
     }
 };
 
-// Any thread; the audio thread calls it once per block. No allocation.
+// Any thread; the audio thread calls it once per block. No allocation. The gains (volumes and
+// reverb sends) are held to 0..1, a NaN read as 0, so no setting can overflow the mix.
 MixerSettings readMixerSettings(const bn::audio::AudioData& params) noexcept;

@@ -42,7 +42,7 @@ PluginAudioData::PluginAudioData() : bn::audio::AudioData(1, kParamCount) {
     setGlobalParam(kParamSubAttack, new AudioParamInt("Sub Attack", "Variation", 0, 23, 14));
     setGlobalParam(kParamMasterVolume, new AudioParamFloat("Master Volume", "db", 0.0f, 100.0f, 1.0f));
     setGlobalParam(kParamInternalBpm, newSelect("Internal Bpm"));
-    setGlobalParam(kParamBpm, new AudioParamInt("Bpm", "Bpm", 20, 320, 120));
+    setGlobalParam(kParamBpm, new AudioParamInt("Bpm", "Bpm", kMinBpm, kMaxBpm, 120));
     setGlobalParam(kParamPlay, newSelect("Play"));
     setGlobalParam(kParamSnareSideStick, newSelect("Snare Side Stick"));
     setGlobalParam(kParamAccent, newSelect("Accent"));

@@ -61,13 +61,7 @@ std::vector<bn::Rhythm> PluginProcess::readRhythms()
     for (const RhythmInfo& row : g_rhythmInfo)
         identifiers.push_back(row.identifier);
     std::vector<bn::Rhythm> rhythms;
-    try {
-        bn::MidiData(&rhythms, identifiers).process();
-    } catch (int code) {
-        const std::string path = bn::MidiData::rhythmFilePath(identifiers[rhythms.size()]);
-        throw std::runtime_error("PluginProcess::readRhythms: The rhythm file cannot be read : " + path +
-                                 " (reader error " + std::to_string(code) + ")");
-    }
+    bn::MidiData(&rhythms, identifiers).process();
     if (rhythms.empty() || rhythms.front().variations.tracks.empty())
         throw std::out_of_range("PluginProcess::readRhythms: The first rhythm has no variation : " +
                                 bn::MidiData::rhythmFilePath(identifiers.front()));

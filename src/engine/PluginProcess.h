@@ -42,9 +42,9 @@ public:
     // Main thread. Builds the parameter table, reads the rhythm files (getMainPath() +
     // "/data/" + identifier + ".mid"), creates the loader on getMainPath() +
     // "/data/SetupData.xml", sets 44100 Hz, starts the loader thread and builds the V-Drums
-    // filter. No kit is requested yet (see isKitLoading). Throws std::out_of_range when the
-    // first rhythm has no variation, std::runtime_error when a rhythm file is malformed, and
-    // the loader's errors (after a message box titled "Error" with their text).
+    // filter. No kit is requested yet (see isKitLoading). A malformed rhythm file becomes an
+    // empty rhythm after a message box. Throws std::out_of_range when the first rhythm has no
+    // variation, and the loader's errors (after a message box titled "Error" with their text).
     PluginProcess();
     // Main thread, once the audio thread has stopped calling: stops and joins the loader thread.
     ~PluginProcess() override;

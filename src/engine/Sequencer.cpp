@@ -40,11 +40,19 @@ int clampIndex(int index, std::size_t size) noexcept
     return index < 0 ? 0 : (index > last ? last : index);
 }
 
-double hostFrame(double samplePosition) noexcept
+bool usableHostFrame(double samplePosition) noexcept
 {
-    if (!std::isfinite(samplePosition) || std::fabs(samplePosition) >= maxHostFrame)
+    return std::isfinite(samplePosition) && std::fabs(samplePosition) < maxHostFrame;
+}
+
+// A host tempo as the sequencer plays it: 0 (no tempo) when it is not a positive number, else
+// held to the plug-in's own "Bpm" range, so a huge tempo cannot make a block walk thousands of
+// bars.
+double playableTempo(double tempoBpm) noexcept
+{
+    if (!std::isfinite(tempoBpm) || !(tempoBpm > 0.0))
         return 0.0;
-    return std::round(samplePosition);
+    return std::clamp(tempoBpm, static_cast<double>(kMinBpm), static_cast<double>(kMaxBpm));
 }
 
 // Repetition m and position p (beats, 0 <= p < length) of beat `beat` in a pattern of
@@ -264,11 +272,9 @@ void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) no
     const int n = std::max(frames, 0);
     const bool firstHostBlock = host.playing && counter_ == 0;
 
-    double tempo = params_.getParam(kParamInternalBpm)->getDataInt() == 1
-                       ? static_cast<double>(params_.getParam(kParamBpm)->getDataInt())
-                       : host.tempoBpm;
-    if (!std::isfinite(tempo) || !(tempo > 0.0))
-        tempo = 0.0;
+    const double tempo = params_.getParam(kParamInternalBpm)->getDataInt() == 1
+                             ? static_cast<double>(params_.getParam(kParamBpm)->getDataInt())
+                             : playableTempo(host.tempoBpm);
     if (std::fabs(tempo - lastTempo_) > tempoEventStep) {
         lastTempo_ = tempo;
         output_.sequencerTempo(tempo);
@@ -278,11 +284,22 @@ void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) no
     const int variationSelection = params_.getParam(kParamSubRhythm)->getDataInt();
 
     // Without a tempo the clock stands at beat 0: no bar end, no note.
+    // On the host's clock, a position that is unusable or has not moved since the previous block
+    // would put every block at the same place and play its notes again and again: the clock
+    // runs on from the previous block's end instead (from 0 in the first block).
+    double start = static_cast<double>(counter_);
+    if (host.playing) {
+        const bool moved = usableHostFrame(host.samplePosition) &&
+                           (counter_ == 0 || host.samplePosition != lastHostPosition_);
+        start = moved ? std::round(host.samplePosition) : (counter_ == 0 ? 0.0 : lastClockEnd_);
+        lastHostPosition_ = host.samplePosition;
+        lastClockEnd_ = start + n;
+    }
     Clock clock{0.0, 0.0, 0.0};
     bool hasClock = false;
     if (tempo > 0.0 && std::isfinite(sampleRate) && sampleRate > 0.0) {
         clock.samplesPerBeat = 60.0 * sampleRate / tempo;
-        clock.start = host.playing ? hostFrame(host.samplePosition) : static_cast<double>(counter_);
+        clock.start = start;
         clock.end = clock.start + n;
         hasClock = std::isfinite(clock.samplesPerBeat) && clock.samplesPerBeat > 0.0 &&
                    std::isfinite(clock.end / clock.samplesPerBeat) && std::isfinite(clock.start / clock.samplesPerBeat);
@@ -300,8 +317,13 @@ void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) no
         barFrame = nextBarFrame(clock);
         reachesBarEnd = barFrame < clock.end;
     }
-    if (reachesBarEnd && (rhythmSelection != rememberedRhythm_ || variationSelection != rememberedVariation_ ||
-                          changePending_)) {
+    // A fill that started early in the previous block, which ended on this bar line, plays the
+    // bar that starts here too.
+    const bool barLineHeld = reachesBarEnd && fillHoldsBarLine_ && barFrame == clock.start;
+    if (reachesBarEnd)
+        fillHoldsBarLine_ = false;
+    if (reachesBarEnd && !barLineHeld &&
+        (rhythmSelection != rememberedRhythm_ || variationSelection != rememberedVariation_ || changePending_)) {
         rememberedRhythm_ = rhythmSelection;
         rememberedVariation_ = variationSelection;
         changePending_ = false;
@@ -339,6 +361,9 @@ void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) no
             changeRhythmOrAttack(false);
             changePending_ = true;
             switchFrame = clock.start;
+            // A block that ends on the bar line reaches that bar end: the bar line at the next
+            // block's start must not end the fill after this block alone.
+            fillHoldsBarLine_ = hasClock && n > 0 && barFrame == clock.end;
         }
     }
 

@@ -41,9 +41,12 @@ public:
 
 // The host's transport for one block, as the plug-in shell reported it.
 struct HostTime {
-    double tempoBpm = 0.0;        // not finite or not above 0: no tempo
+    double tempoBpm = 0.0;        // not finite or not above 0: no tempo; else held to "Bpm"'s range
     bool playing = false;
-    double samplePosition = 0.0;  // host timeline frame of the block's first frame
+    // Host timeline frame of the block's first frame. One that is not finite, or that has not
+    // moved since the previous block, counts as unusable: the clock then runs on from where
+    // the previous block ended, as the internal clock would.
+    double samplePosition = 0.0;
 };
 
 class Sequencer {
@@ -126,6 +129,10 @@ private:
     bool fillPlaying_ = false;
     bool fillWaiting_ = false;                  // asked for late in a bar: starts at the bar end
     bool fillSkipsBarLine_ = false;             // asked for in a block ending on it: the next one
+    bool fillHoldsBarLine_ = false;             // started early in a block ending on a bar line:
+                                                // that bar line does not end it
+    double lastHostPosition_ = 0.0;             // the host's position of the previous block
+    double lastClockEnd_ = 0.0;                 // clock frame where the previous block ended
     bool changePending_ = false;                // a fill plays: the next bar end goes back
     int rememberedRhythm_ = -1;                 // selections last switched in at a bar end
     int rememberedVariation_ = -1;

@@ -1,5 +1,6 @@
 #include "VstEffect.h"
 
+#include "EditorLink.h"
 #include "EngineConfig.h"
 #include "MidiEvent.h"
 #include "PluginAudioData.h"
@@ -48,6 +49,8 @@ VstEffect::VstEffect(audioMasterCallback audioMaster)
     scratchData_.assign(static_cast<std::size_t>(outputCount) * static_cast<std::size_t>(scratchFrames_), 0.0);
     for (int c = 0; c < outputCount; ++c)
         scratch_[c] = scratchData_.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(scratchFrames_);
+    if (AEffEditor* editor = createPluginEditor(this))
+        setEditor(editor);
     resume();
 }
 
@@ -151,7 +154,12 @@ void VstEffect::setParameter(int32_t index, float value)
 {
     if (!isParameterIndex(index))
         return;
-    engine_->setPadValue(index, value);
+    // A host's value is normalised: past 0..1 it would scale the gains beyond their range (2.0
+    // adds 6 dB per stage, 1e30 overflows), so it is held to 0..1; a NaN counts as 0.
+    const float normalised = !(value > 0.0f) ? 0.0f : (value < 1.0f ? value : 1.0f);
+    engine_->setPadValue(index, normalised);
+    if (AEffEditor* editor = getEditor())
+        showParameterOnEditor(editor, index, normalised);
 }
 
 float VstEffect::getParameter(int32_t index)

@@ -8,8 +8,10 @@
 // object and calls the rest. setParameter may also come from the audio thread during
 // automation: it reaches the engine's setPadValue, which never waits. No lock is taken here.
 //
-// There is no editor yet: the record's flags are can-replace, can-double-replace and synth, and
-// the editor opcodes give the answers of a plug-in without one.
+// The editor is chosen when the program is linked (EditorLink.h): programs that draw get the
+// plug-in's editor, which the record then announces; the shipped object has none yet, so its
+// flags are can-replace, can-double-replace and synth, and the editor opcodes give the answers
+// of a plug-in without one.
 
 #include "AudioEffectX.h"
 
@@ -45,7 +47,8 @@ public:
     // Audio thread, before the block's render. Hands each MIDI event to the engine; answers 1.
     int32_t processEvents(VstEvents* events) override;
 
-    // Indices outside 0 .. 76 are ignored (set) or read as 0 / empty text.
+    // Indices outside 0 .. 76 are ignored (set) or read as 0 / empty text. A set reaches the
+    // engine, then the editor, on the calling thread.
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
 

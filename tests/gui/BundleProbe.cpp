@@ -1,6 +1,8 @@
 // A shared library standing in for the plug-in: the toolkit linked in with its symbols kept
 // private, so that its bundle is found from this library's own file when it is loaded.
 
+#include "AEffGUIEditor.h"
+#include "BundleLink.h"
 #include "CBitmap.h"
 #include "ToolkitGlobals.h"
 
@@ -26,4 +28,28 @@ PROBE_EXPORT long rdxProbeBitmapWidth(const char* name)
     const long width = bitmap->getWidth();
     bitmap->forget();
     return width;
+}
+
+// References held on the toolkit's bundle; -1 when it has none.
+PROBE_EXPORT long rdxProbeBundleReferences()
+{
+    const auto* bundle = static_cast<const platform::bundle::Bundle*>(GUI::getBundleRef());
+    return bundle ? bundle->referenceCount() : -1;
+}
+
+// An editor base without a plug-in, as each plug-in instance makes one; and its end.
+PROBE_EXPORT void* rdxProbeMakeEditor()
+{
+    return new AEffGUIEditor(nullptr);
+}
+
+PROBE_EXPORT void rdxProbeDestroyEditor(void* editor)
+{
+    delete static_cast<AEffGUIEditor*>(editor);
+}
+
+// The toolkit's bundle becomes the one in folder, as a test's override does.
+PROBE_EXPORT void rdxProbeOverrideBundle(const char* folder)
+{
+    GUI::overrideBundleFolder(folder);
 }

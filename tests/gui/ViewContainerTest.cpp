@@ -278,6 +278,44 @@ TEST(CViewContainer, RemovedChildReceivesNoFurtherMovesReleaseOrDrags)
     }
 }
 
+// A view that removes itself from its container inside its onMouseDown and still answers that it
+// took the press.
+struct SelfRemovingView : ProbeView {
+    using ProbeView::ProbeView;
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override
+    {
+        record("down", where, buttons);
+        owner->removeView(this, true);
+        return kMouseHandled;
+    }
+    CViewContainer* owner = nullptr;
+};
+
+TEST(CViewContainer, ChildThatRemovesItselfOnThePressIsNotItsTarget)
+{
+    for (const bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "in a frame" : "in a container");
+        EventLog log;
+        CViewContainer* container = inFrame ? new CFrame(CRect(0, 0, 100, 100), nullptr, nullptr)
+                                            : new CViewContainer(CRect(0, 0, 100, 100), nullptr);
+        auto* a = new SelfRemovingView(CRect(0, 0, 50, 50), "A", &log);
+        bool destroyed = false;
+        a->destroyed = &destroyed;
+        a->owner = container;
+        container->addView(a);
+
+        CPoint where(10, 10);
+        EXPECT_EQ(container->onMouseDown(where, kButtonLeft), kMouseHandled);
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(container->getMouseDownView(), nullptr);
+        CPoint next(12, 12);
+        container->onMouseMoved(next, kButtonLeft);
+        EXPECT_EQ(container->onMouseUp(next, kButtonLeft), kMouseNotHandled);
+        EXPECT_EQ(log, (EventLog{"A down 10,10 b2"}));
+        container->forget();
+    }
+}
+
 TEST(CViewContainer, AddAndRemoveBalanceReferences)
 {
     struct RemoveCase {

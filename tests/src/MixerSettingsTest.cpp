@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -43,6 +44,30 @@ TEST(MixerSettings, VelocityCapIsTheIntegerPartOfNormalisedTimes127)
     EXPECT_EQ(readMixerSettings(params).strip(1).velocityCap, 0);
     setStrip(params, 0, kStripVelocity, 2.0f);
     EXPECT_EQ(readMixerSettings(params).strip(1).velocityCap, 127);
+}
+
+TEST(MixerSettings, GainsPastTheirRangeActAsTheirEnds)
+{
+    struct Case {
+        float sent, actsAs;
+    };
+    // The parameters themselves already take an infinite value or a NaN as 0.
+    const Case cases[] = {{2.0f, 1.0f}, {1e30f, 1.0f}, {-1.0f, 0.0f}, {-1e30f, 0.0f},
+                          {HUGE_VALF, 0.0f}, {std::nanf(""), 0.0f}, {0.25f, 0.25f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        PluginAudioData params;
+        params.getParam(kParamMasterVolume)->set(c.sent);
+        params.getParam(kParamReverb)->set(c.sent);
+        setStrip(params, 2, kStripVolume, c.sent);
+        setStrip(params, 2, kStripReverb, c.sent);
+        const MixerSettings m = readMixerSettings(params);
+        EXPECT_EQ(m.masterVolume, c.actsAs);
+        EXPECT_EQ(m.masterReverb, c.actsAs);
+        EXPECT_EQ(m.strip(3).volume, c.actsAs);
+        EXPECT_EQ(m.strip(3).reverb, c.actsAs);
+        EXPECT_EQ(m.voiceLevel(3, true), c.actsAs * c.actsAs * c.actsAs);
+    }
 }
 
 TEST(MixerSettings, SoloWinsOverMute)

@@ -311,6 +311,55 @@ TEST(EngineRender, OutputsPastTheCallersCountAreNotTouched)
     }
 }
 
+// Gains past their range reach the engine from callers other than a host: 1e30 on a volume and
+// the master overflowed the mix to infinity (and, limited, to NaN for good). They act as the
+// nearer end of 0..1, a NaN as 0, and once the defaults are back the pair plays as it did.
+TEST(EngineRender, GainsPastTheirRangeActAsTheirEndsAndNothingNonFiniteComesOut)
+{
+    const int kickVolume = g_mixerParams[0][kStripVolume];
+    const int kickReverb = g_mixerParams[0][kStripReverb];
+    struct Case {
+        float sent, actsAs;
+    };
+    const Case cases[] = {{1e30f, 1.0f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {-1e30f, 0.0f}, {std::nanf(""), 0.0f}};
+    const PluginAudioData defaults;
+    for (const bool limiter : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.sent << (limiter ? ", limiter on" : ", limiter off"));
+            PluginProcess engine;
+            PluginProcess reference;
+            for (PluginProcess* e : {&engine, &reference}) {
+                waitForKit(*e);
+                e->setPadValue(kParamLimiterOnOff, limiter ? 1.0f : 0.0f);
+            }
+            for (const int index : {kParamMasterVolume, kickVolume, kickReverb}) {
+                engine.setPadValue(index, c.sent);
+                reference.setPadValue(index, c.actsAs);
+            }
+            auto play = [&](PluginProcess& e) {
+                e.setPadValue(kParamAccent, 1.0f); // kick and crash on pair 0
+                Outputs o(512);
+                std::vector<std::vector<double>> blocks;
+                for (int b = 0; b < 8; ++b) {
+                    render(e, o, 512);
+                    blocks.insert(blocks.end(), o.data.begin(), o.data.end());
+                }
+                return blocks;
+            };
+            const auto sent = play(engine);
+            for (const auto& channel : sent)
+                ASSERT_TRUE(std::all_of(channel.begin(), channel.end(), [](double x) { return std::isfinite(x); }));
+            EXPECT_EQ(sent, play(reference));
+
+            for (const int index : {kParamMasterVolume, kickVolume, kickReverb}) {
+                engine.setPadValue(index, defaults.getParam(index)->get());
+                reference.setPadValue(index, defaults.getParam(index)->get());
+            }
+            EXPECT_EQ(play(engine), play(reference)) << "back at the defaults";
+        }
+    }
+}
+
 TEST(EngineRender, RhythmNotesSoundOnTheirFramesWhateverTheBlockSize)
 {
     for (int block : {1, 512, 10000}) {
@@ -437,19 +486,23 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
     struct Case {
         const char* what;
         bool writeRhythm;
-        std::string rhythmBytes; // written over 100.mid when not empty
+        const char* badRhythm;   // the rhythm file written over with `rhythmBytes`, or null
+        std::string rhythmBytes;
         const char* description; // written over SetupData.xml when not null
-        const char* error;       // start of the exception's text
-        bool messageBox;         // shown under "Error" first
+        const char* error;       // start of the exception's text; null: the engine builds
+        const char* shown;       // start of the one message box shown, or null for none
     };
     // A header and a track chunk cut off before its length.
     const std::string truncated("MThd\0\0\0\6\0\1\0\1\1\340MTrk", 18);
+    const char* const unreadable = "Error: MidiData::process: The rhythm file cannot be read : ";
     const Case cases[] = {
-        {"no rhythm file", false, "", nullptr, "PluginProcess::readRhythms: The first rhythm has no variation : ",
-         false},
-        {"malformed rhythm file", true, truncated, nullptr,
-         "PluginProcess::readRhythms: The rhythm file cannot be read : ", false},
-        {"broken kit description", true, "", "<SetupData><Kit></SetupData>", "", true},
+        {"no rhythm file", false, nullptr, "", nullptr, "PluginProcess::readRhythms: The first rhythm has no variation : ",
+         nullptr},
+        // A malformed file counts as a missing one: the first rhythm is needed, the others not.
+        {"malformed first rhythm file", true, "100", truncated, nullptr,
+         "PluginProcess::readRhythms: The first rhythm has no variation : ", unreadable},
+        {"malformed later rhythm file", true, "105", truncated, nullptr, nullptr, unreadable},
+        {"broken kit description", true, nullptr, "", "<SetupData><Kit></SetupData>", "", "Error: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -457,8 +510,8 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
         enginetest::writeKits(folder.path(), {});
         if (c.writeRhythm)
             enginetest::writeRhythm(folder.path(), "100", {kickOnTheBeat()});
-        if (!c.rhythmBytes.empty())
-            folder.write("data/100.mid", c.rhythmBytes);
+        if (c.badRhythm)
+            folder.write(std::string("data/") + c.badRhythm + ".mid", c.rhythmBytes);
         if (c.description)
             folder.write("data/SetupData.xml", c.description);
         bn::overrideMainPath(folder.path());
@@ -466,15 +519,27 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
         std::string error = "(none)";
         try {
             PluginProcess engine;
+            if (c.badRhythm) {
+                EXPECT_TRUE(engine.getRhythms().at(std::stoul(c.badRhythm) - 100).variations.tracks.empty());
+            }
         } catch (const std::exception& e) {
             error = e.what();
         }
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        if (c.error) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        } else {
+            EXPECT_EQ(error, "(none)");
+        }
         const std::vector<std::string> shown = alerts().take();
-        if (c.messageBox)
-            EXPECT_EQ(shown, (std::vector<std::string>{"Error: " + error}));
-        else
+        if (c.shown) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind(c.shown, 0), 0u) << shown[0];
+            if (c.description) {
+                EXPECT_EQ(shown[0], "Error: " + error);
+            }
+        } else {
             EXPECT_TRUE(shown.empty());
+        }
     }
     bn::overrideMainPath(RenderData::folder());
     PluginProcess engine; // the good folder builds again

@@ -375,6 +375,92 @@ TEST(Sequencer, HostTempoThatIsNoTempoPlaysNothing)
     }
 }
 
+// Past the plug-in's own "Bpm" range a host tempo plays at the nearer end of it: a huge tempo
+// would make every block walk thousands of bars.
+TEST(Sequencer, HostTempoIsHeldToTheBpmRange)
+{
+    const std::vector<NoteAt> notes = {{0, 36}, {240, 42}, {480, 38}, {1200, 42}};
+    struct Case {
+        double hostTempo;
+        std::int64_t playsAs;
+    };
+    const Case cases[] = {{10000.0, 320}, {1e9, 320}, {320.0, 320}, {5.0, 20}, {1e-6, 20}, {97.0, 97}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostTempo);
+        Rig rig({rhythm({pattern(notes, 1920)})});
+        setSwitch(rig.params, kParamInternalBpm, false);
+        rig.host.tempoBpm = c.hostTempo;
+        rig.host.playing = true;
+        rig.play(true);
+        rig.runUntil(300000, 512);
+        EXPECT_EQ(rig.out.onsets, exactOnsets(notes, 1920, c.playsAs, 44100, 0, 300000));
+        EXPECT_EQ(rig.out.tempos, (std::vector<double>{static_cast<double>(c.playsAs)}));
+    }
+}
+
+// A host whose position stands still (or is no number) while it plays: the rhythm runs on from
+// where the previous block ended, as the internal clock would, instead of starting every block
+// at the same place.
+TEST(Sequencer, HostPositionThatDoesNotMoveLetsTheClockRunOn)
+{
+    const std::vector<NoteAt> notes = {{0, 36}, {240, 42}, {480, 38}, {1200, 42}};
+    struct Case {
+        const char* what;
+        double position; // what the host reports for every block
+        std::int64_t start;
+    };
+    const Case cases[] = {{"standing at 0", 0.0, 0},
+                          {"standing inside a beat", 11025.0 - 100.0, 11025 - 100},
+                          {"not a number", std::nan(""), 0},
+                          {"infinite", HUGE_VAL, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig({rhythm({pattern(notes, 1920)})});
+        setSwitch(rig.params, kParamInternalBpm, false);
+        rig.host.tempoBpm = 120.0;
+        rig.host.playing = true;
+        rig.play(true);
+        std::int64_t clock = c.start;
+        for (int b = 0; b < 400; ++b) {
+            rig.host.samplePosition = c.position;
+            rig.out.blockStart = clock;
+            rig.sequencer.autoPlay(512, rig.host, rig.rate);
+            clock += 512;
+        }
+        // The first block after a start inside a beat plays nothing (it reaches no whole beat).
+        const std::int64_t from = c.start % 11025 == 0 ? c.start : c.start + 512;
+        EXPECT_EQ(rig.out.onsets, exactOnsets(notes, 1920, 120, 44100, from, c.start + 400 * 512));
+    }
+}
+
+// Below about 32.8 kHz a block of 8192 frames lasts more than a quarter second: a fill asked for
+// at the start of one that ends exactly on a bar line is early, so it starts at once; that block
+// reaches the bar end, and the fill plays the whole next bar before the variation comes back.
+TEST(Sequencer, FillAskedEarlyInALongBlockEndingOnTheBarLinePlaysTheNextBar)
+{
+    const bn::MidiTrack groove4 = pattern({{0, 36}, {480, 36}, {960, 36}, {1440, 36}}, 1920);
+    const bn::MidiTrack fill = pattern({{0, 49}, {240, 49}, {480, 49}, {720, 49}, {960, 49}, {1200, 49}, {1440, 49},
+                                        {1680, 49}},
+                                       1920);
+    // 120 BPM at 22050 Hz: a bar is 44100 frames, six blocks of 7350 (a third of a second).
+    constexpr std::int64_t bar = 44100;
+    constexpr int blockFrames = 7350;
+    Rig rig({rhythm({groove4}, {fill})});
+    rig.rate = 22050.0;
+    rig.play(true);
+    rig.runUntil(bar - blockFrames, blockFrames);
+    setSwitch(rig.params, kParamFill, true);
+    rig.block(blockFrames);
+    rig.runUntil(4 * bar, blockFrames);
+
+    for (const auto& o : rig.out.onsets) {
+        SCOPED_TRACE(testing::Message() << o);
+        EXPECT_EQ(o.note == 49, o.frame >= bar - blockFrames && o.frame < 2 * bar);
+    }
+    EXPECT_EQ(rig.onsetsIn(bar, 2 * bar).size(), 8u) << "the fill's whole bar";
+    EXPECT_EQ(rig.out.fillEnds, (std::vector<std::int64_t>{2 * bar}));
+}
+
 TEST(Sequencer, SnareSideStickTurnsSnareNotesIntoSideStick)
 {
     Rig rig({rhythm({pattern({{0, 36}, {480, 38}, {960, 40}}, 1920)})});

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,6 +141,28 @@ TEST(VstEffect, ParameterChangesReachTheEngineAndItsTexts)
         EXPECT_EQ(plugin->text(effGetParamDisplay, c.index), c.display);
         EXPECT_FLOAT_EQ(plugin->getParameter(c.index), c.value);
         EXPECT_FLOAT_EQ(effect->getEngine()->getAudioData()->getParam(c.index)->get(), c.value);
+    }
+}
+
+// A host's normalised value is held to 0..1 (a NaN counts as 0) before the parameter sees it:
+// "Master Volume" at 2.0 added 6 dB and at 1e30 overflowed the mix.
+TEST(VstEffect, HostValuesPastZeroToOneActAsTheirEnds)
+{
+    auto plugin = vsttest::makePlugin();
+    struct Case {
+        float sent, actsAs;
+    };
+    const Case cases[] = {{2.0f, 1.0f}, {1e30f, 1.0f}, {HUGE_VALF, 1.0f}, {-1.0f, 0.0f},
+                          {-HUGE_VALF, 0.0f}, {std::nanf(""), 0.0f}, {0.5f, 0.5f}};
+    for (const int index : {4, 6, 15, 25}) { // Master Volume, Bpm, Reverb, Kick Volume
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "parameter " << index << " at " << c.sent);
+            plugin->setParameter(index, c.actsAs);
+            const std::string display = plugin->text(effGetParamDisplay, index);
+            plugin->setParameter(index, c.sent);
+            EXPECT_EQ(plugin->getParameter(index), c.actsAs);
+            EXPECT_EQ(plugin->text(effGetParamDisplay, index), display);
+        }
     }
 }
 

@@ -46,3 +46,63 @@ TEST(AEffEditor, SetEditorMarksThePluginAndThePluginDeletesTheEditor)
 }
 
 } // namespace
+
+namespace {
+
+// Records whether close ran before the editor was deleted.
+class ClosingEditor : public AEffEditor {
+public:
+    ClosingEditor(AudioEffect* effect, int* closes, bool* closedBeforeDelete)
+        : AEffEditor(effect), closes_(closes), closedBeforeDelete_(closedBeforeDelete)
+    {
+    }
+    ~ClosingEditor() override { *closedBeforeDelete_ = *closes_ > 0; }
+    void close() override
+    {
+        ++*closes_;
+        AEffEditor::close();
+    }
+
+private:
+    int* closes_;
+    bool* closedBeforeDelete_;
+};
+
+TEST(AEffEditor, PluginClosesAnOpenEditorBeforeDeletingIt)
+{
+    for (bool openFirst : {true, false}) {
+        SCOPED_TRACE(openFirst ? "open" : "never opened");
+        int closes = 0;
+        bool closedBeforeDelete = false;
+        {
+            ProbePlugin plugin(nullptr);
+            auto* editor = new ClosingEditor(&plugin, &closes, &closedBeforeDelete);
+            plugin.setEditor(editor);
+            int parent = 0;
+            if (openFirst)
+                editor->open(&parent);
+        }
+        EXPECT_EQ(closes, openFirst ? 1 : 0);
+        EXPECT_EQ(closedBeforeDelete, openFirst);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AEffEditor, EditorWhoseCloseThrowsIsStillDeletedWithThePlugin)
+{
+    bool editorGone = false;
+    {
+        ProbePlugin plugin(nullptr);
+        auto* editor = new RecordingEditor(&plugin, &editorGone);
+        plugin.setEditor(editor);
+        int parent = 0;
+        editor->open(&parent);
+        editor->throwing = true;
+    }
+    EXPECT_TRUE(editorGone);
+}
+
+} // namespace

@@ -54,7 +54,8 @@ const std::vector<DispatchCase>& dispatchCases()
         {effEditClose, 0, 0, Ptr::Null, 0, false, 0, {}, nullptr},
         {effEditIdle, 0, 0, Ptr::Null, 0, false, 0, {}, nullptr},
         {effEditGetRect, 0, 0, Ptr::Buffer, 0, true, 1, {"editor.getRect(buf)"}, nullptr},
-        {effEditOpen, 0, 0, Ptr::Buffer, 0, true, 1, {"editor.open(buf)"}, nullptr},
+        // The plug-in closes its editor, left open, when it is destroyed after the call.
+        {effEditOpen, 0, 0, Ptr::Buffer, 0, true, 1, {"editor.open(buf)", "editor.close()"}, nullptr},
         {effEditClose, 0, 0, Ptr::Null, 0, true, 0, {"editor.close()"}, nullptr},
         {effEditIdle, 0, 0, Ptr::Null, 0, true, 0, {"editor.idle()"}, nullptr},
         {effIdentify, 0, 0, Ptr::Null, 0, false, vstFourCharCode("NvEf"), {}, nullptr},

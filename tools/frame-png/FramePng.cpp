@@ -4,6 +4,7 @@
 #include "CFrame.h"
 
 #include "GraphicsContext.h"
+#include "ImageFile.h"
 #include "ImageSurface.h"
 
 namespace rdx {
@@ -31,6 +32,24 @@ bool renderFrameToPng(GUI::CFrame* frame, const std::string& path)
 {
     const auto surface = renderFrame(frame);
     return surface && surface->writePng(path);
+}
+
+} // namespace rdx
+
+namespace rdx {
+
+std::unique_ptr<platform::draw::ImageSurface> readPicture(const std::string& path)
+{
+    const platform::draw::ImageFile file = platform::draw::readImageFile(path);
+    if (file.image.isNull())
+        return nullptr;
+    auto surface = platform::draw::ImageSurface::create(file.image.width(), file.image.height());
+    if (!surface)
+        return nullptr;
+    platform::draw::GraphicsContext gc(*surface);
+    gc.drawImage(file.image, {0, 0, double(file.image.width()), double(file.image.height())}, 1.0);
+    gc.flush();
+    return surface;
 }
 
 } // namespace rdx

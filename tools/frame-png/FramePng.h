@@ -22,4 +22,7 @@ std::unique_ptr<platform::draw::ImageSurface> renderFrame(GUI::CFrame* frame);
 // The same picture as a PNG file; false when there is no picture or the file cannot be written.
 bool renderFrameToPng(GUI::CFrame* frame, const std::string& path);
 
+// A PNG (or JPEG) file's pixels, to compare with a picture; null when it cannot be read.
+std::unique_ptr<platform::draw::ImageSurface> readPicture(const std::string& path);
+
 } // namespace rdx

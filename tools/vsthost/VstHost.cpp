@@ -238,11 +238,17 @@ intptr_t HostedPlugin::hostCallback(AEffect* effect, int32_t opcode, int32_t ind
     return host->answer(opcode, index, value, ptr, opt);
 }
 
-intptr_t HostedPlugin::answer(int32_t opcode, int32_t /*index*/, intptr_t value, void* /*ptr*/, float /*opt*/)
+intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t value, void* /*ptr*/, float opt)
 {
     if (opcode >= 0 && opcode < static_cast<int32_t>(requests_.size()))
         requests_[static_cast<std::size_t>(opcode)].fetch_add(1, std::memory_order_relaxed);
     switch (opcode) {
+    case audioMasterAutomate:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        if (recordEdits)
+            edits_.push_back({opcode, index, opcode == audioMasterAutomate ? opt : 0.0f});
+        return 0;
     case audioMasterVersion:
         return hostVersion;
     case audioMasterWantMidi:
@@ -254,6 +260,10 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t /*index*/, intptr_t value,
         return static_cast<intptr_t>(sampleRate_);
     case audioMasterGetBlockSize:
         return blockFrames_;
+    case audioMasterIdle:
+        if (onIdleRequest)
+            onIdleRequest();
+        return 0;
     default:
         return 0;
     }

@@ -25,6 +25,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,22 @@ public:
     // What the plug-in asked of the host: how often each opcode (0..63), and the request mask
     // of its last audioMasterGetTime.
     int requestCount(int32_t opcode) const;
+    // Called on the plug-in's thread each time it asks for the host's idle (audioMasterIdle),
+    // as a host runs its idle pass there; empty for none.
+    std::function<void()> onIdleRequest;
     int32_t lastTimeRequest() const noexcept { return lastTimeRequest_.load(std::memory_order_relaxed); }
+
+    // The plug-in's parameter writes and gestures (audioMasterAutomate with its value,
+    // audioMasterBeginEdit, audioMasterEndEdit), in order, while recordEdits is true. They come
+    // from the thread that works the editor; read them there.
+    struct Edit {
+        int32_t opcode;
+        int32_t index;
+        float value;   // automate only; 0 for the gestures
+    };
+    bool recordEdits = false;
+    const std::vector<Edit>& edits() const noexcept { return edits_; }
+    void clearEdits() { edits_.clear(); }
 
 private:
     static intptr_t hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
@@ -147,6 +163,7 @@ private:
     VstTimeInfo timeInfo_{};
     std::array<std::atomic<int>, 64> requests_{};
     std::atomic<int32_t> lastTimeRequest_{0};
+    std::vector<Edit> edits_;
 };
 
 // How long the pre-roll runs: at least minBlocks blocks and at least minSeconds of wall-clock

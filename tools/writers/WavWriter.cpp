@@ -37,6 +37,12 @@ void scramble(unsigned char* bytes, std::size_t count, const std::string& path)
 std::vector<unsigned char> wav24MonoBytes(const std::vector<int32_t>& samples, int sampleRate,
                                           const std::string& scrambleKeyPath)
 {
+    return wav24MonoBytes(samples, sampleRate, scrambleKeyPath, samples.size());
+}
+
+std::vector<unsigned char> wav24MonoBytes(const std::vector<int32_t>& samples, int sampleRate,
+                                          const std::string& scrambleKeyPath, std::size_t governingFrames)
+{
     if (sampleRate < 1 || static_cast<uint64_t>(sampleRate) * 3 > 0xFFFFFFFFULL)
         throw std::invalid_argument("writeWav24Mono: sample rate out of range : " + std::to_string(sampleRate));
     if (samples.size() > (0xFFFFFFFFULL - headerBytes) / 3)
@@ -63,8 +69,10 @@ std::vector<unsigned char> wav24MonoBytes(const std::vector<int32_t>& samples, i
         const bn::Int24 packed = bn::Int24::fromInt(bn::clampToInt24(sample));
         out.insert(out.end(), std::begin(packed.bytes), std::end(packed.bytes));
     }
-    if (!scrambleKeyPath.empty())
-        scramble(out.data() + headerBytes, bn::scrambledByteCount(samples.size()), scrambleKeyPath);
+    if (!scrambleKeyPath.empty()) {
+        const std::size_t count = std::min<std::size_t>(bn::scrambledByteCount(governingFrames), dataSize);
+        scramble(out.data() + headerBytes, count, scrambleKeyPath);
+    }
     // A WAV file with an odd data size would want a pad byte; the reader expects none and the
     // data chunk is the last one, so none is written.
     return out;
@@ -73,6 +81,15 @@ std::vector<unsigned char> wav24MonoBytes(const std::vector<int32_t>& samples, i
 void writeWav24Mono(const std::string& path, const std::vector<int32_t>& samples, int sampleRate, bool scrambled)
 {
     commitFile(path, wav24MonoBytes(samples, sampleRate, scrambled ? path : std::string()));
+}
+
+void writeWav24Pair(const std::string& path, const std::vector<int32_t>& left, const std::vector<int32_t>& right,
+                    int sampleRate, bool scrambled)
+{
+    const std::string leftPath = path + "-L";
+    const std::string rightPath = path + "-R";
+    commitFile(leftPath, wav24MonoBytes(left, sampleRate, scrambled ? leftPath : std::string(), left.size()));
+    commitFile(rightPath, wav24MonoBytes(right, sampleRate, scrambled ? rightPath : std::string(), left.size()));
 }
 
 void scrambleWavFile(const std::string& path)

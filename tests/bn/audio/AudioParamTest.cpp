@@ -243,7 +243,8 @@ TEST(AudioParam, CloneIsAnIndependentCopyOfTheSameKind) {
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(originals[k]->getName());
         std::unique_ptr<AudioParam> copy(originals[k]->clone());
-        EXPECT_EQ(typeid(*copy), typeid(*originals[k]));
+        const AudioParam& copied = *copy;
+        EXPECT_EQ(typeid(copied), typeid(*originals[k]));
         EXPECT_EQ(copy->getName(), originals[k]->getName());
         EXPECT_EQ(copy->getLabel(), originals[k]->getLabel());
         EXPECT_EQ(copy->get(), originals[k]->get());

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 namespace bn {
 namespace {
@@ -18,6 +20,13 @@ using test::bytesOf;
 using test::concat;
 
 const char* const reinstallText = "Unable to find some samples. Please re-install Brennic Ritmova Drum.";
+
+std::vector<std::pair<std::string, std::string>> concatPairs(std::vector<std::pair<std::string, std::string>> a,
+                                                             const std::vector<std::pair<std::string, std::string>>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // Running totals of loaded bytes after each step, from a start value.
 std::vector<int64_t> totals(int64_t start, const std::vector<int64_t>& steps)
@@ -270,36 +279,108 @@ TEST_F(DataLoadTest, UnusableKitNamesAreReportedAndChangeNothing)
     test::expectConsistent(*loader);
 }
 
-TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesItsKeyEmptyWithNothingCounted)
+TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOncePerLoad)
 {
     start();
     load("Natural", 200);
     events.clear();
 
+    // missing.wav is on keys 38 and 39: both stay empty, the rest of the kit loads, and the
+    // file is reported once.
+    const std::vector<std::pair<std::string, std::string>> report = {
+        {"ERROR", "Error : Unable to open file \"" + folder.samplePath("missing.wav") + "-L\" for reading."},
+        {"ERROR", reinstallText}};
     loader->requestLoadKit("Broken");
     waitForAlerts(2);
-    EXPECT_EQ(alerts.alerts(), (std::vector<std::pair<std::string, std::string>>{
-                                   {"ERROR", "Error : Unable to open file \"" + folder.samplePath("missing.wav") +
-                                                 "-L\" for reading."},
-                                   {"ERROR", reinstallText}}));
-    EXPECT_EQ(audio.servedCount(), 200u + 39u) << "stopped at key 38";
+    EXPECT_EQ(alerts.alerts(), report);
+    EXPECT_EQ(audio.servedCount(), 400u) << "every key was visited";
     // 38: snare-hard counted down (40 keeps it), fresh read then taken back when missing.wav
-    // failed, then the snare's soft files that 38 kept from Natural counted down.
+    // failed, then the snare's soft files that 38 kept from Natural counted down. 39: the soft
+    // files counted and fresh read, all taken back. 42: the hat released.
     const int64_t fresh = bytesOf("fresh.wav");
-    EXPECT_EQ(events.values(), totals(naturalBytes, {0, fresh, -fresh, 0, 0}));
-    EXPECT_FALSE(loader->getSdlRef()->mapData->maps.at("active")->keys[38]);
-    EXPECT_EQ(loader->keyLookup()[38].instrumentType(), 0);
-    EXPECT_TRUE(loader->keyLookup()[38].channels(100).empty());
+    EXPECT_EQ(events.values(), totals(naturalBytes, {0, fresh, -fresh, 0, 0, 0, 0, fresh, 0, 0, -fresh, -hat}));
+    const Map& active = *loader->getSdlRef()->mapData->maps.at("active");
+    const Map& broken = *loader->getSdlRef()->mapData->maps.at("Broken");
+    for (const int key : {38, 39}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(active.keys[key]);
+        EXPECT_EQ(loader->keyLookup()[key].instrumentType(), 0);
+        EXPECT_TRUE(loader->keyLookup()[key].channels(100).empty());
+    }
+    for (const int key : {36, 40, 42})
+        EXPECT_EQ(active.keys[key], broken.keys[key]) << key;
     EXPECT_FALSE(channel("fresh.wav").stream);
     EXPECT_FALSE(channel("missing.wav").stream);
     EXPECT_EQ(handshakePair(), std::make_pair(-1, false));
     EXPECT_EQ(loader->loadingKey().load(), -1);
     test::expectConsistent(*loader);
 
-    load("Natural", 239 + 200);
-    EXPECT_EQ(alerts.count(), 2u);
+    // A new load of the kit tries the file again and reports it again, once.
+    loader->requestLoadKit("Broken");
+    waitForAlerts(4);
+    EXPECT_EQ(alerts.alerts(), concatPairs(report, report));
+
+    load("Natural", 800);
+    EXPECT_EQ(alerts.count(), 4u);
     EXPECT_EQ(events.values().back(), naturalBytes);
     test::expectConsistent(*loader);
+}
+
+// A host sets a default rate at creation and the session's at activation, sometimes right
+// after one another; or the rate changes again while the reload of the previous change runs.
+// However the rate changes interrupt the loads, the kit ends complete at the last rate.
+TEST(DataLoadRates, KitIsCompleteAtTheLastRateWhateverTheChangesInterrupt)
+{
+    test::KitFolder folder;
+    test::AlertRecorder alerts;
+    struct Case {
+        int pauseMs;            // between the request at 44100 Hz and the change to 48000 Hz
+        bool thirdChange;       // 96000 Hz once the 48000 Hz reload has emptied its stale keys
+    };
+    const Case cases[] = {{0, false}, {1, false}, {10, false}, {50, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pauseMs << " ms" << (c.thirdChange ? ", third change" : ""));
+        auto loader = boost::make_shared<DataLoad>(folder.xmlPath());
+        test::FakeAudioThread audio(*loader);
+        Thread thread;
+        thread.createThread(&DataLoad::run, loader);
+        audio.start();
+
+        double lastRate = 48000.0;
+        loader->setSampleRate(44100.0);
+        loader->requestLoadKit("Natural");
+        if (c.thirdChange) {
+            test::waitForLoad(audio, *loader, 200);
+            // The reload empties 36, 38, 40 and 42, then stops at key 10, before anything is
+            // loaded again.
+            audio.setServeBudget(200 + 4 + 10);
+            loader->setSampleRate(48000.0);
+            test::waitUntil([&] { return loader->loadingKey().load() == 10; }, "the reload at key 10");
+            loader->setSampleRate(lastRate = 96000.0);
+            audio.setServeBudget(~std::size_t{0});
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+            loader->setSampleRate(48000.0);
+        }
+        test::waitUntil([&] { return !loader->isLoading(); }, "the loads to end");
+
+        const Map& active = *loader->getSdlRef()->mapData->maps.at("active");
+        const Map& natural = *loader->getSdlRef()->mapData->maps.at("Natural");
+        int differing = 0;
+        for (int key = 0; key < keySlotCount; ++key)
+            differing += active.keys[key] != natural.keys[key];
+        EXPECT_EQ(differing, 0) << "key slots of \"active\" that differ from the kit's";
+        const auto rates = test::loadedRates(*loader);
+        EXPECT_EQ(rates.size(), 5u);
+        for (const auto& rate : rates)
+            EXPECT_EQ(rate.second, lastRate) << rate.first;
+        test::expectConsistent(*loader);
+
+        audio.stop();
+        loader->setStopRequested(true);
+        thread.join();
+    }
+    EXPECT_TRUE(alerts.alerts().empty());
 }
 
 TEST_F(DataLoadTest, ServeTakesTheHandshakeOnlyWhenTheLockIsFree)

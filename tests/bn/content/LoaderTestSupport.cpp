@@ -80,6 +80,7 @@ const char* const description = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Name>Broken</Name>
     <Key><Number>36</Number><Part><Name>KickP</Name><VelStart>1</VelStart><VelEnd>127</VelEnd></Part></Key>
     <Key><Number>38</Number><Part><Name>BrokenP</Name><VelStart>1</VelStart><VelEnd>127</VelEnd></Part></Key>
+    <Key><Number>39</Number><Part><Name>BrokenP</Name><VelStart>1</VelStart><VelEnd>127</VelEnd></Part></Key>
     <Key><Number>40</Number><Part><Name>SnareN</Name><VelStart>1</VelStart><VelEnd>127</VelEnd></Part></Key>
   </Map>
 </SetupData>
@@ -227,6 +228,11 @@ void FakeAudioThread::setServeLimit(int key)
     serveLimit_ = key;
 }
 
+void FakeAudioThread::setServeBudget(std::size_t count)
+{
+    serveBudget_ = count;
+}
+
 void FakeAudioThread::setPlaying(bool playing)
 {
     playing_ = playing;
@@ -249,7 +255,7 @@ void FakeAudioThread::loop()
         if (playing_)
             startNote();
         const int loading = loader_.loadingKey().load(std::memory_order_acquire);
-        if (loading >= 0 && loading < serveLimit_) {
+        if (loading >= 0 && loading < serveLimit_ && servedCount_.load() < serveBudget_.load()) {
             loader_.serveHandshake([this](int key) {
                 voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                              [key](const Voice& voice) { return voice.key == key; }),

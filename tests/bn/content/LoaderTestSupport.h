@@ -27,7 +27,7 @@ namespace bn::test {
 //   Natural:   36 kick; 38 and 40 the snare (soft layer: snare-soft + snare-room, hard layer:
 //              snare-hard); 42 hat
 //   Processed: 36 kick; 38 snare-p; 40 the Natural snare; 45 tom
-//   Broken:    36 kick; 38 snare-soft, snare-room, fresh, missing; 40 the Natural snare
+//   Broken:    36 kick; 38 and 39 snare-soft, snare-room, fresh, missing; 40 the Natural snare
 //   Orphan:    a kit without a key map
 const std::map<std::string, int>& sampleFrames();
 constexpr int fileRate = 44100;
@@ -94,6 +94,8 @@ public:
     void stop();
     // Serves only while the loading key is below `key` (keySlotCount: every key).
     void setServeLimit(int key);
+    // Serves only while fewer than `count` handshakes were served in all (no bound at first).
+    void setServeBudget(std::size_t count);
     void setPlaying(bool playing);
 
     std::vector<int> served() const;
@@ -114,6 +116,7 @@ private:
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<int> serveLimit_;
+    std::atomic<std::size_t> serveBudget_{~std::size_t{0}};
     std::atomic<bool> playing_{true};
     std::atomic<std::size_t> servedCount_{0};
     mutable std::mutex servedMutex_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -138,5 +139,39 @@ TEST(OutputLimiters, ValuesPastTheirRangeActAsItsEnds)
         EXPECT_EQ(sent.data, ends.data);
         for (int k = 0; k < OutputLimiters::pairCount; ++k)
             EXPECT_EQ(limiters.limiter(k).gain(), reference.limiter(k).gain());
+    }
+}
+
+// A NaN sample (zero times an overflowed gain) left the gain NaN for the rest of the instance's
+// life. The pair starts again from the first gain state, with its block silent; the other pairs
+// go on untouched.
+TEST(OutputLimiters, PairWhoseGainWentNaNStartsAgain)
+{
+    for (const int frame : {0, 50, 299}) {
+        SCOPED_TRACE(frame);
+        const double bad = std::nan("");
+        Buffers first(300);
+        Buffers clean(300);
+        first.data[6][frame] = bad; // pair 3's left
+        OutputLimiters limiters;
+        OutputLimiters reference;
+        limiters.run(first.pointers.data(), 300, true, 0.3, 0.4);
+        reference.run(clean.pointers.data(), 300, true, 0.3, 0.4);
+        for (int c = 0; c < 16; ++c) {
+            if (c / 2 == 3)
+                EXPECT_TRUE(std::all_of(first.data[c].begin(), first.data[c].end(), [](double x) { return x == 0.0; }));
+            else
+                EXPECT_EQ(first.data[c], clean.data[c]) << "channel " << c;
+        }
+        EXPECT_EQ(limiters.limiter(3).gain(), 1.0);
+
+        // The next block of pair 3 is what a new limiter makes of it.
+        Buffers next(300, 5);
+        Buffers fresh(300, 5);
+        OutputLimiters newLimiters;
+        limiters.run(next.pointers.data(), 300, true, 0.3, 0.4);
+        newLimiters.run(fresh.pointers.data(), 300, true, 0.3, 0.4);
+        EXPECT_EQ(next.data[6], fresh.data[6]);
+        EXPECT_EQ(next.data[7], fresh.data[7]);
     }
 }

@@ -1,3 +1,4 @@
+#include "Alert.h"
 #include "MainPath.h"
 #include "MidiData.h"
 #include "RdxMidiFileRead.h"
@@ -226,21 +227,27 @@ TEST(MidiData, MissingFilesKeepTheirPlaceInTheList)
     EXPECT_EQ(bn::MidiData::rhythmFilePath("135"), folder.path() + "/data/135.mid");
 }
 
-TEST(MidiData, MalformedFileThrowsItsCodeAndKeepsEarlierRhythms)
+TEST(MidiData, MalformedFileBecomesAnEmptyRhythmWithAMessage)
 {
     TempFolder folder;
     std::filesystem::create_directories(folder.file("data"));
     const DataFolderOverride dataFolder(folder.path());
     csvmidiFile(folder, "data/100.mid", patternCsv(480, 4, 2, 1, {0, 480}));
     testfiles::writeText(folder.file("data/101.mid"), "RIFF, not a MIDI file");
+    csvmidiFile(folder, "data/102.mid", patternCsv(480, 3, 2, 10, {0, 960}));
 
+    std::vector<std::pair<std::string, std::string>> shown;
+    const platform::AlertHandler previous = platform::setAlertHandler(
+        [&](const std::string& title, const std::string& text) { shown.emplace_back(title, text); });
     std::vector<bn::Rhythm> rhythms;
-    try {
-        bn::MidiData(&rhythms, {"100", "101", "102"}).process();
-        FAIL() << "a malformed file was accepted";
-    } catch (int code) {
-        EXPECT_EQ(code, 110);
-    }
-    ASSERT_EQ(rhythms.size(), 1u);
+    bn::MidiData(&rhythms, {"100", "101", "102"}).process();
+    platform::setAlertHandler(previous);
+
+    ASSERT_EQ(rhythms.size(), 3u);
     EXPECT_EQ(rhythms[0].variations.tracks.size(), 1u);
+    EXPECT_TRUE(rhythms[1].variations.tracks.empty() && rhythms[1].fills.tracks.empty());
+    EXPECT_EQ(rhythms[2].fills.tracks.size(), 1u);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"Error", "MidiData::process: The rhythm file cannot be read : " + folder.path() +
+                                       "/data/101.mid (reader error 110)"}}));
 }

@@ -1,10 +1,12 @@
 #include "AudioStreamWav.h"
+#include "Scramble.h"
 #include "SignalCheck.h"
 #include "TestFiles.h"
 #include "WavWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -102,32 +104,75 @@ TEST(AudioStreamWav, SoxFileIsResampledAndTheRightChannelFollowsTheLeft)
     EXPECT_GT(data[stream.getFrames() + 5].toInt(), 0);
 }
 
-TEST(AudioStreamWav, MissingDataReadsAsSilence)
+// A right file of another length than the left, scrambled as the pair format has it: its first
+// (3 x left frames) / 6 bytes (at most all of them), keyed by its own path. Past its end the
+// right channel is silent; beyond the left file's frames it is cut.
+TEST(AudioStreamWav, RightFileOfAnyLengthDecodesExactly)
 {
     TempFolder folder;
     const std::string base = folder.file("HiHat.wav");
     const auto left = ramp(100, 1000);
-    const auto right = ramp(100, -1000);
+    for (const int rightFrames : {10, 60, 100, 150}) {
+        SCOPED_TRACE(testing::Message() << rightFrames << " right frames");
+        const auto right = ramp(rightFrames, -1000);
+        std::vector<unsigned char> rightBytes = rdx::writers::wav24MonoBytes(right, 44100);
+        const std::size_t scrambled = std::min<std::size_t>(3 * 100 / 6, 3 * right.size());
+        bn::unscramble(rightBytes.data() + 44, scrambled, base + "-R");
+        testfiles::writeBytes(base + "-R", rightBytes);
+        rdx::writers::writeWav24Mono(base + "-L", left, 44100, true);
 
-    // The right file is shorter than the left.
-    rdx::writers::writeWav24Mono(base + "-L", left, 44100, true);
-    rdx::writers::writeWav24Mono(base + "-R", std::vector<int32_t>(right.begin(), right.begin() + 10), 44100, true);
-    bn::StreamScratch scratch = dirtyScratch();
-    bn::AudioStreamWav stream(base, 44100.0f, &scratch);
-    stream.loadSoundModule();
-    ASSERT_EQ(stream.getFrames(), 100u);
-    EXPECT_EQ(channel(stream, 0), left);
-    std::vector<int32_t> expectedRight(100, 0);
-    std::copy(right.begin(), right.begin() + 10, expectedRight.begin());
-    EXPECT_EQ(channel(stream, 1), expectedRight);
+        bn::StreamScratch scratch = dirtyScratch();
+        bn::AudioStreamWav stream(base, 44100.0f, &scratch);
+        stream.loadSoundModule();
+        ASSERT_EQ(stream.getFrames(), 100u);
+        EXPECT_EQ(channel(stream, 0), left);
+        std::vector<int32_t> expectedRight(100, 0);
+        std::copy_n(right.begin(), std::min(rightFrames, 100), expectedRight.begin());
+        EXPECT_EQ(channel(stream, 1), expectedRight);
 
-    // The left file is cut inside its 61st sample: 60 frames remain, the right one is cut to fit.
-    rdx::writers::writeWav24Mono(base + "-R", right, 44100, true);
-    std::filesystem::resize_file(base + "-L", 44 + 60 * 3 + 2);
-    stream.loadSoundModule();
-    ASSERT_EQ(stream.getFrames(), 60u);
-    EXPECT_EQ(channel(stream, 0), std::vector<int32_t>(left.begin(), left.begin() + 60));
-    EXPECT_EQ(channel(stream, 1), std::vector<int32_t>(right.begin(), right.begin() + 60));
+        // The pair writer scrambles the same bytes.
+        rdx::writers::writeWav24Pair(base, left, right, 44100, true);
+        EXPECT_EQ(testfiles::readBytes(base + "-R"), rightBytes);
+    }
+}
+
+// A header or a rate that would make the converted sample longer than the loader takes is refused
+// before any data is read; right at the bound it loads.
+TEST(AudioStreamWav, SampleLongerThanTheBoundIsRefusedByName)
+{
+    TempFolder folder;
+    const std::string base = folder.file("Crash.wav");
+    struct Case {
+        int frames;
+        int fileRate;
+        float streamRate;
+        bool loads;
+    };
+    const Case cases[] = {
+        {300001, 1000, 44100.0f, false},   // 300.001 s
+        {200000, 1000, 300000.0f, false},  // 200 s, but 60 million frames at 300 kHz
+        {300000, 1000, 1000.0f, true},     // 300 s at its own rate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.fileRate << " Hz to " << c.streamRate);
+        const std::vector<int32_t> samples(static_cast<std::size_t>(c.frames), 1234);
+        rdx::writers::writeWav24Pair(base, samples, samples, c.fileRate, true);
+        bn::StreamScratch scratch;
+        bn::AudioStreamWav stream(base, c.streamRate, &scratch);
+        if (c.loads) {
+            stream.loadSoundModule();
+            EXPECT_EQ(stream.getFrames(), static_cast<uint64_t>(c.frames));
+            continue;
+        }
+        try {
+            stream.loadSoundModule();
+            ADD_FAILURE() << "a sample past the bound loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "File \"" + base + "-L\" holds a sample longer than 300 seconds");
+        }
+        EXPECT_EQ(stream.getSample(), nullptr);
+        EXPECT_EQ(scratch.capacity, 0) << "nothing was allocated for it";
+    }
 }
 
 TEST(AudioStreamWav, FailedLoadLeavesAnEmptyStreamThatCanLoadAgain)
@@ -145,6 +190,13 @@ TEST(AudioStreamWav, FailedLoadLeavesAnEmptyStreamThatCanLoadAgain)
          "Error : Unable to open file \"" + base + "-R\" for reading."},
         {"left file is text", [&] { testfiles::writeText(base + "-L", "not a wav file at all"); },
          "File \"" + base + "-L\" is corrupt or not a Wav file"},
+        // Its plain part would be unscrambled as if the header were right: full-scale noise.
+        {"left file cut short of its header's data size",
+         [&] { std::filesystem::resize_file(base + "-L", 44 + 30 * 3); },
+         "File \"" + base + "-L\" is corrupt or not a Wav file"},
+        {"right file cut short of its header's data size",
+         [&] { std::filesystem::resize_file(base + "-R", 44 + 49 * 3 + 2); },
+         "File \"" + base + "-R\" is corrupt or not a Wav file"},
         {"left file 16-bit",
          [&] {
              int status = 0;

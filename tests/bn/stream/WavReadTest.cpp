@@ -54,6 +54,9 @@ TEST(WavRead, AcceptsOnlyWellFormedPcmMono24BitFiles)
 
     Bytes truncatedFmt = riff({fmt(Format())});
     truncatedFmt.resize(truncatedFmt.size() - 6);
+    // A data chunk that claims 3000 bytes in a file that holds 6 of them.
+    Bytes cutData = riff({fmt(Format()), chunk("data", Bytes(3000, 7))});
+    cutData.resize(cutData.size() - 2994);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -78,6 +81,7 @@ TEST(WavRead, AcceptsOnlyWellFormedPcmMono24BitFiles)
         {"chunk longer than the file", riff({fmt(Format()), Bytes{'L', 'I', 'S', 'T', 0x78, 0, 0, 0, 'x'}}),
          Outcome::Corrupt},
         {"file ends inside fmt", truncatedFmt, Outcome::Corrupt},
+        {"data chunk longer than the file", cutData, Outcome::Corrupt},
         {"stereo", withFormat(stereo), Outcome::Unsupported},
         {"format tag 3", withFormat(float32), Outcome::Unsupported},
         {"16 bits", withFormat(bits16), Outcome::Unsupported},
@@ -117,7 +121,7 @@ TEST(WavRead, MissingFileGivesTheOpenMessage)
     }
 }
 
-TEST(WavRead, ReadsNoFurtherThanTheDataChunkOrTheFile)
+TEST(WavRead, ReadsNoFurtherThanTheDataChunk)
 {
     TempFolder folder;
     const std::string path = folder.file("bounds.wav-L");
@@ -129,13 +133,4 @@ TEST(WavRead, ReadsNoFurtherThanTheDataChunkOrTheFile)
         EXPECT_EQ(wav.readData(data, sizeof data), 6u);
         EXPECT_EQ(wav.readData(data, sizeof data), 0u);
     }
-    // A data chunk that claims 3000 bytes in a file that holds 6 of them.
-    Bytes cut = riff({fmt(Format()), chunk("data", Bytes(3000, 7))});
-    cut.resize(cut.size() - 2994);
-    testfiles::writeBytes(path, cut);
-    bn::WavRead wav(path.c_str());
-    EXPECT_EQ(wav.getDataSize(), 3000u);
-    EXPECT_EQ(wav.getDataBytesPresent(), 6u);
-    unsigned char data[32] = {};
-    EXPECT_EQ(wav.readData(data, sizeof data), 6u);
 }

@@ -2,6 +2,7 @@
 // pass (renderFrameToPng): nested containers, bitmaps, text, a click and a drag.
 
 #include "NativeSupport.h"
+#include "TestViews.h"
 
 #include "CBitmap.h"
 #include "CFontDesc.h"
@@ -36,26 +37,6 @@ CBitmap* checkerBitmap(CFrame& frame, long width, long height, CColor a, CColor 
     bitmap->setBitsDirty();
     return bitmap;
 }
-
-// Changes colour on every press.
-struct Toggle : CView {
-    explicit Toggle(const CRect& size) : CView(size) {}
-    void draw(CDrawContext* context) override
-    {
-        context->setFillColor(on ? CColor{250, 200, 0, 255} : CColor{0, 90, 200, 255});
-        context->drawRect(size_, kDrawFilled);
-        context->setFrameColor(CColor{255, 255, 255, 255});
-        context->drawRect(size_, kDrawStroked);
-        setDirty(false);
-    }
-    CMouseEventResult onMouseDown(CPoint&, const long&) override
-    {
-        on = !on;
-        setDirty(true);
-        return kMouseHandled;
-    }
-    bool on = false;
-};
 
 // A vertical slider whose handle follows the mouse while the button is down.
 struct Slider : CView {
@@ -94,19 +75,6 @@ struct Label : CView {
     }
     const char* text;
 };
-
-// The PNG read back into pixels.
-std::unique_ptr<platform::draw::ImageSurface> readPng(const std::string& path)
-{
-    const platform::draw::ImageFile file = platform::draw::readImageFile(path);
-    if (file.image.isNull())
-        return nullptr;
-    auto surface = platform::draw::ImageSurface::create(file.image.width(), file.image.height());
-    platform::draw::GraphicsContext gc(*surface);
-    gc.drawImage(file.image, {0, 0, double(file.image.width()), double(file.image.height())}, 1.0);
-    gc.flush();
-    return surface;
-}
 
 long countDifferences(const platform::draw::ImageSurface& a, const platform::draw::ImageSurface& b)
 {
@@ -173,7 +141,7 @@ TEST(FramePicture, PartialRedrawsEndWhereAFullPictureDoes)
 
     const std::string path = folder.path() + "/frame.png";
     ASSERT_TRUE(rdx::renderFrameToPng(frame, path));
-    const auto picture = readPng(path);
+    const auto picture = rdx::readPicture(path);
     ASSERT_NE(picture, nullptr);
     const platform::draw::ImageSurface& shown = *platform::headless::surface(view);
     ASSERT_EQ(picture->width(), shown.width());

@@ -58,13 +58,30 @@ inline platform::headless::Event keyEvent(platform::headless::EventType type, st
 }
 
 // Records every event entry the native layer calls, as "kind h,v bBUTTONS", and answers with the
-// results set on it.
+// results set on it; with passToViews the frame's own handling of presses, releases and moves
+// runs too (its views take them). systemWindow is what the build's native layer takes as the
+// frame's system window (a platform::headless::HostView on the headless one).
 struct NativeProbeFrame : CFrame {
-    NativeProbeFrame(const CRect& size, platform::headless::HostView* host) : CFrame(size, host, nullptr) {}
+    NativeProbeFrame(const CRect& size, void* systemWindow) : CFrame(size, systemWindow, nullptr) {}
 
-    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override { return record("down", where, buttons); }
-    CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override { return record("up", where, buttons); }
-    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override { return record("moved", where, buttons); }
+    CMouseEventResult onMouseDown(CPoint& where, const long& buttons) override
+    {
+        if (passToViews)
+            CFrame::onMouseDown(where, buttons);
+        return record("down", where, buttons);
+    }
+    CMouseEventResult onMouseUp(CPoint& where, const long& buttons) override
+    {
+        if (passToViews)
+            CFrame::onMouseUp(where, buttons);
+        return record("up", where, buttons);
+    }
+    CMouseEventResult onMouseMoved(CPoint& where, const long& buttons) override
+    {
+        if (passToViews)
+            CFrame::onMouseMoved(where, buttons);
+        return record("moved", where, buttons);
+    }
     CMouseEventResult onMouseExited(CPoint& where, const long& buttons) override
     {
         return record("exited", where, buttons);
@@ -98,10 +115,21 @@ struct NativeProbeFrame : CFrame {
         return mouseResult;
     }
 
+    // The log's entries of one kind ("down", "wheel" ...), in order.
+    std::vector<std::string> entries(const std::string& kind) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : log)
+            if (line.compare(0, kind.size() + 1, kind + " ") == 0)
+                out.push_back(line);
+        return out;
+    }
+
     EventLog log;
     std::vector<VstKeyCode> keys;
     CMouseEventResult mouseResult = kMouseHandled;
     long keyResult = -1;
+    bool passToViews = false;
 };
 
 inline std::vector<std::string> passedSelectors(const platform::headless::HostView& host)

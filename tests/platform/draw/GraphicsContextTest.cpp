@@ -11,7 +11,6 @@ using namespace platform::draw;
 namespace {
 
 const Pixel black{0, 0, 0, 255};
-const Pixel clear{};
 
 // Number of pixels in [x0, x1) x [y0, y1) for which test holds.
 int countPixels(const ImageSurface& s, int x0, int y0, int x1, int y1, const std::function<bool(Pixel)>& test)

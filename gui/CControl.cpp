@@ -1,0 +1,139 @@
+#include "CControl.h"
+
+#include "CBitmap.h"
+#include "CFrame.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace GUI {
+
+void IMultiBitmapControl::autoComputeHeightOfOneImage()
+{
+    if (auto* view = dynamic_cast<CView*>(this))
+        heightOfOneImage = view->getViewSize().height();
+}
+
+CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
+    : CView(size), listener_(listener), tag_(tag), doubleClickDelay_(kDefaultDoubleClickDelay)
+{
+    setMouseEnabled(true);
+    setTransparency(false);
+    setBackground(background);
+}
+
+CControl::CControl(const CControl& other)
+    : CView(other),
+      listener_(other.listener_),
+      tag_(other.tag_),
+      oldValue_(other.oldValue_),
+      defaultValue_(other.defaultValue_),
+      value_(other.value_),
+      minValue_(other.minValue_),
+      maxValue_(other.maxValue_),
+      wheelInc_(other.wheelInc_),
+      lastClickTime_(other.lastClickTime_),
+      doubleClickDelay_(other.doubleClickDelay_)
+{
+}
+
+bool CControl::isDirty() const
+{
+    // A NaN differs from everything.
+    if (!(oldValue_ == value_))
+        return true;
+    return CView::isDirty();
+}
+
+void CControl::setDirty(bool dirty)
+{
+    CView::setDirty(dirty);
+    if (dirty)
+        oldValue_ = value_ == -1.0f ? 0.0f : -1.0f;
+    else
+        oldValue_ = value_;
+}
+
+bool CControl::isTypeOf(const char* name) const
+{
+    return isClassName(name, "CControl") || CView::isTypeOf(name);
+}
+
+void CControl::doIdleStuff()
+{
+    if (parentFrame_)
+        parentFrame_->doIdleStuff();
+}
+
+void CControl::bounceValue()
+{
+    if (value_ > maxValue_)
+        value_ = maxValue_;
+    else if (value_ < minValue_)
+        value_ = minValue_;
+}
+
+bool CControl::checkDefaultValue(long buttons)
+{
+    if (buttons != (kButtonLeft | kModifierCommand))
+        return false;
+    beginEdit();
+    value_ = getDefaultValue();
+    if (isDirty())
+        tellListener();
+    endEdit();
+    return true;
+}
+
+void CControl::beginEdit()
+{
+    if (listener_)
+        listener_->controlBeginEdit(this);
+    if (parentFrame_) {
+        parentFrame_->setFocusView(this);
+        parentFrame_->beginEdit(tag_);
+    }
+}
+
+void CControl::endEdit()
+{
+    if (parentFrame_)
+        parentFrame_->endEdit(tag_);
+    if (listener_)
+        listener_->controlEndEdit(this);
+}
+
+void CControl::copyBackOffset()
+{
+    backOffset_ = size_.getTopLeft();
+}
+
+void CControl::drawBackground(CDrawContext* context, CRect rect, const CPoint& offset)
+{
+    if (!background_)
+        return;
+    if (transparency_)
+        background_->drawTransparent(context, rect, offset);
+    else
+        background_->draw(context, rect, offset);
+}
+
+long CControl::truncateToLong(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = 9.2e18;
+    if (value >= limit)
+        return 9200000000000000000L;
+    if (value <= -limit)
+        return -9200000000000000000L;
+    return long(value);
+}
+
+void CControl::tellListener()
+{
+    if (listener_)
+        listener_->valueChanged(this);
+}
+
+} // namespace GUI

@@ -1,0 +1,7 @@
+#include "CControl.h"
+
+namespace GUI {
+
+const long kDefaultDoubleClickDelay = 500;
+
+} // namespace GUI

@@ -1,0 +1,27 @@
+// The frame's system window on the headless back-end: the handle is a HostView, and events are
+// injected and views displayed by the test or tool that made it.
+#include "SystemWindow.h"
+
+#include "HeadlessView.h"
+#include "HostView.h"
+
+namespace GUI {
+
+bool joinSystemWindow(platform::objc::Object* view, void* systemWindow)
+{
+    if (!view || !systemWindow)
+        return false;
+    platform::headless::addSubview(*static_cast<platform::headless::HostView*>(systemWindow), view);
+    return true;
+}
+
+void leaveSystemWindow(platform::objc::Object* view)
+{
+    platform::headless::removeFromSuperview(view);
+}
+
+void readSystemWindowEvents() {}
+
+void presentSystemWindows() {}
+
+} // namespace GUI

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace platform {
+namespace objc {
+class Object;
+}
+} // namespace platform
+
+// Where the frame's native view meets the frame's system window, the parent handle the host
+// gave. Each program links one of two sources, chosen at link time: HeadlessSystemWindow.cpp,
+// where the handle is a platform::headless::HostView (tests and tools), or X11SystemWindow.cpp,
+// where it is the id of the host's X11 window (the shipped plug-in and the X11 tests).
+// GUI thread only.
+namespace GUI {
+
+// Puts view into systemWindow; false when it cannot be shown there (no display, a failed
+// window): the view is then left out and the frame gets no native view.
+bool joinSystemWindow(platform::objc::Object* view, void* systemWindow);
+// Takes view out of its system window again; nothing for a view that joined none.
+void leaveSystemWindow(platform::objc::Object* view);
+// The editor's idle: reads the window system's pending events into the views. Nothing where
+// the events are injected by the caller.
+void readSystemWindowEvents();
+// Draws what the views need drawn and shows it in their windows. Nothing where the caller
+// displays the views itself.
+void presentSystemWindows();
+
+} // namespace GUI

@@ -1,0 +1,74 @@
+#include "Notifications.h"
+
+#include <mutex>
+
+namespace platform {
+namespace component {
+
+namespace {
+
+struct Log {
+    std::mutex mutex;
+    std::vector<Notification> entries;
+    int32_t status = kNoErr;
+};
+
+Log& log()
+{
+    static Log instance;
+    return instance;
+}
+
+int32_t append(const Notification& notification)
+{
+    Log& l = log();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.entries.push_back(notification);
+    return l.status;
+}
+
+} // namespace
+
+int32_t notifyEventListeners(const Event& event)
+{
+    Notification notification;
+    notification.kind = Notification::Kind::Event;
+    notification.event = event;
+    return append(notification);
+}
+
+int32_t notifyParameterListeners(AudioUnitInstance unit, uint32_t id, uint32_t scope, uint32_t element)
+{
+    Notification notification;
+    notification.kind = Notification::Kind::ParameterListener;
+    notification.event.eventType = kEventParameterValueChange;
+    notification.event.argument.unit = unit;
+    notification.event.argument.id = id;
+    notification.event.argument.scope = scope;
+    notification.event.argument.element = element;
+    return append(notification);
+}
+
+std::vector<Notification> notificationLog()
+{
+    Log& l = log();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    return l.entries;
+}
+
+void clearNotificationLog()
+{
+    Log& l = log();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.entries.clear();
+}
+
+void setNotificationStatus(int32_t status)
+{
+    Log& l = log();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.status = status;
+}
+
+} // namespace component
+} // namespace platform

@@ -1,0 +1,141 @@
+#pragma once
+
+// The part of QuickDraw that the RTAS library's views draw with, over cairo image surfaces.
+//
+// A port is a pixel surface with port bounds (whose top-left is the local origin), a clip region,
+// RGB fore and back colours, a pen (size, mode, position) and a back pattern. Rectangles cover
+// columns left .. right - 1 and rows top .. bottom - 1; one with bottom <= top or right <= left is
+// empty. The pen hangs below and to the right of its position: a line from (h, v1) to (h, v2)
+// with a 1 x 1 pen paints column h, rows v1 .. v2.
+//
+// One current port per process, as on the Mac: the host makes the ports and the plug-in draws in
+// them, so this is a shared library. Main thread only; nothing here locks.
+
+#include "MacTypes.h"
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define QD_EXPORT __attribute__((visibility("default")))
+
+// Components are 16 bits; the surface keeps the high 8 bits of each.
+typedef struct RGBColor {
+    uint16_t red;
+    uint16_t green;
+    uint16_t blue;
+} RGBColor;
+
+// An 8 x 8 one-bit pattern: a set bit paints the fore colour, a clear bit the back colour.
+typedef struct Pattern {
+    uint8_t pat[8];
+} Pattern;
+
+typedef struct OpaqueGrafPtr* CGrafPtr;
+typedef CGrafPtr GrafPtr;
+typedef struct OpaqueWindowPtr* WindowRef;
+typedef struct OpaqueRgnHandle* RgnHandle;
+typedef struct OpaquePixPatHandle* PixPatHandle;
+
+// Transfer modes (pen and text). They are kept in the port; everything paints as patCopy.
+enum {
+    srcCopy = 0,
+    srcOr = 1,
+    srcXor = 2,
+    patCopy = 8,
+    patOr = 9,
+    patXor = 10,
+};
+
+// Ports and coordinates.
+QD_EXPORT void GetPort(GrafPtr* port);
+QD_EXPORT void SetPort(GrafPtr port);
+QD_EXPORT Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
+// Moves the current port's local coordinates so that its bounds' top-left is (h, v); the
+// pixels and the clip region stay where they are on the surface.
+QD_EXPORT void SetOrigin(int16_t h, int16_t v);
+QD_EXPORT void LocalToGlobal(Point* point);
+QD_EXPORT void GlobalToLocal(Point* point);
+QD_EXPORT WindowRef GetWindowFromPort(CGrafPtr port);
+QD_EXPORT CGrafPtr GetWindowPort(WindowRef window);
+// Records rect (local coordinates of the window's port) in the window's update list.
+QD_EXPORT void InvalWindowRect(WindowRef window, const Rect* rect);
+
+// Clip of the current port (local coordinates).
+QD_EXPORT void GetClip(RgnHandle region);
+QD_EXPORT void SetClip(RgnHandle region);
+QD_EXPORT void ClipRect(const Rect* rect);
+
+// Pen and colours of the current port.
+QD_EXPORT void PenNormal(void);
+QD_EXPORT void PenSize(int16_t width, int16_t height);
+QD_EXPORT void PenMode(int16_t mode);
+QD_EXPORT void TextMode(int16_t mode);
+QD_EXPORT void MoveTo(int16_t h, int16_t v);
+QD_EXPORT void LineTo(int16_t h, int16_t v);
+QD_EXPORT void Move(int16_t dh, int16_t dv);
+QD_EXPORT void Line(int16_t dh, int16_t dv);
+QD_EXPORT void GetPen(Point* position);
+QD_EXPORT void RGBForeColor(const RGBColor* color);
+QD_EXPORT void RGBBackColor(const RGBColor* color);
+QD_EXPORT void GetForeColor(RGBColor* color);
+QD_EXPORT void GetBackColor(RGBColor* color);
+
+// Shapes. Paint fills with the fore colour, Erase with the back pattern, Frame draws the inside
+// border with the pen size.
+QD_EXPORT void PaintRect(const Rect* rect);
+QD_EXPORT void EraseRect(const Rect* rect);
+QD_EXPORT void FrameRect(const Rect* rect);
+QD_EXPORT void PaintOval(const Rect* rect);
+QD_EXPORT void EraseOval(const Rect* rect);
+QD_EXPORT void FrameOval(const Rect* rect);
+
+// Pixel patterns. A 'ppat' here is a tile in our own encoding (PixPatTile.h); a malformed one
+// gives null.
+QD_EXPORT PixPatHandle NewPixPat(void);
+QD_EXPORT void DisposePixPat(PixPatHandle pattern);
+QD_EXPORT void CopyPixPat(PixPatHandle source, PixPatHandle destination);
+QD_EXPORT PixPatHandle NewPixPatFromTile(const void* bytes, int32_t size);
+// Erasing paints the back pixel pattern, tiled from the surface's top-left. BackPixPat copies
+// the pattern into the port (the caller may dispose its own at once); BackPat replaces it by a
+// one-bit pattern, painted in the fore and back colours of the moment of erasing.
+QD_EXPORT void BackPixPat(PixPatHandle pattern);
+QD_EXPORT void BackPat(const Pattern* pattern);
+QD_EXPORT void GetPortBackPixPat(CGrafPtr port, PixPatHandle destination);
+QD_EXPORT Pattern* GetQDGlobalsWhite(Pattern* white);
+
+// Rectangles.
+QD_EXPORT void SetRect(Rect* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+QD_EXPORT void OffsetRect(Rect* rect, int16_t dh, int16_t dv);
+QD_EXPORT void InsetRect(Rect* rect, int16_t dh, int16_t dv);
+// Both answer whether the result is non-empty; an empty result is all zeros.
+QD_EXPORT uint8_t SectRect(const Rect* a, const Rect* b, Rect* result);
+QD_EXPORT void UnionRect(const Rect* a, const Rect* b, Rect* result);
+QD_EXPORT uint8_t EqualRect(const Rect* a, const Rect* b);
+QD_EXPORT uint8_t EmptyRect(const Rect* rect);
+QD_EXPORT uint8_t PtInRect(Point point, const Rect* rect);
+
+// Regions.
+QD_EXPORT RgnHandle NewRgn(void);
+QD_EXPORT void DisposeRgn(RgnHandle region);
+QD_EXPORT void RectRgn(RgnHandle region, const Rect* rect);
+QD_EXPORT void SetEmptyRgn(RgnHandle region);
+QD_EXPORT void CopyRgn(RgnHandle source, RgnHandle destination);
+QD_EXPORT void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle result);
+QD_EXPORT void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle result);
+QD_EXPORT void SectRgn(RgnHandle a, RgnHandle b, RgnHandle result);
+QD_EXPORT void OffsetRgn(RgnHandle region, int16_t dh, int16_t dv);
+// Shrinks (positive) or grows (negative) the region by dh columns on each side and dv rows.
+QD_EXPORT void InsetRgn(RgnHandle region, int16_t dh, int16_t dv);
+QD_EXPORT Rect* GetRegionBounds(RgnHandle region, Rect* bounds);
+QD_EXPORT uint8_t EmptyRgn(RgnHandle region);
+QD_EXPORT uint8_t RectInRgn(const Rect* rect, RgnHandle region);
+// The region as rectangles in band order: top to bottom, then left to right.
+QD_EXPORT int32_t CountRegionRects(RgnHandle region);
+QD_EXPORT uint8_t GetRegionRect(RgnHandle region, int32_t index, Rect* rect);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,88 @@
+#include "Connection.h"
+
+#include "Cursors.h"
+#include "Keyboard.h"
+
+#include <cairo.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace x11 {
+
+std::unique_ptr<Connection> Connection::open()
+{
+    // Without a display name xcb would report the failure on the connection object; asking
+    // first keeps a process with no display from trying at all.
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return nullptr;
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<Connection>(new Connection(connection, screens.data));
+}
+
+Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen)
+    : connection_(connection),
+      screen_(screen),
+      keyboard_(std::make_unique<Keyboard>(connection)),
+      cursors_(std::make_unique<Cursors>(connection, screen))
+{
+}
+
+Connection::~Connection()
+{
+    cursors_.reset();
+    keyboard_.reset();
+    if (cairoDevice_) {
+        cairo_device_finish(cairoDevice_);
+        cairo_device_destroy(cairoDevice_);
+    }
+    xcb_disconnect(connection_);
+}
+
+bool Connection::broken() const
+{
+    return xcb_connection_has_error(connection_) != 0;
+}
+
+xcb_visualtype_t* Connection::visualType(std::uint32_t visualId) const
+{
+    for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem; xcb_depth_next(&depths))
+        for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals))
+            if (visuals.data->visual_id == visualId)
+                return visuals.data;
+    return nullptr;
+}
+
+std::uint32_t Connection::atom(const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const std::uint32_t atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
+void Connection::noteCairoDevice(cairo_device_t* device)
+{
+    if (device && !cairoDevice_)
+        cairoDevice_ = cairo_device_reference(device);
+}
+
+} // namespace x11
+} // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+typedef struct xcb_connection_t xcb_connection_t;
+struct xcb_screen_t;
+struct xcb_visualtype_t;
+struct _cairo_device;
+
+namespace platform {
+namespace x11 {
+
+class Cursors;
+class Keyboard;
+
+// The plug-in's own connection to the X server: never Xlib's, whose error handler is process
+// wide and ends the process. Made with the first view window and closed with the last; X
+// errors arrive as events and are dropped, and a connection the server broke only stops the
+// windows (broken()), never the process. GUI thread only.
+class Connection {
+public:
+    // Null when no display can be reached (no DISPLAY, a refused connection).
+    static std::unique_ptr<Connection> open();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    xcb_connection_t* xcb() const { return connection_; }
+    xcb_screen_t* screen() const { return screen_; }
+    // True once the connection is lost: nothing more is sent on it.
+    bool broken() const;
+
+    // The description of a visual of any screen depth; null for an unknown id.
+    xcb_visualtype_t* visualType(std::uint32_t visualId) const;
+
+    Keyboard& keyboard() { return *keyboard_; }
+    Cursors& cursors() { return *cursors_; }
+
+    // The atom of name (made when missing); 0 on failure.
+    std::uint32_t atom(const char* name);
+
+    // Remembers cairo's device for this connection, which must be finished before the
+    // connection is closed.
+    void noteCairoDevice(_cairo_device* device);
+
+private:
+    Connection(xcb_connection_t* connection, xcb_screen_t* screen);
+
+    xcb_connection_t* connection_;
+    xcb_screen_t* screen_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<Cursors> cursors_;
+    _cairo_device* cairoDevice_ = nullptr;
+};
+
+} // namespace x11
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "EventTables.h"
+
+#include <cstdint>
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+typedef struct xcb_connection_t xcb_connection_t;
+#include <xcb/xcb.h>
+
+namespace platform {
+namespace x11 {
+
+// The core keyboard's keymap through xkbcommon-x11, rebuilt when the server says the mapping
+// changed. Keys are read with the group and Shift (and Lock) of the event's state and no other
+// modifier, so that a key gives the character Shift alone gives it. GUI thread only.
+class Keyboard {
+public:
+    // Sets up the XKB extension on connection and asks for its mapping events. Without the
+    // extension the keyboard gives no characters (ready() is false).
+    explicit Keyboard(xcb_connection_t* connection);
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    bool ready() const { return state_ != nullptr; }
+
+    // The keysym of an X key code in the event's state; 0 when unknown.
+    std::uint32_t keysym(std::uint8_t keycode, std::uint16_t xState);
+
+    // True when event was a mapping change for the keyboard (the keymap is rebuilt then).
+    bool handleEvent(const xcb_generic_event_t* event);
+
+private:
+    void load();
+
+    xcb_connection_t* connection_;
+    xkb_context* context_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* state_ = nullptr;
+    std::int32_t deviceId_ = -1;
+    std::uint8_t xkbEventBase_ = 0;
+};
+
+} // namespace x11
+} // namespace platform

@@ -1,0 +1,196 @@
+#include "X11Windows.h"
+
+#include "Connection.h"
+#include "Keyboard.h"
+#include "TooltipWindows.h"
+#include "ViewWindow.h"
+
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace platform {
+namespace x11 {
+
+namespace {
+
+struct Windows {
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<TooltipWindows> tooltips;
+    std::vector<std::unique_ptr<ViewWindow>> views;
+    // Windows detached while an event was being handled: freed once it is done.
+    std::vector<std::unique_ptr<ViewWindow>> retired;
+    int dispatching = 0;
+};
+
+Windows& windows()
+{
+    static Windows w;
+    return w;
+}
+
+ViewWindow* findByWindow(std::uint32_t id)
+{
+    for (const auto& view : windows().views)
+        if (view->window() == id)
+            return view.get();
+    return nullptr;
+}
+
+// The window an event is for; 0 for events that name none we handle.
+std::uint32_t windowOfEvent(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_EXPOSE:
+        return reinterpret_cast<const xcb_expose_event_t*>(event)->window;
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+        return reinterpret_cast<const xcb_button_press_event_t*>(event)->event;
+    case XCB_MOTION_NOTIFY:
+        return reinterpret_cast<const xcb_motion_notify_event_t*>(event)->event;
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+        return reinterpret_cast<const xcb_enter_notify_event_t*>(event)->event;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+        return reinterpret_cast<const xcb_key_press_event_t*>(event)->event;
+    case XCB_DESTROY_NOTIFY:
+        return reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+    default:
+        return 0;
+    }
+}
+
+void closeWhenUnused()
+{
+    Windows& w = windows();
+    if (!w.connection || !w.views.empty() || !w.retired.empty() || w.dispatching != 0)
+        return;
+    w.tooltips.reset();
+    w.connection.reset();
+}
+
+bool openConnection()
+{
+    Windows& w = windows();
+    if (w.connection)
+        return true;
+    w.connection = Connection::open();
+    if (!w.connection)
+        return false;
+    w.tooltips = std::make_unique<TooltipWindows>(*w.connection);
+    return true;
+}
+
+} // namespace
+
+bool attachView(objc::Object* view, std::uint32_t parent)
+{
+    Windows& w = windows();
+    if (!view || !parent || windowOf(view))
+        return false;
+    if (!openConnection())
+        return false;
+    std::unique_ptr<ViewWindow> shown = ViewWindow::create(*w.connection, view, parent);
+    if (!shown) {
+        closeWhenUnused();
+        return false;
+    }
+    w.views.push_back(std::move(shown));
+    return true;
+}
+
+void detachView(objc::Object* view)
+{
+    Windows& w = windows();
+    const auto found = std::find_if(w.views.begin(), w.views.end(),
+                                    [view](const std::unique_ptr<ViewWindow>& shown) { return shown->view() == view; });
+    if (found == w.views.end())
+        return;
+    std::unique_ptr<ViewWindow> shown = std::move(*found);
+    w.views.erase(found);
+    shown->detach();
+    if (w.dispatching) {
+        w.retired.push_back(std::move(shown));
+        return;
+    }
+    shown.reset();
+    closeWhenUnused();
+}
+
+void readEvents()
+{
+    Windows& w = windows();
+    if (!w.connection || w.connection->broken())
+        return;
+    ++w.dispatching;
+    xcb_connection_t* c = w.connection->xcb();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        // Errors (response type 0) come from requests on windows the host has destroyed and the
+        // like: dropped, they never end anything.
+        if (event->response_type != 0 && !w.connection->keyboard().handleEvent(event))
+            if (ViewWindow* shown = findByWindow(windowOfEvent(event)))
+                shown->handleEvent(event);
+        std::free(event);
+    }
+    --w.dispatching;
+    w.retired.clear();
+    closeWhenUnused();
+}
+
+void presentViews()
+{
+    Windows& w = windows();
+    if (!w.connection || w.connection->broken())
+        return;
+    ++w.dispatching;
+    // A view's drawing may close a frame (and detach a window): walk a copy.
+    std::vector<ViewWindow*> shown;
+    for (const auto& view : w.views)
+        shown.push_back(view.get());
+    for (ViewWindow* view : shown)
+        if (std::any_of(w.views.begin(), w.views.end(), [view](const auto& v) { return v.get() == view; }))
+            view->present();
+    if (w.tooltips)
+        w.tooltips->update();
+    --w.dispatching;
+    w.retired.clear();
+    closeWhenUnused();
+}
+
+bool isConnected()
+{
+    return windows().connection != nullptr;
+}
+
+std::size_t viewCount()
+{
+    return windows().views.size();
+}
+
+std::uint32_t windowOf(const objc::Object* view)
+{
+    for (const auto& shown : windows().views)
+        if (view && shown->view() == view)
+            return shown->window();
+    return 0;
+}
+
+std::vector<std::uint32_t> tooltipWindows()
+{
+    const auto& tooltips = windows().tooltips;
+    return tooltips ? tooltips->shown() : std::vector<std::uint32_t>{};
+}
+
+int connectionFd()
+{
+    const auto& connection = windows().connection;
+    return connection ? xcb_get_file_descriptor(connection->xcb()) : -1;
+}
+
+} // namespace x11
+} // namespace platform

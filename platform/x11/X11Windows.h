@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+namespace objc {
+class Object;
+}
+
+// Headless native views shown in X11 windows of the host (ViewWindow.h), and the back-end's
+// tooltip windows (TooltipWindows.h), on one connection of the plug-in's own that the first
+// view opens and the last one closes. Nothing here runs until a view joins: loading and
+// scanning the plug-in never touch the display. There is no thread: the editor's idle reads the
+// events before it pumps the run loop and presents the views after the frame has drawn
+// (gui/NativeRunLoop.h); modal loops read the events too. GUI thread only.
+namespace x11 {
+
+// Shows view in a child of the X window parent; false when there is no display, the parent is
+// no window of it, or the child cannot be made.
+bool attachView(objc::Object* view, std::uint32_t parent);
+// Takes view out of its window and destroys the window; the last one closes the connection.
+void detachView(objc::Object* view);
+
+// Reads the pending X events and sends them to the views; X errors are dropped. Once the server
+// breaks the connection the views stand still (their frames go on without a window).
+void readEvents();
+// Displays every view and shows what changed in its window.
+void presentViews();
+
+// For tests and tools: whether the connection is open, how many views are shown, a view's
+// window id (0 for none), and the connection's file descriptor for waiting (-1 when closed).
+bool isConnected();
+std::size_t viewCount();
+std::uint32_t windowOf(const objc::Object* view);
+// The tooltip windows mapped now.
+std::vector<std::uint32_t> tooltipWindows();
+int connectionFd();
+
+} // namespace x11
+} // namespace platform

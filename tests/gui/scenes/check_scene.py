@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Checks a picture written by gui-scene: check_scene.py SCENE FILE prints "ok" when the picture
+shows what the scene must show, else what is wrong (exit status 1).
+
+The scenes lay their views out at fixed places (tools/gui-scene); each check reads the picture
+by colour at and around those places."""
+
+import sys
+
+from PIL import Image
+
+
+def near(pixel, colour, tolerance):
+    return all(abs(int(a) - int(b)) <= tolerance for a, b in zip(pixel[:3], colour))
+
+
+def dark(pixel, limit=100):
+    return max(pixel[:3]) < limit
+
+
+def bounds(image, test, box=None):
+    """The smallest rectangle (left, top, right, bottom; right and bottom outside) holding every
+    pixel for which test is true, inside box; None when there is none."""
+    left, top, right, bottom = box or (0, 0, image.width, image.height)
+    px = image.load()
+    found = None
+    for y in range(top, bottom):
+        for x in range(left, right):
+            if test(px[x, y]):
+                if found is None:
+                    found = [x, y, x + 1, y + 1]
+                else:
+                    found[0] = min(found[0], x)
+                    found[1] = min(found[1], y)
+                    found[2] = max(found[2], x + 1)
+                    found[3] = max(found[3], y + 1)
+    return found
+
+
+class Problems:
+    def __init__(self):
+        self.list = []
+
+    def check(self, condition, text):
+        if not condition:
+            self.list.append(text)
+        return condition
+
+
+TOOLTIP_BOX = (60, 40, 180, 70)   # the labelled box, in the frame
+BOX_BLUE = (40, 90, 200)
+TOOLTIP_YELLOW = (255, 245, 194)
+
+
+def check_tooltip(image, problems):
+    box = bounds(image, lambda p: near(p, BOX_BLUE, 3))
+    if not problems.check(box is not None, "no blue box"):
+        return
+    problems.check(tuple(box) == (61, 41, 179, 69), "blue box inside %s, not (61, 41, 179, 69)" % (box,))
+    # The yellow window: below the box.
+    tip = bounds(image, lambda p: near(p, TOOLTIP_YELLOW, 8), (0, TOOLTIP_BOX[3], image.width, image.height))
+    if not problems.check(tip is not None, "no pale yellow window under the box"):
+        return
+    problems.check(tip[1] == TOOLTIP_BOX[3] + 4, "window top at %d, not %d" % (tip[1], TOOLTIP_BOX[3] + 4))
+    box_centre = (TOOLTIP_BOX[0] + TOOLTIP_BOX[2]) / 2
+    tip_centre = (tip[0] + tip[2]) / 2
+    problems.check(abs(box_centre - tip_centre) <= 1,
+                   "window centred at %.1f, the box at %.1f" % (tip_centre, box_centre))
+    text = bounds(image, dark, tuple(tip))
+    problems.check(text is not None, "no dark text in the window")
+    if text:
+        problems.check(text[0] > tip[0] and text[2] < tip[2] and text[1] > tip[1] and text[3] <= tip[3],
+                       "text %s not inside the window %s" % (text, tip))
+
+
+def strip_colour(i):
+    return (8 * i, 100, 200)
+
+
+def strip_image(px, h, v):
+    """The strip image whose colour is at (h, v); None for another colour."""
+    r, g, b = px[h, v][:3]
+    if abs(g - 100) > 2 or abs(b - 200) > 2:
+        return None
+    return int(round(r / 8.0))
+
+
+# Top-left corners of the strip controls (tools/gui-scene/ControlsScene.cpp) and the image each
+# must show; the kick button only while it is held (the "controls" scene).
+STRIP_CONTROLS = [("off button", (20, 26), 0), ("on button", (80, 26), 1), ("switch at 2/3", (140, 26), 2),
+                  ("rocker at -1", (200, 26), 0), ("31-frame knob at 0.5", (400, 26), 15)]
+KICK = ("held kick button", (470, 26), 1)
+DIGITS_X = [240, 258, 276, 294, 312]
+DIGITS_TOP = 114
+METER = (20, 114, 212, 126)   # 192 pixels, 48 LEDs
+HALF_KNOB_CENTRE = (285, 51)
+ZERO_KNOB_CENTRE = (355, 51)
+SPLASH_AREA = (200, 160, 520, 280)
+SPLASH_COLOUR = (200, 60, 160)
+
+
+def white(pixel):
+    return min(pixel[:3]) >= 180
+
+
+def check_controls_common(image, problems):
+    px = image.load()
+    for name, (left, top), expected in STRIP_CONTROLS:
+        shown = strip_image(px, left + 4, top + 4)
+        problems.check(shown == expected, "%s shows image %s, not %d" % (name, shown, expected))
+    shown = []
+    for x in DIGITS_X:
+        r, g, b = px[x + 13, DIGITS_TOP + 2][:3]
+        shown.append(int(round(r / 20.0)) if abs(g - 50) <= 2 and abs(b - 150) <= 2 else None)
+    problems.check(shown == [0, 0, 1, 2, 3], "digits show %s, not 0 0 1 2 3" % (shown,))
+    # The meter: the first unlit LED pixel (green 60) of its middle row; LEDs are 4 pixels wide
+    # with a black one between.
+    left, top, right, bottom = METER
+    y = (top + bottom) // 2
+    first_unlit = next((x for x in range(left, right) if 40 <= px[x, y][1] <= 80), right)
+    expected = left + (right - left) * 25 / 48
+    problems.check(abs(first_unlit - expected) <= 1, "meter lit up to %d, not %.1f" % (first_unlit, expected))
+    problems.check(all(px[x, y][1] >= 200 or px[x, y][1] < 20 for x in range(left, first_unlit)),
+                   "meter's lit part is not all lit LEDs")
+    # Handles: straight above the 0.5 knob's centre, toward the 0 knob's lower left.
+    cx, cy = HALF_KNOB_CENTRE
+    problems.check(any(white(px[x, y]) for x in range(cx - 2, cx + 3) for y in range(cy - 20, cy - 8)),
+                   "no handle above the 0.5 knob's centre")
+    problems.check(not any(white(px[x, y]) for x in range(cx - 15, cx - 8) for y in range(cy + 8, cy + 15)),
+                   "the 0.5 knob has a handle toward its lower left")
+    cx, cy = ZERO_KNOB_CENTRE
+    problems.check(any(white(px[x, y]) for x in range(cx - 15, cx - 8) for y in range(cy + 8, cy + 15)),
+                   "no handle toward the 0 knob's lower left")
+    problems.check(not any(white(px[x, y]) for x in range(cx - 2, cx + 3) for y in range(cy - 20, cy - 8)),
+                   "the 0 knob has a handle above its centre")
+    return px
+
+
+def splash_shown(px):
+    left, top, right, bottom = SPLASH_AREA
+    return all(near(px[x, y], SPLASH_COLOUR, 4) for x, y in
+               [(left + 5, top + 5), ((left + right) // 2, top + 20), (right - 5, top + 5)])
+
+
+def check_controls(image, problems):
+    px = check_controls_common(image, problems)
+    name, (left, top), expected = KICK
+    shown = strip_image(px, left + 4, top + 4)
+    problems.check(shown == expected, "%s shows image %s, not %d" % (name, shown, expected))
+    problems.check(not splash_shown(px), "the splash picture shows before any click")
+
+
+def check_controls_splash(image, problems):
+    px = check_controls_common(image, problems)
+    problems.check(splash_shown(px), "no splash picture in the display area")
+
+
+CHECKS = {
+    "tooltip": check_tooltip,
+    "controls": check_controls,
+    "controls-splash": check_controls_splash,
+}
+
+
+def main(argv):
+    if len(argv) != 3 or argv[1] not in CHECKS:
+        print("usage: check_scene.py {%s} FILE" % ",".join(sorted(CHECKS)))
+        return 2
+    image = Image.open(argv[2]).convert("RGBA")
+    problems = Problems()
+    CHECKS[argv[1]](image, problems)
+    if problems.list:
+        for p in problems.list:
+            print(argv[1] + ": " + p)
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,287 @@
+#include "Collections.h"
+#include "Data.h"
+#include "Number.h"
+#include "PropertyList.h"
+#include "String.h"
+#include "TestFiles.h"
+#include "Url.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+
+using namespace platform::cf;
+
+namespace {
+
+template <class T>
+void put(Dictionary* dictionary, const char* key, T* value)
+{
+    Ref<T> held(value);
+    dictionary->set(key, held.get());
+}
+
+template <class T>
+void add(Array* array, T* value)
+{
+    Ref<T> held(value);
+    array->append(held.get());
+}
+
+// The tree plist_interop.py builds as reference_tree(); keep the two in step.
+Ref<Dictionary> referenceTree()
+{
+    Ref<Dictionary> tree(Dictionary::create());
+    put(tree.get(), "string", String::create("plain", Encoding::Utf8));
+    put(tree.get(), "empty", String::create("", Encoding::Utf8));
+    put(tree.get(), "entities", String::create("<a href=\"x\">&amp; 'quoted' \t tab</a>", Encoding::Utf8));
+    put(tree.get(), "non-ASCII key Gr\xc3\xbc\xc3\x9f" "e \xe2\x98\x83",
+        String::create("\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9 \xe2\x98\x83 \xf0\x9d\x84\x9e \xc3\xbf", Encoding::Utf8));
+    Ref<Array> integers(Array::create());
+    for (std::int64_t value : {std::int64_t(0), std::int64_t(1), std::int64_t(-1), std::int64_t(-123456789), std::int64_t(2147483647),
+                               std::int64_t(-2147483648LL), std::int64_t(9007199254740993LL), std::numeric_limits<std::int64_t>::min()})
+        add(integers.get(), Number::createInt64(value));
+    tree->set("integers", integers.get());
+    Ref<Array> reals(Array::create());
+    for (double value : {1.5, -0.25, 1e300, 0.1, -2.5e-300})
+        add(reals.get(), Number::createFloat64(value));
+    tree->set("reals", reals.get());
+    Ref<Array> booleans(Array::create());
+    add(booleans.get(), Boolean::create(true));
+    add(booleans.get(), Boolean::create(false));
+    tree->set("booleans", booleans.get());
+    std::vector<std::uint8_t> bytes(1 << 20);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t((i * 7 + 3) % 256);
+    put(tree.get(), "data", Data::create(std::move(bytes)));
+    put(tree.get(), "empty data", Data::create(nullptr, 0));
+    Ref<Dictionary> nested(Dictionary::create());
+    Ref<Array> array(Array::create());
+    add(array.get(), Array::create());
+    add(array.get(), Dictionary::create());
+    Ref<Array> deep(Array::create());
+    add(deep.get(), String::create("deep", Encoding::Utf8));
+    Ref<Dictionary> inner(Dictionary::create());
+    put(inner.get(), "k", Number::createInt32(1));
+    deep->append(inner.get());
+    array->append(deep.get());
+    nested->set("array", array.get());
+    put(nested.get(), "number", Number::createInt32(7));
+    tree->set("nested", nested.get());
+    return tree;
+}
+
+Ref<Value> readBytes(const std::vector<unsigned char>& bytes, std::string* error = nullptr)
+{
+    return Ref<Value>(createPropertyListFromBytes(bytes.data(), bytes.size(), error));
+}
+
+std::string interop(const std::string& mode, const std::string& file, int& status)
+{
+    return testfiles::runCommand(std::string(PYTHON3) + " " + PLIST_INTEROP + " " + mode + " " + testfiles::shellQuoted(file) + " 2>&1", status);
+}
+
+// Where two trees first differ, for a failure message.
+std::string firstDifference(const Value* a, const Value* b)
+{
+    const Dictionary* x = as<Dictionary>(a);
+    const Dictionary* y = as<Dictionary>(b);
+    if (x == nullptr || y == nullptr)
+        return equal(a, b) ? "" : "at the top";
+    std::string where;
+    x->forEach([&](const String* key, const Value* value) {
+        if (where.empty() && !equal(value, y->get(key)))
+            where = "at " + key->utf8();
+    });
+    return where.empty() && x->size() != y->size() ? "in the keys" : where;
+}
+
+} // namespace
+
+TEST(PropertyList, PlistlibReadsWhatWeWrite)
+{
+    testfiles::TempFolder temp;
+    Ref<Dictionary> tree = referenceTree();
+    Ref<Data> xml(createXmlFromPropertyList(tree.get()));
+    ASSERT_TRUE(xml);
+    testfiles::writeBytes(temp.file("ours.plist"), xml->vector());
+    int status = 0;
+    const std::string output = interop("check", temp.file("ours.plist"), status);
+    EXPECT_EQ(status, 0) << output;
+    // And we read it back to the same tree.
+    Ref<Value> back = readBytes(xml->vector());
+    EXPECT_TRUE(equal(back.get(), tree.get())) << firstDifference(back.get(), tree.get());
+}
+
+TEST(PropertyList, WeReadPlistlibXmlAndBinary)
+{
+    testfiles::TempFolder temp;
+    Ref<Dictionary> expected = referenceTree();
+    for (const char* mode : {"write-xml", "write-binary"}) {
+        SCOPED_TRACE(mode);
+        int status = 0;
+        const std::string file = temp.file(std::string(mode) + ".plist");
+        const std::string output = interop(mode, file, status);
+        ASSERT_EQ(status, 0) << output;
+        std::string error = "unset";
+        Ref<Value> tree = readBytes(testfiles::readBytes(file), &error);
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(equal(tree.get(), expected.get())) << firstDifference(tree.get(), expected.get());
+    }
+}
+
+TEST(PropertyList, BadInputGivesNoTree)
+{
+    // A small tree's XML and binary forms to cut short.
+    testfiles::TempFolder temp;
+    const char* small = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                        "<key>version</key><integer>1</integer><key>name</key><string>Kick &amp; Snare</string>"
+                        "<key>vstdata</key><data>Q2NuSwAAAWRGeENrAAAAATFmdzAAAQABAAAAAAAA</data>"
+                        "<key>list</key><array><real>0.5</real><true/><false/></array></dict></plist>\n";
+    const std::vector<unsigned char> xml(small, small + std::strlen(small));
+    ASSERT_TRUE(readBytes(xml));
+    testfiles::writeBytes(temp.file("small.xml"), xml);
+    int status = 0;
+    const std::string output = testfiles::runCommand(std::string(PYTHON3) + " -c " +
+        testfiles::shellQuoted("import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                               "open(sys.argv[2],'wb').write(plistlib.dumps(d, fmt=plistlib.FMT_BINARY))") +
+        " " + temp.file("small.xml") + " " + temp.file("small.bin"), status);
+    ASSERT_EQ(status, 0) << output;
+    const std::vector<unsigned char> binary = testfiles::readBytes(temp.file("small.bin"));
+    ASSERT_TRUE(readBytes(binary));
+
+    struct BadCase {
+        std::string name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<BadCase> cases;
+    cases.push_back({"empty", {}});
+    for (std::size_t cut = 0; cut < xml.size() - 1; cut += 97)
+        cases.push_back({"XML cut at " + std::to_string(cut), std::vector<unsigned char>(xml.begin(), xml.begin() + cut)});
+    for (std::size_t cut = 0; cut < binary.size(); cut += binary.size() / 7)
+        cases.push_back({"binary cut at " + std::to_string(cut), std::vector<unsigned char>(binary.begin(), binary.begin() + cut)});
+    const char* notLists[] = {"hello", "<html><body/></html>", "<plist><dict><key>a</key><true/></dict>", "bplist00", "<plist><date>2020-01-01T00:00:00Z</date></plist>"};
+    for (const char* text : notLists)
+        cases.push_back({text, std::vector<unsigned char>(text, text + std::strlen(text))});
+    std::mt19937 random(20260101);
+    for (int i = 0; i < 20; ++i) {
+        std::vector<unsigned char> noise(1 + random() % 600);
+        for (auto& byte : noise)
+            byte = static_cast<unsigned char>(random());
+        if (i % 2 == 0) {
+            noise.resize(std::max<std::size_t>(noise.size(), 8));
+            std::copy_n("bplist00", 8, noise.begin());
+        }
+        cases.push_back({"random " + std::to_string(i), noise});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error = "unset";
+        Ref<Value> tree = readBytes(c.bytes, &error);
+        EXPECT_FALSE(tree);
+        // The parser says nothing about why; what we refuse ourselves says so.
+        EXPECT_NE(error, "unset");
+    }
+}
+
+TEST(PropertyList, DeepNestingIsRefused)
+{
+    std::string text = "<plist>";
+    for (int i = 0; i < propertyListMaxDepth + 2; ++i)
+        text += "<array>";
+    for (int i = 0; i < propertyListMaxDepth + 2; ++i)
+        text += "</array>";
+    text += "</plist>";
+    std::string error;
+    Ref<Value> tree(createPropertyListFromBytes(text.data(), text.size(), &error));
+    EXPECT_FALSE(tree);
+    EXPECT_EQ(error, "the property list nests deeper than 512 levels");
+}
+
+TEST(PropertyList, WhatAListCannotHoldIsNotWritten)
+{
+    Ref<Dictionary> tree(Dictionary::create());
+    put(tree.get(), "fine", String::create("x", Encoding::Utf8));
+    EXPECT_TRUE(Ref<Data>(createXmlFromPropertyList(tree.get())));
+    put(tree.get(), "url", Url::createWithPath("/tmp", true));
+    EXPECT_FALSE(Ref<Data>(createXmlFromPropertyList(tree.get())));
+    const char16_t withZero[] = {u'a', 0, u'b'};
+    Ref<Array> array(Array::create());
+    add(array.get(), String::createWithUnits(withZero, 3));
+    EXPECT_FALSE(Ref<Data>(createXmlFromPropertyList(array.get())));
+    EXPECT_EQ(createXmlFromPropertyList(nullptr), nullptr);
+}
+
+TEST(PropertyList, RealsIgnoreACommaDecimalLocale)
+{
+    testfiles::TempFolder temp;
+    const std::string locales = temp.file("locales");
+    std::filesystem::create_directories(locales);
+    int status = 0;
+    const std::string output = testfiles::runCommand("localedef -i de_DE -f UTF-8 " + testfiles::shellQuoted(locales + "/de_DE.UTF-8") + " 2>&1", status);
+    ASSERT_EQ(status, 0) << output;
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    EXPECT_STREQ(printed, "1,5");
+
+    const std::string text = "<plist version=\"1.0\"><array><real>1.5</real></array></plist>";
+    Ref<Value> tree(createPropertyListFromBytes(text.data(), text.size(), nullptr));
+    Ref<Array> written(Array::create());
+    add(written.get(), Number::createFloat64(2.25));
+    Ref<Data> xml(createXmlFromPropertyList(written.get()));
+
+    setlocale(LC_NUMERIC, "C");
+    if (oldPath != nullptr)
+        setenv("LOCPATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+
+    const Array* array = as<Array>(tree.get());
+    ASSERT_NE(array, nullptr);
+    double value = 0.0;
+    ASSERT_TRUE(as<Number>(array->at(0))->getFloat64(&value));
+    EXPECT_EQ(value, 1.5);
+    ASSERT_TRUE(xml);
+    const std::string xmlText(xml->vector().begin(), xml->vector().end());
+    EXPECT_NE(xmlText.find("<real>2.25"), std::string::npos) << xmlText;
+}
+
+TEST(PropertyList, ValuesOutliveTheCopyThatMadeThem)
+{
+    void* module = dlopen(CF_PROBE_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto* make = reinterpret_cast<Dictionary* (*)()>(dlsym(module, "cfProbeMakeDictionary"));
+    ASSERT_NE(make, nullptr);
+    Ref<Dictionary> dictionary(make());
+    // The probe's copy of the library is its own: our functions are not its functions.
+    EXPECT_EQ(dlsym(module, "_ZN8platform2cf5Value7releaseEv"), nullptr);
+    dlclose(module);
+    ASSERT_EQ(dlopen(CF_PROBE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the probe stayed loaded";
+
+    ASSERT_TRUE(dictionary);
+    EXPECT_EQ(dictionary->size(), 5u);
+    const String* name = as<String>(dictionary->get("name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->utf8(), "Made by the probe");
+    Ref<Dictionary> ours(Dictionary::create());
+    ours->set("name", name);
+    EXPECT_EQ(name->retainCount(), 3);  // the probe's dictionary, its array and ours
+    Ref<Data> xml(createXmlFromPropertyList(dictionary.get()));
+    EXPECT_TRUE(xml);
+    // Releasing runs our code over memory the probe allocated; the sanitizers check the rest.
+    dictionary = Ref<Dictionary>();
+    EXPECT_EQ(name->retainCount(), 1);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The other side of the X server for X11 tests: a host on a connection of its own that makes
+// top-level windows, drives the pointer and keyboard through XTest, reads windows' pixels and
+// the input focus. The plug-in's side runs on the same thread and is pumped while waiting.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace x11test {
+
+// A key to press: its key code and whether Shift must be held for its keysym.
+struct KeyStroke {
+    std::uint8_t keycode = 0;
+    bool shift = false;
+};
+
+class TestDisplay {
+public:
+    // Connects to $DISPLAY; ok() is false without one.
+    TestDisplay();
+    ~TestDisplay();
+    TestDisplay(const TestDisplay&) = delete;
+    TestDisplay& operator=(const TestDisplay&) = delete;
+
+    bool ok() const { return connection_ != nullptr; }
+    // xcb's error code for a failed connection.
+    int error() const { return error_; }
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return screen_->root; }
+
+    // A mapped top-level window at (x, y) of the root, of the root's depth or of depth 32 (0
+    // when the server offers no such visual). It takes key events, so forwarded keys are seen.
+    xcb_window_t createWindow(int x, int y, int width, int height, int depth = 0);
+    void destroyWindow(xcb_window_t window);
+    // Key presses that reached window since the last call: key codes in order, and whether a
+    // client sent them (rather than the keyboard).
+    struct ReceivedKey {
+        std::uint8_t keycode;
+        bool sent;
+    };
+    std::vector<ReceivedKey> takeKeys(xcb_window_t window);
+
+    // XTest input. Coordinates are the root's.
+    void moveTo(int x, int y);
+    void button(int xButton, bool press);
+    void click(int xButton, int x, int y);
+    void key(std::uint8_t keycode, bool press);
+    // Presses and releases the key of keysym (with Shift when its level needs it); a keysym
+    // missing from the keymap is put on a spare key code first.
+    void typeKeysym(std::uint32_t keysym);
+    KeyStroke strokeFor(std::uint32_t keysym);
+    // Waits until the server has handled everything sent so far.
+    void sync();
+
+    xcb_window_t inputFocus();
+    // Children of window, in stacking order.
+    std::vector<xcb_window_t> children(xcb_window_t window);
+    // Mapped, with every ancestor mapped.
+    bool isViewable(xcb_window_t window);
+    // Width and height of a window; (0, 0) when it does not exist.
+    std::pair<int, int> size(xcb_window_t window);
+
+private:
+    void readEvents();
+
+    xcb_connection_t* connection_ = nullptr;
+    int error_ = 0;
+    xcb_screen_t* screen_ = nullptr;
+    std::vector<std::pair<xcb_window_t, ReceivedKey>> keys_;
+    std::vector<xcb_colormap_t> colormaps_;
+};
+
+} // namespace x11test

@@ -1,0 +1,108 @@
+// The test bundle through the test host, as Pro Tools loads it.
+
+#include "ProToolsFake.h"
+#include "RtasHost.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string run(const std::string& command)
+{
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return output;
+    std::array<char, 4096> buffer;
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        output.append(buffer.data(), n);
+    return output;
+}
+
+std::set<std::string> definedExports(const std::string& file)
+{
+    std::istringstream lines(run("nm -D --defined-only '" + file + "'"));
+    std::set<std::string> names;
+    std::string address, kind, name;
+    while (lines >> address >> kind >> name)
+        names.insert(name);
+    return names;
+}
+
+const std::string arch = RDX_ARCH;
+
+TEST(RtasEntryBundle, OpensAProcessAndCloses)
+{
+    ProToolsFakeReset();
+    rdx::rtashost::Host host;
+    host.open(rdx::rtashost::probeBundlePath());
+    ASSERT_EQ(host.newPlugIn(), 0);
+    ASSERT_EQ(host.giveCallback(), 0);
+    int32_t index = 0;
+    const uint32_t probeType = 0x50726231;  // 'Prb1'
+    EXPECT_EQ(host.call<rtas::Routine19>(19, probeType, &index), 0);
+    EXPECT_EQ(index, 1);
+    char name[32] = {};
+    EXPECT_EQ(host.call<rtas::Routine5>(5, 0x3F3F3F3Fu, 31, name), 0);
+    EXPECT_STREQ(name, "RtasProbe");
+    uint8_t text[32] = {};
+    EXPECT_EQ(host.call<rtas::Routine108>(108, probeType, index, 2, text), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text), 12), "\x0Bstereo mode");
+    EXPECT_EQ(host.call<rtas::Routine20>(20, probeType, index), 0);
+    EXPECT_EQ(host.call<rtas::Routine20>(20, probeType, index), -7126);
+    EXPECT_EQ(host.call<rtas::Routine20>(20, 0x4E6F6E65u, 1), -7125);  // 'None'
+    host.close();
+    ProToolsFakeCounts counts;
+    ProToolsFakeGetCounts(&counts);
+    EXPECT_EQ(counts.sectionsCreated, 1);
+    EXPECT_EQ(counts.sectionsDeleted, 1);
+    EXPECT_EQ(counts.sectionEnters, counts.sectionLeaves);
+    EXPECT_EQ(counts.objectsCreated, counts.objectsDeleted);
+}
+
+TEST(RtasEntryBundle, ExportsOnlyTheEntryPoints)
+{
+    const std::string bundle = rdx::rtashost::probeBundlePath() + "/Contents/" + arch + "-linux/RtasProbe";
+    EXPECT_EQ(definedExports(bundle),
+              (std::set<std::string>{"NewMachOPlugIn", "CloseMachOPlugIn", "_PI_GetRoutineDescriptor",
+                                     "CProcessGroupUseResourceFile", "CProcessGroupRestoreResourceFile",
+                                     "CProcessGroupGetBundleRef"}));
+    const std::string dae = rdx::rtashost::frameworksFolder() + "/DAE.framework/Contents/" + arch + "-linux/DAE";
+    EXPECT_EQ(definedExports(dae).size(), 37u);
+}
+
+TEST(RtasEntryBundle, FrameworkIdentifiersReadByPlistlib)
+{
+    for (const char* name : {"DAE", "DSI", "DSPManager"}) {
+        const std::string plist = rdx::rtashost::frameworksFolder() + "/" + name + ".framework/Contents/Info.plist";
+        std::string identifier = run("python3 -c \"import plistlib,sys; print(plistlib.load(open(sys.argv[1],'rb'))"
+                                     "['CFBundleIdentifier'])\" '" + plist + "'");
+        EXPECT_EQ(identifier, std::string("com.digidesign.framework.") + name + "\n");
+    }
+}
+
+TEST(RtasEntryBundle, ProbePrintsEverySelector)
+{
+    std::string output = run(std::string("'") + RDX_RTAS_HOST_PATH + "' --bundle '" +
+                             rdx::rtashost::probeBundlePath() + "' probe");
+    std::istringstream lines(output);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "NewMachOPlugIn: 0");
+    const std::set<int> refused = {11, 13, 21, 26, 34, 60, 61, 106, 107, 174, 176};
+    for (int selector = 0; selector <= 176; ++selector) {
+        ASSERT_TRUE(std::getline(lines, line)) << selector;
+        int expected = refused.count(selector) ? -9007 : 0;
+        EXPECT_EQ(line, "selector " + std::to_string(selector) + ": " + std::to_string(expected));
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
+} // namespace

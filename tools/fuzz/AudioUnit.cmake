@@ -1,0 +1,48 @@
+# Fuzz targets for the Audio Unit side: property lists (platform::cf over libplist), the
+# wrapper's FXP/FXB loader with the test fixture plug-in behind it, and its parameter mapping
+# reader. Included by this folder's CMakeLists.txt once RDX_FUZZ and clang are checked. By hand
+# (from the build folder):
+#   bin/PropertyListFuzz -max_total_time=60 -dict=../tools/fuzz/PropertyList.dict corpus/plist ../tools/fuzz/corpus/propertylist
+#   bin/FxpFuzz -max_total_time=60 corpus/fxp tools/fuzz/seeds/fxp
+#   bin/ParameterMappingFuzz -max_total_time=60 corpus/mapping ../tools/fuzz/corpus/parametermapping
+rdx_fuzz_instrument(platform_cf)
+rdx_add_fuzzer(PropertyListFuzz
+  SOURCES PropertyListFuzz.cpp FuzzScratch.h
+  LIBS platform::cf
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/propertylist
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/PropertyList.dict
+  RUNS 3000)
+
+set(rdx_fxp_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/fxp)
+add_executable(FxpSeeds FxpSeeds.cpp)
+target_link_libraries(FxpSeeds PRIVATE au::wrapper)
+add_custom_command(OUTPUT ${rdx_fxp_seeds}/stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_fxp_seeds}
+  COMMAND FxpSeeds ${rdx_fxp_seeds}
+  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_fxp_seeds}/stamp
+  DEPENDS FxpSeeds
+  COMMENT "Writing the FXP/FXB fuzz seeds")
+add_custom_target(FuzzFxpSeeds DEPENDS ${rdx_fxp_seeds}/stamp)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(rdx_fuzz_arch i386)
+else()
+  set(rdx_fuzz_arch ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+rdx_fuzz_instrument(au_wrapper)
+rdx_add_fuzzer(FxpFuzz
+  SOURCES FxpFuzz.cpp FuzzScratch.h
+  LIBS au::wrapper ${CMAKE_DL_LIBS}
+  CORPUS ${rdx_fxp_seeds}
+  RUNS 3000)
+target_include_directories(FxpFuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/au_wrapper)
+target_compile_definitions(FxpFuzz PRIVATE
+  AU_FIXTURE_MODULE="$<TARGET_FILE:AUWrapFixture>"
+  RDX_FUZZ_EXECUTABLE_FOLDER="${rdx_fuzz_arch}-linux")
+add_dependencies(FxpFuzz FuzzFxpSeeds AUWrapFixture)
+
+rdx_add_fuzzer(ParameterMappingFuzz
+  SOURCES ParameterMappingFuzz.cpp FuzzScratch.h
+  LIBS au::wrapper
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/parametermapping
+  RUNS 3000)

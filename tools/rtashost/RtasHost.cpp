@@ -1,0 +1,145 @@
+#include "RtasHost.h"
+
+#include "MacCore.h"
+
+#include <dirent.h>
+
+namespace rdx::rtashost {
+
+namespace {
+Host* current = nullptr;
+}
+
+std::string frameworksFolder() { return RDX_RTAS_FRAMEWORKS_DIR; }
+std::string partialFrameworksFolder() { return RDX_RTAS_FRAMEWORKS_PARTIAL_DIR; }
+std::string probeBundlePath() { return RDX_RTAS_PROBE_BUNDLE_DIR; }
+
+Host::Host(const std::string& frameworks)
+{
+    if (current != nullptr)
+        throw std::runtime_error("rtashost: one host at a time");
+    if (!frameworks.empty())
+        if (DIR* dir = opendir(frameworks.c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (entry->d_name[0] != '.')
+                    CfBundleRegister((frameworks + "/" + entry->d_name).c_str());
+            closedir(dir);
+        }
+    hostResourceFile_ = MacCoreNewResourceMap();
+    registry_ = {&Host::registerStructure, &Host::unregisterStructure, &Host::sendStructure};
+    current = this;
+}
+
+Host::~Host()
+{
+    close();
+    CloseResFile(hostResourceFile_);
+    CfBundleUnregisterAll();
+    current = nullptr;
+}
+
+void Host::open(const std::string& bundlePath)
+{
+    close();
+    CfBundleRef bundle = CfBundleCreate(bundlePath.c_str());
+    if (bundle == nullptr)
+        throw std::runtime_error("rtashost: no bundle at " + bundlePath);
+    if (!CfBundleLoadExecutable(bundle)) {
+        CfBundleRelease(bundle);
+        throw std::runtime_error("rtashost: cannot load the executable of " + bundlePath);
+    }
+    newMachOPlugIn_ = reinterpret_cast<NewMachOPlugInProc>(CfBundleFunction(bundle, "NewMachOPlugIn"));
+    closeMachOPlugIn_ = reinterpret_cast<CloseMachOPlugInProc>(CfBundleFunction(bundle, "CloseMachOPlugIn"));
+    descriptor_ = static_cast<const rtas::RoutineDescriptor*>(CfBundleFunction(bundle, "_PI_GetRoutineDescriptor"));
+    if (newMachOPlugIn_ == nullptr || closeMachOPlugIn_ == nullptr || descriptor_ == nullptr) {
+        CfBundleUnloadExecutable(bundle);
+        CfBundleRelease(bundle);
+        throw std::runtime_error("rtashost: " + bundlePath + " lacks an RTAS entry point");
+    }
+    bundle_ = bundle;
+}
+
+int16_t Host::newPlugIn()
+{
+    if (bundle_ == nullptr)
+        throw std::runtime_error("rtashost: no bundle open");
+    pluginEntered_ = true;
+    return newMachOPlugIn_(reinterpret_cast<PlugInBundleRef>(bundle_));
+}
+
+void Host::close()
+{
+    if (bundle_ == nullptr)
+        return;
+    if (pluginEntered_)
+        closeMachOPlugIn_();
+    pluginEntered_ = false;
+    CfBundleUnloadExecutable(bundle_);
+    CfBundleRelease(bundle_);
+    bundle_ = nullptr;
+    newMachOPlugIn_ = nullptr;
+    closeMachOPlugIn_ = nullptr;
+    descriptor_ = nullptr;
+}
+
+int32_t Host::lookup(uint32_t selector, void** routine) const
+{
+    if (descriptor_ == nullptr)
+        throw std::runtime_error("rtashost: no bundle open");
+    return descriptor_->lookup(selector, routine);
+}
+
+int32_t Host::giveCallback()
+{
+    return call<rtas::Routine14>(14, &Host::callback);
+}
+
+void Host::clearRecords()
+{
+    callbacks_.clear();
+    registryCalls_.clear();
+}
+
+void* Host::exported(const char* name) const
+{
+    return bundle_ == nullptr ? nullptr : CfBundleFunction(bundle_, name);
+}
+
+int16_t Host::callback(int16_t selector, ComponentRecord*, char** handle)
+{
+    if (current == nullptr)
+        return -1;
+    CallbackRecord record{selector, {}};
+    if (handle != nullptr && *handle != nullptr) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*handle);
+        record.block.assign(bytes, bytes + GetHandleSize(handle));
+    }
+    current->callbacks_.push_back(record);
+    if (selector == rtas::callbackStructureRegistry) {
+        if (!current->offerRegistry_)
+            return -1;
+        auto* block = reinterpret_cast<rtas::HostRegistryBlock*>(*handle);
+        *block->registry = &current->registry_;
+    }
+    return 0;
+}
+
+int16_t Host::registerStructure(rtas::StructureRegistry*, void* structure, int32_t kind)
+{
+    current->registryCalls_.push_back({RegistryRecord::Register, structure, kind});
+    return 0;
+}
+
+int16_t Host::unregisterStructure(rtas::StructureRegistry*, void* structure)
+{
+    current->registryCalls_.push_back({RegistryRecord::Unregister, structure, 0});
+    return 0;
+}
+
+int16_t Host::sendStructure(rtas::StructureRegistry*, void* structure, const void*, int32_t bytes)
+{
+    current->registryCalls_.push_back({RegistryRecord::Send, structure, bytes});
+    return 0;
+}
+
+} // namespace rdx::rtashost

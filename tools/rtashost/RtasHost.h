@@ -1,0 +1,102 @@
+#pragma once
+// A small Pro Tools stand-in for tools and tests: it registers the fake host frameworks by
+// identifier, opens an RTAS bundle, enters it through NewMachOPlugIn, fetches routines through
+// the routine descriptor and calls them through their typed signatures, answers the host
+// callback (recording every request; selector 18 hands out a recording structure registry) and
+// closes the bundle. One host per process at a time (the callback is a plain function); main
+// thread only.
+//
+//     rdx::rtashost::Host host;
+//     host.open(rdx::rtashost::probeBundlePath());
+//     host.newPlugIn();                                   // 0
+//     host.giveCallback();                                // selector 14
+//     int32_t index = 0;
+//     host.call<rtas::Routine19>(19, 'Prb1', &index);     // open a process
+//     host.close();
+
+#include "BundleRegistry.h"
+#include "HostRequestBlocks.h"
+#include "RtasRoutines.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rdx::rtashost {
+
+// build/rtas-frameworks and the test bundle, as built in this tree.
+std::string frameworksFolder();
+std::string partialFrameworksFolder();
+std::string probeBundlePath();
+
+struct CallbackRecord {
+    int16_t selector;
+    std::vector<uint8_t> block;
+};
+
+struct RegistryRecord {
+    enum Kind { Register, Unregister, Send } kind;
+    void* structure;
+    int32_t value;   // the kind, or the description's byte count
+};
+
+class Host {
+public:
+    // Registers the frameworks in folder by identifier (none for an empty folder) and opens the
+    // host's own resource map, which stays current.
+    explicit Host(const std::string& frameworks = frameworksFolder());
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Loads the bundle's executable and finds its entries; throws std::runtime_error naming the
+    // bundle or the missing entry.
+    void open(const std::string& bundlePath);
+    int16_t newPlugIn();
+    // CloseMachOPlugIn, then unloads the bundle.
+    void close();
+    bool isOpen() const { return bundle_ != nullptr; }
+
+    // The lookup through the routine descriptor.
+    int32_t lookup(uint32_t selector, void** routine) const;
+    template <class Routine, class... A>
+    auto call(uint32_t selector, A... arguments) const
+    {
+        void* routine = nullptr;
+        if (lookup(selector, &routine) != 0 || routine == nullptr)
+            throw std::runtime_error("rtashost: no routine for selector " + std::to_string(selector));
+        return reinterpret_cast<Routine>(routine)(arguments...);
+    }
+    // Selector 14 with the recording callback.
+    int32_t giveCallback();
+    // Whether the recording callback offers a structure registry (selector 18); on by default.
+    void offerRegistry(bool offer) { offerRegistry_ = offer; }
+
+    const std::vector<CallbackRecord>& callbacks() const { return callbacks_; }
+    const std::vector<RegistryRecord>& registryCalls() const { return registryCalls_; }
+    void clearRecords();
+    // A function the bundle exports (dlsym), or null.
+    void* exported(const char* name) const;
+    CfBundleRef bundle() const { return bundle_; }
+    int16_t hostResourceFile() const { return hostResourceFile_; }
+
+private:
+    static int16_t callback(int16_t selector, ComponentRecord* component, char** handle);
+    static int16_t registerStructure(rtas::StructureRegistry* self, void* structure, int32_t kind);
+    static int16_t unregisterStructure(rtas::StructureRegistry* self, void* structure);
+    static int16_t sendStructure(rtas::StructureRegistry* self, void* structure, const void* words, int32_t bytes);
+
+    CfBundleRef bundle_ = nullptr;
+    NewMachOPlugInProc newMachOPlugIn_ = nullptr;
+    CloseMachOPlugInProc closeMachOPlugIn_ = nullptr;
+    const rtas::RoutineDescriptor* descriptor_ = nullptr;
+    int16_t hostResourceFile_ = 0;
+    bool pluginEntered_ = false;
+    bool offerRegistry_ = true;
+    rtas::StructureRegistry registry_;
+    std::vector<CallbackRecord> callbacks_;
+    std::vector<RegistryRecord> registryCalls_;
+};
+
+} // namespace rdx::rtashost

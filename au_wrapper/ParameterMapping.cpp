@@ -3,6 +3,7 @@
 #include "AUWrapException.h"
 #include "CNumericLocale.h"
 #include "String.h"
+#include "TextLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,27 +59,13 @@ void ParameterMapping::clear()
 void ParameterMapping::read(const char* text, std::size_t size)
 {
     cf::CNumericLocale numbers;
-    std::size_t position = 0;
     bool header = true;
-    while (position < size) {
-        std::size_t end = position;
-        while (end < size && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        // Only the first 2047 characters of a line count; a zero byte ends it early.
-        std::string line(text + position, std::min(end - position, kMaxLineLength));
-        line.resize(std::strlen(line.c_str()));
+    forEachTextLine(text, size, kMaxLineLength, [&](const std::string& line) {
         if (!header)
             readLine(line.c_str());
         header = false;
-        position = end;
-        if (position < size && text[position] == '\r') {
-            ++position;
-            if (position < size && text[position] == '\n')
-                ++position;
-        } else if (position < size && text[position] == '\n') {
-            ++position;
-        }
-    }
+        return true;
+    });
 }
 
 void ParameterMapping::readLine(const char* line)

@@ -1,14 +1,19 @@
 #pragma once
 // The root of every process class: one instance of a plug-in on a host track. Host requests
 // reach it through the group and its process type, which finds it by its 1-based process index.
-// This root holds the identity, the values the type broadcasts, and one operation per forwarded
-// selector answering the library's default (GroupDefaults.h); the derived process classes give
-// them meaning. Main thread, except where a derived class says otherwise.
+// It owns its controls (1-based) and answers the host's control requests; a control index
+// outside 1..count reads as 0 or an empty text and writes nothing. The operations without a
+// meaning here answer the library's default (GroupDefaults.h). This build has no host
+// control-surface message service: values are applied directly. Main thread, except
+// GetBlockRendered/SetBlockRendered, which the render path also uses.
 
 #include "GroupDefaults.h"
 #include "PlugInHostTypes.h"
 #include "SelectorTable.h"
 
+#include <vector>
+
+class CPluginControl;
 class CProcessType;
 
 class CProcess {
@@ -25,11 +30,79 @@ public:
 
 #define RTAS_PROCESS_OP_FWD(op, def, n, types) \
     virtual int32_t op(RTAS_Q##n types) { return RtasDefault::def(RTAS_AQ##n); }
+#define RTAS_PROCESS_OP_FWDH(op, def, n, types)
 #define RTAS_PROCESS_OP_TYP(op, def, n, types)
 #define RTAS_PROCESS_OP_TYPH(op, def, n, types)
 #define RTAS_PROCESS_OPERATION(sel, op, route, lock, def, n, types) RTAS_PROCESS_OP_##route(op, def, n, types)
     RTAS_SELECTOR_TABLE(RTAS_PROCESS_OPERATION)
 #undef RTAS_PROCESS_OPERATION
+
+    // Control list, 1-based. AddControl takes ownership; a null control throws CDAEError(-7053).
+    void AddControl(CPluginControl* control);
+    // Throws CDAEError(-7300) outside 1..count.
+    CPluginControl* GetControl(int32_t index) const;
+    bool IsValidControlIndex(int32_t index) const;
+    int32_t GetControlCount() const { return int32_t(controls_.size()); }
+    // GetNumInputs / GetNumOutputs with a failure thrown as CDAEError.
+    int16_t GetNumInputsChecked();
+    int16_t GetNumOutputsChecked();
+
+    // Host control requests (selector in brackets).
+    virtual int32_t SetGatedValue1(int16_t value);                       // 23
+    virtual int32_t SetGatedValue2(int16_t value);                       // 24
+    virtual bool CanSetGatedValue1() { return false; }
+    virtual bool CanSetGatedValue2() { return false; }
+    virtual int32_t IsInputConnected(int32_t channel, uint8_t* answer);   // 27
+    virtual int32_t IsOutputFree(int32_t channel, uint8_t* answer);       // 28
+    virtual int32_t IsOutputConnected(int32_t channel, uint8_t* answer);  // 29
+    virtual int32_t GetNumControls(int16_t* count);                       // 40
+    virtual int32_t IsControlAutomatable(int32_t control, int16_t* answer);  // 41
+    virtual int32_t GetControlNumSteps(int32_t control, int32_t* steps);     // 42
+    // At most 31 characters; text holds 32.
+    virtual int32_t GetControlName(int32_t control, char* text);             // 44
+    virtual int32_t GetControlValue(int32_t control, int32_t* value);        // 45
+    virtual int32_t SetControlValue(int32_t control, int32_t value);         // 46
+    // Saturates at the 32-bit limits.
+    virtual int32_t IncrementControlValue(int32_t control, int32_t delta);   // 81
+    virtual int32_t GetControlReserved1(int32_t control, int32_t* value);    // 82
+    virtual int32_t IsControlContinuous(int32_t control, int32_t* answer);   // 88
+    virtual int32_t GetControlReserved2(int32_t control, int32_t* value);    // 89
+    // A length above 99 is taken as length - 100; text holds length + 1.
+    virtual int32_t GetControlValueText(int32_t control, int32_t value, char* text, int32_t length);  // 90
+    // Stores the value in the control (no clamping), tells UpdateControlValue, counts a change.
+    virtual int32_t ApplyControlValue(int32_t control, int32_t value);       // 99
+    virtual int32_t ApplyControlIncrement(int32_t control, int32_t delta);   // 100
+    virtual int32_t GetControlDefaultValue(int32_t control, int32_t* value); // 109
+    virtual int32_t GetChangeCount(int32_t* count);                          // 110
+    virtual int32_t HandleSelector130(int32_t value);                        // 130
+    virtual int32_t GetControlNameOfLength(int32_t control, char* text, int32_t length, uint32_t kind,
+                                           int16_t* out);                    // 131
+    virtual int32_t GetMasterBypassControlIndex(int32_t* index);             // 132
+    virtual int32_t SetPlugInSpec(SFicPlugInSpec* spec);                     // 139
+    virtual int32_t GetPlugInSpec(SFicPlugInSpec* spec);                     // 140
+    virtual int32_t GetControlValueFromString(int32_t control, char* text, int32_t* value);  // 175
+    // An error the control raises is answered as its code.
+    virtual int32_t GetControlValueFromText(int32_t control, int32_t* value, const char* text);
+    virtual int32_t GetControlValueString(int32_t control, int32_t value, unsigned char* text, int32_t length);
+    virtual int32_t SetControlDefaultValue(int32_t control, int32_t value);
+    // What the program does with an applied value (the shell passes it to its engine).
+    virtual void UpdateControlValue(int32_t control, int32_t value);
+    // Refreshes the control's view (the shell moves its editor's control).
+    virtual void UpdateCustomUIControl(int32_t control, int32_t value);
+
+    // Table lookups in the type's tables (tables of 16-bit records {key, count, length, values},
+    // ended by key 0; key 1 is the fallback).
+    virtual int32_t GetTableCount(uint32_t code, int16_t key);                                 // 120
+    virtual int32_t GetTableElement(uint32_t code, int16_t key, int16_t page, int16_t item);  // 121
+    virtual int32_t HasTableKey(uint32_t code, int16_t key);                                   // 129
+    // The type's table for a code, or null.
+    virtual const std::vector<uint8_t>* GetTypeTable(uint32_t code);
+
+    // Meters: the render path's peaks since the last fetch (the shell fills them) and the flag
+    // it sets after each block.
+    virtual void GetMeters(int32_t* values, uint8_t* clips);
+    bool GetBlockRendered() const { return blockRendered_ != 0; }
+    void SetBlockRendered(bool rendered) { blockRendered_ = rendered ? 1 : 0; }
 
     // Broadcasts from the type.
     virtual int32_t SetSampleRate(int32_t sampleRate);
@@ -69,4 +142,11 @@ private:
     int32_t broadcastValue_ = 0;
     int8_t timeCodeCode_;
     int32_t timeCodeValue_;
+    int16_t gatedValue1_ = 0;
+    int16_t gatedValue2_ = 0;
+    int32_t changeCount_ = 0;
+    int32_t selector130Value_ = 0;
+    uint8_t blockRendered_ = 1;
+    SFicPlugInSpec plugInSpec_{};
+    std::vector<CPluginControl*> controls_;  // owned
 };

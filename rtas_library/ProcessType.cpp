@@ -2,7 +2,10 @@
 
 #include "DOAUnknown.h"
 #include "FourCharCode.h"
+#include "ProcessGroup.h"
 #include "ProcessGroupInterface.h"
+
+#include "LibHelpers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +16,9 @@ CProcessType::CProcessType()
     sampleRate_ = group != nullptr ? group->GetSampleRate() : 44100;
     timeCode_.code = int8_t(group != nullptr ? group->GetTimeCodeCode() : 5);
     timeCode_.value = group != nullptr ? group->GetTimeCodeValue() : 0;
+    const uint32_t now = TickCount();
+    for (TableEntry& entry : tables_)
+        entry = TableEntry{nullptr, FourCharCode("----"), now};
 }
 
 CProcessType::~CProcessType()
@@ -183,7 +189,99 @@ int32_t CProcessType::HandleSelector18() { return 0; }
 
 int32_t CProcessType::CreateHostInstance(int32_t* newIndex)
 {
+    LoadTables();
     return CreateProcessInstance(newIndex);
+}
+
+int32_t CProcessType::GetTableCount(int32_t index, uint32_t code, int16_t key)
+{
+    CProcess* process = GetProcessByIndex(index);
+    return process == nullptr ? 0 : process->GetTableCount(code, key);
+}
+
+int32_t CProcessType::GetTableElement(int32_t index, uint32_t code, int16_t key, int16_t page, int16_t item)
+{
+    CProcess* process = GetProcessByIndex(index);
+    return process == nullptr ? 0 : process->GetTableElement(code, key, page, item);
+}
+
+int32_t CProcessType::HasTableKey(int32_t index, uint32_t code, int16_t key)
+{
+    CProcess* process = GetProcessByIndex(index);
+    return process == nullptr ? 0 : process->HasTableKey(code, key);
+}
+
+void CProcessType::LoadTables()
+{
+    for (uint32_t code : {FourCharCode("PgTL"), FourCharCode("MkTL"), FourCharCode("PcTL"), FourCharCode("FrTL"),
+                          FourCharCode("HgTL"), FourCharCode("DgEQ"), FourCharCode("DgCP"), FourCharCode("DgGT"),
+                          FourCharCode("BkCS"), FourCharCode("BkSF")})
+        GetTable(code);
+}
+
+const std::vector<uint8_t>* CProcessType::GetTable(uint32_t code)
+{
+    const uint32_t now = TickCount();
+    for (TableEntry& entry : tables_)
+        if (entry.code == code) {
+            entry.tick = now;
+            return entry.table.get();
+        }
+    TableEntry* oldest = nullptr;
+    for (TableEntry& entry : tables_)
+        if (entry.tick != UINT32_MAX && (oldest == nullptr || entry.tick < oldest->tick))
+            oldest = &entry;
+    if (oldest == nullptr)
+        return nullptr;
+    oldest->table = ReadTableResource(code);
+    oldest->code = code;
+    oldest->tick = now;
+    return oldest->table.get();
+}
+
+void CProcessType::GetDisplayName(unsigned char* name)
+{
+    const uint32_t id = GetTypeID();
+    name[0] = 4;
+    for (int i = 0; i < 4; ++i)
+        name[1 + i] = uint8_t(id >> (24 - 8 * i));
+}
+
+std::unique_ptr<std::vector<uint8_t>> CProcessType::ReadTableResource(uint32_t code)
+{
+    unsigned char name[256];
+    GetDisplayName(name);
+    const int16_t previous = CProcessGroup::UseResourceFile();
+    Handle resource = Get1NamedResource(code, name);
+    if (resource != nullptr) {
+        int16_t id = 0;
+        ResType type = 0;
+        Str255 ownName;
+        GetResInfo(resource, &id, &type, ownName);
+        if (!PStringEqual(ownName, name)) {
+            // The look-up ignores case: search the exact name, from the last resource down.
+            resource = nullptr;
+            for (int16_t index = Count1Resources(code); index >= 1 && resource == nullptr; --index) {
+                Handle candidate = Get1IndResource(code, index);
+                if (candidate == nullptr)
+                    continue;
+                GetResInfo(candidate, &id, &type, ownName);
+                if (PStringEqual(ownName, name))
+                    resource = candidate;
+            }
+        }
+    }
+    std::unique_ptr<std::vector<uint8_t>> table;
+    if (resource != nullptr) {
+        DetachResource(resource);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*resource);
+        table = std::make_unique<std::vector<uint8_t>>(bytes, bytes + GetHandleSize(resource));
+        table->push_back(0);
+        table->push_back(0);
+        DisposeHandle(resource);
+    }
+    CProcessGroup::RestoreResourceFile(previous);
+    return table;
 }
 
 int32_t CProcessType::CreateProcessInstance(int32_t*) { return 0; }

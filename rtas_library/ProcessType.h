@@ -10,6 +10,8 @@
 #include "Process.h"
 #include "SelectorTable.h"
 
+#include <array>
+#include <memory>
 #include <vector>
 
 class CProcessGroup;
@@ -37,6 +39,7 @@ public:
         CProcess* process = GetProcessByIndex(a1); \
         return process == nullptr ? DAEErr::NoProcessAtIndex : process->op(RTAS_AQ##n); \
     }
+#define RTAS_TYPE_OP_FWDH(op, def, n, types) RTAS_TYPE_OP_FWD(op, def, n, types)
 #define RTAS_TYPE_OP_TYP(op, def, n, types) \
     virtual int32_t op(RTAS_T##n types) { return RtasDefault::def(RTAS_AT##n); }
 #define RTAS_TYPE_OP_TYPH(op, def, n, types)
@@ -53,6 +56,21 @@ public:
     virtual int32_t GetStemFormats(int32_t index, SFicPlugInStemFormats* formats);
     virtual int32_t HandleSelector166(int32_t index, char* flag, int32_t* value);
     virtual int32_t HandleSelector167(int32_t index, int32_t* value);
+
+    // Table operations: for an absent process they answer 0, not -7126.
+    virtual int32_t GetTableCount(int32_t index, uint32_t code, int16_t key);
+    virtual int32_t GetTableElement(int32_t index, uint32_t code, int16_t key, int16_t page, int16_t item);
+    virtual int32_t HasTableKey(int32_t index, uint32_t code, int16_t key);
+    // Reads the ten tables of the plug-in ('PgTL' ... 'BkSF') through the cache.
+    virtual void LoadTables();
+    // The resource of that type named by GetDisplayName, copied with two zero bytes after it;
+    // null when there is none. The previous resource file is current again afterwards.
+    virtual std::unique_ptr<std::vector<uint8_t>> ReadTableResource(uint32_t code);
+    // The table of a code through the 10-entry cache (the entry used longest ago is replaced);
+    // null when the resource does not exist or every entry's tick is the largest.
+    virtual const std::vector<uint8_t>* GetTable(uint32_t code);
+    // The type id as a length-prefixed string of 4 characters.
+    virtual void GetDisplayName(unsigned char* name);
 
     virtual int32_t GetTypeName(int32_t index, char* text);   // "Unnamed"
     virtual uint32_t GetTypeID();                              // 'swCl'
@@ -107,4 +125,12 @@ private:
     int32_t hostSetting_ = 0;
     SFicTimeCodeInfo timeCode_{};
     std::vector<CProcess*> processes_;
+
+    struct TableEntry {
+        std::unique_ptr<std::vector<uint8_t>> table;
+        uint32_t code;
+        uint32_t tick;
+    };
+    static constexpr size_t tableCacheSize = 10;
+    std::array<TableEntry, tableCacheSize> tables_;
 };

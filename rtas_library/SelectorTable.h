@@ -3,8 +3,10 @@
 // and (FWD) the process. One row per selector:
 //   X(selector, operation, route, lock rule, default, number of host arguments, (host argument types))
 // route FWD: the group finds the type by the first argument, the type the process by the second;
+//       FWDH: as FWD, with the process's operation written out in CProcess;
 //       TYP: the type answers (its operation gets the arguments after the type id);
-//       TYPH: the type answers with an operation written out in CProcessType.
+//       TYPH: the type answers with an operation written out in CProcessType (and, where it
+//       forwards, the process's in CProcess).
 // lock  LK: the group's lock while the flag is non-zero; LK98: only above 98 (selectors 0 and 47);
 //       LK99: only above 99 (105, 144).
 // default: the group interface's answer, from RtasDefault (ZE<k> clears the k-th argument from
@@ -31,23 +33,23 @@ using u8 = uint8_t;
     X(10, GetNumInputs, TYPH, LK, ZE<1>, 3, (u32, i32, i16*)) \
     X(15, HandleSelector15, FWD, LK, R0, 3, (u32, i32, EventRecord*)) \
     X(17, GetNumOutputs, TYPH, LK, ZE<1>, 3, (u32, i32, i16*)) \
-    X(23, SetGatedValue1, FWD, LK, R0, 3, (u32, i32, i16)) \
-    X(24, SetGatedValue2, FWD, LK, R0, 3, (u32, i32, i16)) \
+    X(23, SetGatedValue1, FWDH, LK, R0, 3, (u32, i32, i16)) \
+    X(24, SetGatedValue2, FWDH, LK, R0, 3, (u32, i32, i16)) \
     X(25, HandleSelector25, TYP, LK, ZE<1>, 2, (u32, i32*)) \
-    X(27, IsInputConnected, FWD, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
-    X(28, IsOutputFree, FWD, LK, ONE, 4, (u32, i32, i32, u8*)) \
-    X(29, IsOutputConnected, FWD, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
+    X(27, IsInputConnected, FWDH, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
+    X(28, IsOutputFree, FWDH, LK, ONE, 4, (u32, i32, i32, u8*)) \
+    X(29, IsOutputConnected, FWDH, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
     X(30, ConnectInput, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
     X(31, ConnectOutput, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
     X(32, DisconnectInput, FWD, LK, R0, 3, (u32, i32, i32)) \
     X(33, DisconnectOutput, FWD, LK, R0, 3, (u32, i32, i32)) \
     X(39, SetBypass, FWD, LK, R0, 4, (u32, i32, i32, u8)) \
-    X(40, GetNumControls, FWD, LK, ZE<1>, 3, (u32, i32, i16*)) \
-    X(41, IsControlAutomatable, FWD, LK, ZE<1>, 4, (u32, i32, i32, i16*)) \
-    X(42, GetControlNumSteps, FWD, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
-    X(44, GetControlName, FWD, LK, ZE<1>, 4, (u32, i32, i32, char*)) \
-    X(45, GetControlValue, FWD, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
-    X(46, SetControlValue, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
+    X(40, GetNumControls, FWDH, LK, ZE<1>, 3, (u32, i32, i16*)) \
+    X(41, IsControlAutomatable, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i16*)) \
+    X(42, GetControlNumSteps, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
+    X(44, GetControlName, FWDH, LK, ZE<1>, 4, (u32, i32, i32, char*)) \
+    X(45, GetControlValue, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
+    X(46, SetControlValue, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
     X(47, SetView, FWD, LK98, R0, 3, (u32, i32, OpaqueGrafPtr*)) \
     X(48, MoveView, FWD, LK, R0, 3, (u32, i32, Point)) \
     X(49, SetAutoTimeRampData, FWD, LK, R0, 4, (u32, i32, i32, SFicAutoTimeRampData*)) \
@@ -67,43 +69,43 @@ using u8 = uint8_t;
     X(71, HandleSelector71, FWD, LK, R0, 4, (u32, i32, i32, u8)) \
     X(79, HandleSelector79, TYP, LK, ZE<1>, 2, (u32, i16*)) \
     X(80, HandleSelector80, FWD, LK, ZE<1>, 3, (u32, i32, i16*)) \
-    X(81, IncrementControlValue, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
-    X(82, GetControlReserved1, FWD, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
+    X(81, IncrementControlValue, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
+    X(82, GetControlReserved1, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
     X(85, GetProcessNameID, FWD, LK, ZE<1>, 3, (u32, i32, void**)) \
     X(86, GetControlNameID, FWD, LK, ZE<1>, 4, (u32, i32, i32, void**)) \
     X(87, ChooseControl, FWD, LK, R0, 4, (u32, i32, Point, i32*)) \
-    X(88, IsControlContinuous, FWD, LK, ONE, 4, (u32, i32, i32, i32*)) \
-    X(89, GetControlReserved2, FWD, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
-    X(90, GetControlValueText, FWD, LK, ZE<2>, 6, (u32, i32, i32, i32, char*, i32)) \
+    X(88, IsControlContinuous, FWDH, LK, ONE, 4, (u32, i32, i32, i32*)) \
+    X(89, GetControlReserved2, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
+    X(90, GetControlValueText, FWDH, LK, ZE<2>, 6, (u32, i32, i32, i32, char*, i32)) \
     X(92, GetTypeKind, TYPH, LK, E7000, 2, (u32, i32*)) \
     X(94, GetDefaultStreamFormat, FWD, LK, E7000, 5, (u32, i32, i16, i16, char*)) \
     X(95, CheckStreamFormat, FWD, LK, E7000, 5, (u32, i32, i16, i16, char*)) \
     X(96, HandleSelector96, FWD, LK, E7000, 6, (u32, i32, i16, i16, i16, i16*)) \
     X(97, HandleSelector97, FWD, LK, E7000, 7, (u32, i32, i16, i16, i16, i16, char*)) \
-    X(99, ApplyControlValue, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
-    X(100, ApplyControlIncrement, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
+    X(99, ApplyControlValue, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
+    X(100, ApplyControlIncrement, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
     X(101, HandleSelector101, FWD, LK, E7000, 2, (u32, i32)) \
     X(102, HandleSelector102, FWD, LK, E7000, 4, (u32, i32, i32, i32)) \
     X(103, HandleSelector103, FWD, LK, E7000, 5, (u32, i32, i16, i32, i32*)) \
     X(104, HandleSelector104, FWD, LK, E7000, 3, (u32, i32, i32*)) \
     X(105, HandleSelector105, FWD, LK99, E7000, 3, (u32, i32, i32*)) \
-    X(109, GetControlDefaultValue, FWD, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
-    X(110, GetChangeCount, FWD, LK, R0, 3, (u32, i32, i32*)) \
-    X(120, GetTableCount, FWD, LK, R0, 4, (u32, i32, u32, i16)) \
-    X(121, GetTableElement, FWD, LK, R0, 6, (u32, i32, u32, i16, i16, i16)) \
+    X(109, GetControlDefaultValue, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
+    X(110, GetChangeCount, FWDH, LK, R0, 3, (u32, i32, i32*)) \
+    X(120, GetTableCount, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \
+    X(121, GetTableElement, TYPH, LK, R0, 6, (u32, i32, u32, i16, i16, i16)) \
     X(126, GetControlViewState, FWD, LK, ZZ, 5, (u32, i32, i32, i16*, i16*)) \
     X(127, SetControlViewState, FWD, LK, R0, 5, (u32, i32, i32, i16, i16)) \
     X(128, CompareChunk, FWD, LK, E9007Z, 4, (u32, i32, SFicPlugInChunk*, u8*)) \
-    X(129, HasTableKey, FWD, LK, R0, 4, (u32, i32, u32, i16)) \
-    X(130, HandleSelector130, FWD, LK, R0, 3, (u32, i32, i32)) \
-    X(131, GetControlNameOfLength, FWD, LK, ZE<4>, 7, (u32, i32, i32, char*, i32, u32, i16*)) \
-    X(132, GetMasterBypassControlIndex, FWD, LK, ZE<1>, 3, (u32, i32, i32*)) \
+    X(129, HasTableKey, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \
+    X(130, HandleSelector130, FWDH, LK, R0, 3, (u32, i32, i32)) \
+    X(131, GetControlNameOfLength, FWDH, LK, ZE<4>, 7, (u32, i32, i32, char*, i32, u32, i16*)) \
+    X(132, GetMasterBypassControlIndex, FWDH, LK, ZE<1>, 3, (u32, i32, i32*)) \
     X(133, HandleSelector133, TYPH, LK, R0, 5, (u32, i32, u32, u32, i32*)) \
     X(134, HandleSelector134, FWD, LK, R0, 3, (u32, i32, u32*)) \
     X(135, GetSpecialControlIndex, FWD, LK, R0, 4, (u32, i32, u32, u32*)) \
     X(137, GetStemFormats, TYPH, LK, STEMS, 3, (u32, i32, SFicPlugInStemFormats*)) \
-    X(139, SetPlugInSpec, FWD, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \
-    X(140, GetPlugInSpec, FWD, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \
+    X(139, SetPlugInSpec, FWDH, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \
+    X(140, GetPlugInSpec, FWDH, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \
     X(141, HandleSelector141, FWD, LK, R0, 5, (u32, i32, SFicPlugInSpec*, i32, i32*)) \
     X(142, HandleSelector142, FWD, LK, R0, 5, (u32, i32, SFicPlugInSpec*, i32, i32*)) \
     X(143, HandleSelector143, FWD, LK, R0, 4, (u32, i32, i32, u8)) \
@@ -137,7 +139,7 @@ using u8 = uint8_t;
     X(171, HandleSelector171, FWD, LK, R0, 3, (u32, i32, void*)) \
     X(172, GetComponentInterface, FWD, LK, ZE<1>, 3, (u32, i32, IACFUnknown**)) \
     X(173, HandleSelector173, FWD, LK, E7000, 2, (u32, i32)) \
-    X(175, GetControlValueFromString, FWD, LK, E9007Z, 5, (u32, i32, i32, char*, i32*))
+    X(175, GetControlValueFromString, FWDH, LK, E9007Z, 5, (u32, i32, i32, char*, i32*))
 
 // Argument lists by count: all host arguments (P), without the type id (T), without the type id
 // and the process index (Q); and the matching argument names.

@@ -39,6 +39,12 @@ KeyChannels KeyLookup::channels(int velocity) const noexcept
     return view(0, -1, -1);
 }
 
+bool KeyLookup::operator==(const KeyLookup& other) const noexcept
+{
+    return types_ == other.types_ && ranges_ == other.ranges_ && layers_ == other.layers_ &&
+           channels_ == other.channels_;
+}
+
 KeyChannels KeyLookup::view(std::size_t layer, int velStart, int velEnd) const noexcept
 {
     if (layer >= layers_.size())

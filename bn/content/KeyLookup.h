@@ -49,14 +49,19 @@ public:
     // selects the layer, layer 0 plays when none does.
     KeyChannels channels(int velocity) const noexcept;
 
+    // Whether two records answer alike for every velocity: the same types, ranges and channels.
+    bool operator==(const KeyLookup& other) const noexcept;
+
 private:
     struct Range {
         int start;
         int end;
+        bool operator==(const Range& o) const noexcept { return start == o.start && end == o.end; }
     };
     struct Block {   // a layer's channels inside channels_
         std::size_t first;
         std::size_t count;
+        bool operator==(const Block& o) const noexcept { return first == o.first && count == o.count; }
     };
 
     KeyChannels view(std::size_t layer, int velStart, int velEnd) const noexcept;
@@ -79,6 +84,7 @@ public:
     void rebuild(const SetupData& setup, const std::string& mapName, int key);
 
     // Audio thread: the record of `key`; an empty one (no types, no channels) outside 0..199.
+    // The loader thread may read any record.
     const KeyLookup& operator[](int key) const noexcept;
 
 private:

@@ -88,10 +88,15 @@ void SetupDataLocal::loadKit(const std::string& name)
     if (!releaseStaleKeys())
         return;
     for (int key = 0; key < keySlotCount; ++key) {
+        const boost::shared_ptr<Key>& newKey = kit.keys[static_cast<std::size_t>(key)];
+        if (stop_.exchange(false, std::memory_order_acq_rel))
+            return;
+        if (keepsItsContent(key, name, newKey))
+            continue;
         if (!enterKey(key))
             return;
         try {
-            swapKey(key, name, kit.keys[static_cast<std::size_t>(key)]);
+            swapKey(key, name, newKey);
         } catch (const std::exception& e) {
             // The key stays empty; the rest of the kit still loads.
             const std::string text = e.what();
@@ -100,6 +105,26 @@ void SetupDataLocal::loadKit(const std::string& name)
         }
     }
     lastLoadStopped_ = false;
+}
+
+bool SetupDataLocal::keepsItsContent(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey)
+{
+    boost::shared_ptr<Key>& slot = active_->keys[static_cast<std::size_t>(key)];
+    if (slot == newKey)
+        return true;   // empty in both, or the kit's own key already
+    if (!slot || !newKey)
+        return false;
+    Channels oldOnly;
+    Channels newOnly;
+    getChannels(activeMap, key, oldOnly);
+    getChannels(kitName, key, newOnly);
+    compareAndDeleteTheSame(oldOnly, newOnly);
+    if (!oldOnly.empty() || !newOnly.empty() || !(KeyLookup::build(*this, kitName, key) == keys_[key]))
+        return false;
+    // The same channels, counted once for the key either way, and a record that answers alike:
+    // the audio thread sees no change, so the slot moves to the kit's key without a handshake.
+    slot = newKey;
+    return true;
 }
 
 void SetupDataLocal::reloadKit()

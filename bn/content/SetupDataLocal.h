@@ -19,10 +19,11 @@ namespace bn {
 //
 // It reads the kit description at construction and adds the key map "active", which holds, slot
 // by slot, the Key objects of the kit whose channels are loaded (an empty slot: nothing loaded).
-// loadKit (loader thread) walks the 200 key slots and, for each, meets the audio thread in the
-// handshake (see Handshake) before it touches the slot: it releases what only the old content
-// used, loads what only the new one uses, keeps what both share, and rebuilds the key's lookup
-// record, all inside the key's window. The audio thread reads the records (getKeyLookup) for
+// loadKit (loader thread) walks the 200 key slots and, for each slot whose content changes,
+// meets the audio thread in the handshake (see Handshake) before it touches the slot: it releases
+// what only the old content used, loads what only the new one uses, keeps what both share, and
+// rebuilds the key's lookup record, all inside the key's window. A slot empty in both, or with the
+// same channels and an equal record, takes no handshake: its key plays on through the load. The audio thread reads the records (getKeyLookup) for
 // every key but the loading key, without a lock.
 //
 // Streams carry the rate they were loaded at. A load first empties, key by key, every slot that
@@ -36,8 +37,8 @@ public:
     SetupDataLocal(const std::string& xmlPath, const std::string& dataFolder);
     ~SetupDataLocal() override;
 
-    // Loader thread. Swaps "active" to the kit `name`, key by key, one handshake per key, defined
-    // or not. A set stop flag ends it at the next key boundary (the flag is cleared then); keys
+    // Loader thread. Swaps "active" to the kit `name`, key by key, one handshake per key whose
+    // content changes. A set stop flag ends it at the next key boundary (the flag is cleared then); keys
     // already swapped keep the new kit, the next load compares against that mixed state.
     // Throws std::logic_error "SetupDataLocal::loadKit: The kit name does not exist : <name>" or
     // "... The map name does not exist : <name>" before touching anything. A sample that cannot
@@ -74,6 +75,10 @@ public:
 private:
     // Stop flag check, handshake, stop flag check. True when key `key` is released to the loader.
     bool enterKey(int key);
+    // True when slot `key` of "active" needs no handshake to become the kit's `newKey`: empty in
+    // both, already that key, or the same channels with a record that answers alike (the slot
+    // then takes `newKey` at once). The audio thread keeps playing such a key through the load.
+    bool keepsItsContent(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey);
     // Empties the slots that hold a stream of another rate. False when stopped.
     bool releaseStaleKeys();
     bool holdsStaleStream(int key) const;

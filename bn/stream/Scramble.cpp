@@ -4,11 +4,15 @@ namespace bn {
 
 namespace {
 
+constexpr uint32_t stepFactor = 48271;
+constexpr uint32_t stepModulus = 44488;
+constexpr int64_t stepDivisor = 103661183124337LL;   // 48271 x (2^31 - 1)
+
 // One step of the key stream. The second term's divisor is the full modulus product (not 44488)
 // as the file format fixes it; for every state below 2^31 that term is 0.
 int64_t nextState(int64_t x) noexcept
 {
-    int64_t next = 48271 * (x % 44488) - 3399 * (x / 103661183124337LL);
+    int64_t next = stepFactor * (x % stepModulus) - 3399 * (x / stepDivisor);
     if (next < 0)
         next += 2147483647;
     return next;
@@ -41,10 +45,8 @@ std::string scrambleNamePart(const std::string& path)
     return path.substr(range.start, range.length);
 }
 
-void unscramble(unsigned char* bytes, std::size_t count, const std::string& path) noexcept
+int64_t scrambleSeed(const std::string& path) noexcept
 {
-    if (count == 0)
-        return;
     int64_t seed = 0;
     // The key text is the name part followed by scrambleKey; it is summed without building it so
     // that this function cannot throw.
@@ -56,12 +58,55 @@ void unscramble(unsigned char* bytes, std::size_t count, const std::string& path
     const NameRange range = namePartRange(path);
     addToSeed(path.data() + range.start, range.length);
     addToSeed(scrambleKey, sizeof(scrambleKey) - 1);
+    return seed;
+}
 
-    int64_t state = seed;
+void unscramblePlain(unsigned char* bytes, std::size_t count, const std::string& path) noexcept
+{
+    if (count == 0)
+        return;
+    int64_t state = scrambleSeed(path);
     for (std::size_t i = 0; i < count; ++i) {
         state = nextState(state);
         bytes[i] ^= static_cast<unsigned char>(state & 0xFF);
     }
+}
+
+void unscramble(unsigned char* bytes, std::size_t count, const std::string& path) noexcept
+{
+    if (count == 0)
+        return;
+    const int64_t seed = scrambleSeed(path);
+    // The step's second term is 0 for every state below the full modulus product; a seed that
+    // large (a name part of some hundred thousand characters) takes the plain loop.
+    if (seed < 0 || seed >= stepDivisor) {
+        unscramblePlain(bytes, count, path);
+        return;
+    }
+    // With the second term 0, state(i + 1) = stepFactor x r(i) with r(i) = state(i) mod
+    // stepModulus, so r(i + 1) = (stepFactor x r(i)) mod stepModulus: a multiplicative
+    // congruential sequence modulo 44488 whose byte i is the low byte of stepFactor x r(i).
+    // Lane j takes the bytes j, j + lanes, j + 2 lanes, ...: it starts at r(j) and jumps ahead by
+    // the multiplier stepFactor^lanes mod 44488. Every product stays below 2^31; the lanes are
+    // independent, so the compiler runs them side by side in vector registers.
+    constexpr std::size_t lanes = 64;
+    uint32_t r[lanes];
+    uint32_t state = static_cast<uint32_t>(seed % stepModulus);
+    uint32_t jump = 1;
+    for (std::size_t j = 0; j < lanes; ++j) {
+        r[j] = state;
+        state = (stepFactor * state) % stepModulus;
+        jump = (stepFactor * jump) % stepModulus;
+    }
+    std::size_t i = 0;
+    for (; i + lanes <= count; i += lanes) {
+        for (std::size_t j = 0; j < lanes; ++j) {
+            bytes[i + j] ^= static_cast<unsigned char>(stepFactor * r[j]);
+            r[j] = (jump * r[j]) % stepModulus;
+        }
+    }
+    for (std::size_t j = 0; i < count; ++i, ++j)
+        bytes[i] ^= static_cast<unsigned char>(stepFactor * r[j]);
 }
 
 }  // namespace bn

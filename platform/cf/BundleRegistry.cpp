@@ -75,7 +75,7 @@ void destroyIfUnused(CfBundle* bundle)
 {
     if (bundle->references > 0 || bundle->registered || bundle == mainBundle)
         return;
-    while (bundle->loads-- > 0)
+    if (bundle->loads > 0)
         bundle->value->unloadExecutable();
     bundle->value->release();
     byFolder().erase(bundle->folder);
@@ -159,7 +159,8 @@ extern "C" const char* CfBundleFolder(CfBundleRef bundle)
 
 extern "C" uint8_t CfBundleLoadExecutable(CfBundleRef bundle)
 {
-    if (bundle == nullptr || !bundle->value->loadExecutable())
+    // The bundle value opens the executable once; the table counts the loads on top of it.
+    if (bundle == nullptr || (bundle->loads == 0 && !bundle->value->loadExecutable()))
         return 0;
     ++bundle->loads;
     return 1;
@@ -174,8 +175,8 @@ extern "C" void CfBundleUnloadExecutable(CfBundleRef bundle)
 {
     if (bundle == nullptr || bundle->loads == 0)
         return;
-    --bundle->loads;
-    bundle->value->unloadExecutable();
+    if (--bundle->loads == 0)
+        bundle->value->unloadExecutable();
 }
 
 extern "C" void* CfBundleFunction(CfBundleRef bundle, const char* name)

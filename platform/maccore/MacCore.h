@@ -45,7 +45,7 @@ Size GetHandleSize(Handle h);
 OSErr MemError(void);
 
 // Resource Manager. Maps are numbered from 1 in the order they open; 0 means none. Get1* calls
-// look in the current map only; the resources they answer belong to the map until detached.
+// look in the current map only (names compare without regard to case); the resources they answer belong to the map until detached.
 int16_t CurResFile(void);
 void UseResFile(int16_t refNum);
 OSErr ResError(void);

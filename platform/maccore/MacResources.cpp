@@ -2,6 +2,7 @@
 #include "MacCoreState.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -199,8 +200,14 @@ extern "C" Handle Get1NamedResource(ResType type, ConstStr255Param name)
     if (map == nullptr || name == nullptr)
         return nullptr;
     std::string wanted(reinterpret_cast<const char*>(name + 1), name[0]);
+    // As on the Mac, names compare without regard to case.
+    auto sameName = [&](const std::string& candidate) {
+        return candidate.size() == wanted.size() &&
+               std::equal(candidate.begin(), candidate.end(), wanted.begin(),
+                          [](char a, char b) { return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b)); });
+    };
     for (auto& resource : map->resources)
-        if (resource.type == type && resource.name == wanted)
+        if (resource.type == type && sameName(resource.name))
             return load(resource);
     return nullptr;
 }

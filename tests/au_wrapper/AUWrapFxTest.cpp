@@ -1,4 +1,5 @@
 #include "AUWrapException.h"
+#include "Failures.h"
 #include "FixtureBundle.h"
 #include "FxpCodec.h"
 #include "MainPath.h"
@@ -208,11 +209,13 @@ TEST(AUWrapFx, BadBlocksThrowAndChangeNothing)
     ASSERT_EQ(program.size(), 364u);
     ASSERT_EQ(bank.size(), 520u);
 
-    enum Kind { EndOfFile, Format };
+    using autest::FailureKind;
+    constexpr FailureKind EndOfFile = FailureKind::EndOfFile;
+    constexpr FailureKind Format = FailureKind::Format;
     struct BadCase {
         std::string name;
         std::vector<uint8_t> block;
-        Kind kind;
+        FailureKind kind;
         const char* text;
     };
     const char* const eof = "End of file error";
@@ -267,16 +270,9 @@ TEST(AUWrapFx, BadBlocksThrowAndChangeNothing)
         open.control().values[0].assign(77, 0.9f);
         open.control().names[0] = "Kept";
         open.journal().clear();
-        try {
-            open.plugIn->loadFXPOrFXB(c.block.data(), c.block.size());
-            ADD_FAILURE() << "loaded";
-        } catch (const EOFException& failure) {
-            EXPECT_EQ(c.kind, EndOfFile);
-            EXPECT_STREQ(failure.what(), c.text);
-        } catch (const FormatException& failure) {
-            EXPECT_EQ(c.kind, Format);
-            EXPECT_STREQ(failure.what(), c.text);
-        }
+        const autest::Failure failure = autest::failureOf([&] { open.plugIn->loadFXPOrFXB(c.block.data(), c.block.size()); });
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(failure.text, c.text);
         EXPECT_EQ(open.journal(), std::vector<std::string>{});
         EXPECT_EQ(open.control().values[0], std::vector<float>(77, 0.9f));
     }

@@ -1,6 +1,7 @@
 #include "AUWrapComponent.h"
 #include "AUWrapException.h"
 #include "AuParameters.h"
+#include "ComponentManager.h"
 #include "FixtureBundle.h"
 #include "MainPath.h"
 #include "Notifications.h"
@@ -281,35 +282,46 @@ TEST(AUWrapProperty, ConnectionsAndRenderCallbacks)
 {
     FixtureUnit fixture([](FixtureControl& c) { c.inputs = 2; });
     AUWrapComponent& unit = *fixture.unit;
-    // The source unit's output format comes through the Component Manager's property read.
+    // The source unit's output format comes through the Component Manager: its entry answers
+    // GetProperty with the arguments packed last first.
     static StreamDescription sourceFormat = floatFormat(2, 48000.0);
-    setPropertyReader([](AudioUnitInstance, uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t* size) -> int32_t {
-        if (id != kPropertyStreamFormat || scope != kScopeOutput || element != 3)
+    ComponentDescription description;
+    description.type = 0x61756678;  // 'aufx'
+    Component sourceComponent = registerComponent(description, "Test: Source", 1, [](ComponentParameters* p, void*) -> int32_t {
+        if (p->what == kComponentOpenSelect || p->what == kComponentCloseSelect)
+            return kNoErr;
+        if (p->what != kAudioUnitGetPropertySelect || p->paramSize != 6 * sizeof(intptr_t))
+            return kBadComponentSelector;
+        const intptr_t* args = p->params;  // size, data, element, scope, id, instance
+        if (args[4] != intptr_t(kPropertyStreamFormat) || args[3] != intptr_t(kScopeOutput) || args[2] != 3)
             return kInvalidElement;
-        std::memcpy(data, &sourceFormat, sizeof sourceFormat);
-        *size = sizeof sourceFormat;
+        std::memcpy(reinterpret_cast<void*>(args[1]), &sourceFormat, sizeof sourceFormat);
+        *reinterpret_cast<uint32_t*>(args[0]) = sizeof sourceFormat;
         return kNoErr;
     });
-    int source = 0;
-    Connection connection{&source, 3, 0};
+    int32_t status = -1;
+    ComponentInstance source = openComponent(sourceComponent, &status);
+    ASSERT_EQ(status, kNoErr);
+    Connection connection{source, 3, 0};
     unit.setProperty(kPropertyMakeConnection, kScopeInput, 0, &connection, 16);
     EXPECT_EQ(unit.sampleRate(), 48000.0);
-    Connection wrongInput{&source, 3, 1};
+    Connection wrongInput{source, 3, 1};
     EXPECT_EQ(statusOf([&] { unit.setProperty(kPropertyMakeConnection, kScopeInput, 0, &wrongInput, 16); }), kInvalidPropertyValue);
-    Connection failing{&source, 5, 0};
+    Connection failing{source, 5, 0};
     EXPECT_EQ(statusOf([&] { unit.setProperty(kPropertyMakeConnection, kScopeInput, 0, &failing, 16); }), kInvalidElement);
     // A connected input bus takes no rate of its own.
     EXPECT_FALSE(unit.getPropertyInfo(kPropertySampleRate, kScopeInput, 0).writable);
 
     clearNotificationLog();
-    RenderCallback callback{reinterpret_cast<void*>(&statusOf), &source};
+    RenderCallback callback{reinterpret_cast<void*>(&statusOf), source};
     unit.setProperty(kPropertySetRenderCallback, kScopeInput, 0, &callback, 16);
     EXPECT_EQ(propertyEvents(), (std::vector<std::vector<uint32_t>>{{1, 1, 0}, {23, 1, 0}}));
     EXPECT_TRUE(unit.getPropertyInfo(kPropertySampleRate, kScopeInput, 0).writable);
     clearNotificationLog();
     unit.setProperty(kPropertyMakeConnection, kScopeInput, 0, &connection, 16);
     EXPECT_EQ(propertyEvents(), (std::vector<std::vector<uint32_t>>{{1, 1, 0}, {23, 1, 0}}));
-    setPropertyReader(nullptr);
+    EXPECT_EQ(closeComponent(source), kNoErr);
+    unregisterComponent(sourceComponent);
 }
 
 TEST(AUWrapProperty, BypassTailAndLatency)

@@ -15,7 +15,6 @@
 namespace bn {
 namespace {
 
-using test::allKeys;
 using test::bytesOf;
 using test::concat;
 
@@ -100,7 +99,8 @@ struct DataLoadTest : testing::Test {
 TEST_F(DataLoadTest, SwapsKitsKeyByKeyLoadingAndReleasingOnlyTheChannelsThatDiffer)
 {
     start();
-    load("Natural", 200);
+    load("Natural", 4);
+    EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 42})) << "only the keys that change";
     EXPECT_EQ(events.values(), naturalFromNothing);
     test::expectConsistent(*loader);
     const auto* stream = dynamic_cast<const AudioStreamInt24*>(channel("snare-room.wav").stream.get());
@@ -113,9 +113,10 @@ TEST_F(DataLoadTest, SwapsKitsKeyByKeyLoadingAndReleasingOnlyTheChannelsThatDiff
     for (const char* file : {"kick.wav", "snare-soft.wav", "snare-room.wav", "snare-hard.wav"})
         folder.removeSample(file);
     events.clear();
-    load("Processed", 400);
+    load("Processed", 7);
 
-    EXPECT_EQ(audio.served(), concat(allKeys(), allKeys()));
+    // 36 and 40 have the same channels and records in both kits: no handshake.
+    EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 42, 38, 42, 45}));
     // 38: the snare's three files only counted down (40 keeps them), snare-p read; 42: hat
     // released; 45: tom read.
     EXPECT_EQ(events.values(), totals(naturalBytes, {0, 0, 0, snareP, -hat, tom}));
@@ -132,15 +133,15 @@ TEST_F(DataLoadTest, SwapsKitsKeyByKeyLoadingAndReleasingOnlyTheChannelsThatDiff
 TEST_F(DataLoadTest, RequestForTheLoadedKitReadsAndFreesNothing)
 {
     start();
-    load("Processed", 200);
+    load("Processed", 4);
     const auto before = test::loadedRates(*loader);
     const boost::shared_ptr<AudioStream> tomStream = channel("tom.wav").stream;
     for (const auto& file : test::sampleFrames())
         folder.removeSample(file.first);
     events.clear();
 
-    load("Processed", 400);
-    EXPECT_EQ(audio.served(), concat(allKeys(), allKeys())) << "every key still costs one handshake";
+    load("Processed", 4);
+    EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 45})) << "no key changes: no handshake";
     EXPECT_TRUE(events.values().empty());
     EXPECT_TRUE(alerts.alerts().empty());
     EXPECT_EQ(test::loadedRates(*loader), before);
@@ -157,15 +158,18 @@ TEST_F(DataLoadTest, NewerRequestStopsTheRunningLoadAtTheNextKey)
     EXPECT_EQ(handshakePair(), std::make_pair(38, true));
 
     loader->requestLoadKit("Processed");
-    test::waitUntil([&] { return audio.servedCount() == 38 + 38; }, "Processed up to key 38");
+    test::waitUntil([&] { return audio.servedCount() == 1 && loader->loadingKey().load() == 38; },
+                    "Processed at key 38");
     audio.setServeLimit(keySlotCount);
-    test::waitForLoad(audio, *loader, 38 + 200);
+    test::waitUntil([&] { return audio.servedCount() >= 4 && !loader->isLoading(); }, "the load to end");
 
-    std::vector<int> firstKeys(38);
-    std::iota(firstKeys.begin(), firstKeys.end(), 0);
-    EXPECT_EQ(audio.served(), concat(firstKeys, allKeys()));
-    // Natural got as far as its kick; Processed then starts from that mixed state. The hat of
-    // Natural (42) was never read.
+    // Natural got as far as its kick; Processed then starts from that mixed state (its kick is
+    // already there). Whether Natural's wait on 38 was served before it saw the stop is a matter
+    // of timing; the rest is not. The hat of Natural (42) was never read.
+    std::vector<int> served = audio.served();
+    ASSERT_GE(served.size(), 4u);
+    EXPECT_EQ(served.front(), 36);
+    EXPECT_EQ(std::vector<int>(served.end() - 3, served.end()), (std::vector<int>{38, 40, 45}));
     EXPECT_EQ(events.values(), totals(0, {kick, snareP, soft, room, hard, tom}));
     test::expectConsistent(*loader);
 }
@@ -177,7 +181,7 @@ TEST_F(DataLoadTest, TwoRequestsBeforeTheThreadWakesLoadOnlyTheSecond)
     EXPECT_TRUE(loader->isLoading());
     EXPECT_TRUE(loader->tryRequestLoadKit("Processed")) << "nobody holds the request mutex";
     start();
-    test::waitForLoad(audio, *loader, 200);
+    test::waitForLoad(audio, *loader, 4);
     EXPECT_EQ(events.values(), totals(0, {kick, snareP, soft, room, hard, tom}));
     test::expectConsistent(*loader);
 }
@@ -185,15 +189,15 @@ TEST_F(DataLoadTest, TwoRequestsBeforeTheThreadWakesLoadOnlyTheSecond)
 TEST_F(DataLoadTest, RateChangeReloadsTheKitAtTheNewRate)
 {
     start();
-    load("Natural", 200);
+    load("Natural", 4);
     const boost::shared_ptr<AudioStream> old = channel("snare-soft.wav").stream;
     events.clear();
 
     loader->setSampleRate(48000.0);
     // First the keys holding 44100 Hz streams are emptied (the snare's files are shared by 38
     // and 40: both must let go before they can be replaced), then the kit loads again.
-    test::waitForLoad(audio, *loader, 200 + 4 + 200);
-    EXPECT_EQ(audio.served(), concat(concat(allKeys(), {36, 38, 40, 42}), allKeys()));
+    test::waitForLoad(audio, *loader, 4 + 4 + 4);
+    EXPECT_EQ(audio.served(), concat(concat({36, 38, 40, 42}, {36, 38, 40, 42}), {36, 38, 40, 42}));
     const std::vector<int64_t> values = events.values();
     ASSERT_EQ(values.size(), 16u);
     EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + 8),
@@ -215,11 +219,11 @@ TEST_F(DataLoadTest, RateChangeReloadsTheKitAtTheNewRate)
     // The same rate again changes nothing: a plain request then reads nothing.
     events.clear();
     loader->setSampleRate(48000.0);
-    load("Natural", 404 + 200);
+    load("Natural", 12);
     EXPECT_TRUE(events.values().empty());
 
     loader->setSampleRate(44100.0);
-    test::waitForLoad(audio, *loader, 604 + 4 + 200);
+    test::waitForLoad(audio, *loader, 12 + 4 + 4);
     EXPECT_EQ(events.values().back(), naturalBytes);
     for (const auto& rate : test::loadedRates(*loader))
         EXPECT_EQ(rate.second, 44100.0) << rate.first;
@@ -228,12 +232,12 @@ TEST_F(DataLoadTest, RateChangeReloadsTheKitAtTheNewRate)
 TEST_F(DataLoadTest, RateChangeAfterAFailedRequestReloadsTheKitInUse)
 {
     start();
-    load("Natural", 200);
+    load("Natural", 4);
     loader->requestLoadKit("Jazz");
     waitForAlerts(2);
 
     loader->setSampleRate(48000.0);
-    test::waitForLoad(audio, *loader, 200 + 4 + 200);
+    test::waitForLoad(audio, *loader, 4 + 4 + 4);
     EXPECT_EQ(alerts.count(), 2u) << "the failed name is not asked again";
     EXPECT_EQ(test::loadedRates(*loader).size(), 5u);
     for (const auto& rate : test::loadedRates(*loader))
@@ -245,7 +249,7 @@ TEST_F(DataLoadTest, RateChangeBeforeAnyRequestOnlySetsTheRate)
 {
     loader->setSampleRate(96000.0);
     start();
-    load("Processed", 200);
+    load("Processed", 4);
     EXPECT_EQ(test::loadedRates(*loader).at("tom.wav"), 96000.0);
 }
 
@@ -260,7 +264,7 @@ TEST_F(DataLoadTest, UnusableKitNamesAreReportedAndChangeNothing)
         {"Orphan", "SetupDataLocal::loadKit: The map name does not exist : Orphan"},
     };
     start();
-    load("Natural", 200);
+    load("Natural", 4);
     events.clear();
     std::size_t alertCount = 0;
     for (const auto& c : cases) {
@@ -271,18 +275,18 @@ TEST_F(DataLoadTest, UnusableKitNamesAreReportedAndChangeNothing)
         ASSERT_EQ(shown.size(), alertCount);
         EXPECT_EQ(shown[alertCount - 2], std::make_pair(std::string("ERROR"), c.text));
         EXPECT_EQ(shown[alertCount - 1], std::make_pair(std::string("ERROR"), std::string(reinstallText)));
-        EXPECT_EQ(audio.servedCount(), 200u) << "no key was touched";
+        EXPECT_EQ(audio.servedCount(), 4u) << "no key was touched";
         EXPECT_TRUE(events.values().empty());
         test::expectConsistent(*loader);
     }
-    load("Processed", 400);
+    load("Processed", 7);
     test::expectConsistent(*loader);
 }
 
 TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOncePerLoad)
 {
     start();
-    load("Natural", 200);
+    load("Natural", 4);
     events.clear();
 
     // missing.wav is on keys 38 and 39: both stay empty, the rest of the kit loads, and the
@@ -293,7 +297,8 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     loader->requestLoadKit("Broken");
     waitForAlerts(2);
     EXPECT_EQ(alerts.alerts(), report);
-    EXPECT_EQ(audio.servedCount(), 400u) << "every key was visited";
+    // 36 and 40 keep their channels; 38, 39 and 42 change.
+    EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 42, 38, 39, 42}));
     // 38: snare-hard counted down (40 keeps it), fresh read then taken back when missing.wav
     // failed, then the snare's soft files that 38 kept from Natural counted down. 39: the soft
     // files counted and fresh read, all taken back. 42: the hat released.
@@ -320,7 +325,8 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     waitForAlerts(4);
     EXPECT_EQ(alerts.alerts(), concatPairs(report, report));
 
-    load("Natural", 800);
+    // The second load tries 38 and 39 again; Natural then fills 38 and empties nothing else.
+    load("Natural", 7 + 2 + 2);
     EXPECT_EQ(alerts.count(), 4u);
     EXPECT_EQ(events.values().back(), naturalBytes);
     test::expectConsistent(*loader);
@@ -350,12 +356,13 @@ TEST(DataLoadRates, KitIsCompleteAtTheLastRateWhateverTheChangesInterrupt)
         loader->setSampleRate(44100.0);
         loader->requestLoadKit("Natural");
         if (c.thirdChange) {
-            test::waitForLoad(audio, *loader, 200);
-            // The reload empties 36, 38, 40 and 42, then stops at key 10, before anything is
-            // loaded again.
-            audio.setServeBudget(200 + 4 + 10);
+            test::waitForLoad(audio, *loader, 4);
+            // The reload empties 36, 38, 40 and 42, then waits on 36 before anything is loaded
+            // again.
+            audio.setServeBudget(4 + 4);
             loader->setSampleRate(48000.0);
-            test::waitUntil([&] { return loader->loadingKey().load() == 10; }, "the reload at key 10");
+            test::waitUntil([&] { return audio.servedCount() == 8 && loader->loadingKey().load() == 36; },
+                            "the reload at key 36");
             loader->setSampleRate(lastRate = 96000.0);
             audio.setServeBudget(~std::size_t{0});
         } else {
@@ -387,7 +394,7 @@ TEST_F(DataLoadTest, ServeTakesTheHandshakeOnlyWhenTheLockIsFree)
 {
     startLoader();   // the test thread is the audio thread
     loader->requestLoadKit("Natural");
-    test::waitUntil([&] { return loader->loadingKey().load() == 0; }, "the loader to wait on key 0");
+    test::waitUntil([&] { return loader->loadingKey().load() == 36; }, "the loader to wait on key 36");
     std::pair<int, bool>* pair = nullptr;
     boost::mutex* mutex = nullptr;
     WakeSignal* signal = nullptr;
@@ -400,11 +407,11 @@ TEST_F(DataLoadTest, ServeTakesTheHandshakeOnlyWhenTheLockIsFree)
     mutex->unlock();
     EXPECT_TRUE(removed.empty());
     EXPECT_TRUE(loader->serveHandshake(removeVoices));
-    EXPECT_EQ(removed, std::vector<int>{0});
+    EXPECT_EQ(removed, std::vector<int>{36});
 
-    while (loader->loadingKey().load() != -1 || removed.size() < 200)
+    while (loader->loadingKey().load() != -1 || removed.size() < 4)
         loader->serveHandshake(removeVoices);
-    EXPECT_EQ(removed, allKeys());
+    EXPECT_EQ(removed, (std::vector<int>{36, 38, 40, 42}));
     test::expectConsistent(*loader);
 }
 
@@ -439,11 +446,11 @@ TEST_F(DataLoadTest, StopEndsTheThreadWhileItWaitsInTheHandshake)
         Thread otherThread;
         otherThread.createThread(&DataLoad::run, other);
         other->requestLoadKit("Natural");
-        test::waitUntil([&] { return other->loadingKey().load() == 0; }, "the loader to wait on key 0");
+        test::waitUntil([&] { return other->loadingKey().load() == 36; }, "the loader to wait on key 36");
         c.stop(*other);
         otherThread.join();
         EXPECT_EQ(other->loadingKey().load(), -1);
-        EXPECT_TRUE(quiet.values().empty()) << "key 0 was not swapped";
+        EXPECT_TRUE(quiet.values().empty()) << "key 36 was not swapped";
         EXPECT_EQ(other.use_count(), 1) << "the thread let go of the loader";
     }
 }
@@ -451,10 +458,10 @@ TEST_F(DataLoadTest, StopEndsTheThreadWhileItWaitsInTheHandshake)
 TEST_F(DataLoadTest, NoEventAfterTheListenerIsCleared)
 {
     start();
-    load("Natural", 200);
+    load("Natural", 4);
     loader->getSdlRef()->setEventListener(nullptr);
     events.clear();
-    load("Processed", 400);
+    load("Processed", 7);
     EXPECT_TRUE(events.values().empty());
 }
 

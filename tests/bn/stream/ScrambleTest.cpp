@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
+#include <string>
 #include <vector>
 
 TEST(Scramble, NamePartIsBoundedByTheLastDotsPositionInTheWholePath)
@@ -52,4 +54,28 @@ TEST(Scramble, IsItsOwnInverseForLongNamesToo)
     bn::unscramble(a.data(), a.size(), "/s/" + std::string(500, 'n'));
     bn::unscramble(b.data(), b.size(), "/s/" + std::string(499, 'n'));
     EXPECT_NE(a, b);
+}
+
+// The lane-parallel key stream gives the serial one's bytes: every length around the lane count,
+// whole sample files' worth of data, several names, and a name so long that its seed takes the
+// plain loop.
+TEST(Scramble, FastPathGivesThePlainBytes)
+{
+    std::mt19937 random(42);
+    const std::string paths[] = {"/samples/Kick.wav-L", "/samples/Snare Room.wav-R", "Tom", "/a.b/c-L",
+                                 "/s/" + std::string(500000, 'z')};
+    const std::size_t lengths[] = {0, 1, 2, 63, 64, 65, 127, 128, 129, 1000, 264600, 3000001};
+    for (const std::string& path : paths) {
+        for (const std::size_t length : lengths) {
+            SCOPED_TRACE(testing::Message() << path.substr(0, 40) << ", " << length << " bytes");
+            std::vector<unsigned char> data(length);
+            for (auto& b : data)
+                b = static_cast<unsigned char>(random());
+            std::vector<unsigned char> plain = data;
+            bn::unscramblePlain(plain.data(), plain.size(), path);
+            bn::unscramble(data.data(), data.size(), path);
+            ASSERT_EQ(data, plain);
+        }
+    }
+    EXPECT_GE(bn::scrambleSeed(paths[4]), 103661183124337LL) << "the long name reaches the plain loop";
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "AudioUnitRecords.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// A Component Manager of ours: components registered by description, opened into instances that
+// keep one storage pointer, and entries called with packed arguments as the published interface
+// packs them: the selector, then one 8-byte slot per argument, the last argument first and the
+// instance last. Process-wide, main thread (hosts open, close and call units there; the render
+// goes to the unit without the manager).
+namespace platform {
+namespace component {
+
+struct ComponentDescription {
+    uint32_t type = 0;
+    uint32_t subType = 0;
+    uint32_t manufacturer = 0;
+    uint32_t flags = 0;
+    uint32_t flagsMask = 0;
+};
+
+// What an entry receives. params[0] is the last argument; params[count - 1] the instance.
+struct ComponentParameters {
+    uint8_t flags;
+    uint8_t paramSize;  // bytes of arguments, instance included
+    int16_t what;       // the selector
+    intptr_t params[1];
+};
+static_assert(offsetof(ComponentParameters, params) == 8, "ComponentParameters layout");
+
+using ComponentEntry = int32_t (*)(ComponentParameters* parameters, void* storage);
+using Component = struct ComponentRecord*;
+using ComponentInstance = AudioUnitInstance;
+
+constexpr int16_t kComponentOpenSelect = -1;
+constexpr int16_t kComponentCloseSelect = -2;
+constexpr int16_t kComponentCanDoSelect = -3;
+constexpr int16_t kComponentVersionSelect = -4;
+constexpr int16_t kAudioUnitGetPropertySelect = 4;
+
+Component registerComponent(const ComponentDescription& description, const std::string& name, uint32_t version, ComponentEntry entry);
+void unregisterComponent(Component component);
+// The first registered component that matches type, subtype and manufacturer (0 matches any).
+Component findComponent(const ComponentDescription& description);
+std::string componentName(Component component);
+uint32_t componentVersion(Component component);
+ComponentDescription componentDescription(Component component);
+
+// Opens an instance: calls the entry's open with the instance; a failing open closes nothing
+// and leaves no instance (status through status).
+ComponentInstance openComponent(Component component, int32_t* status);
+// Calls the entry's close and forgets the instance.
+int32_t closeComponent(ComponentInstance instance);
+// Calls the instance's entry with the selector and its arguments in call order.
+int32_t callComponent(ComponentInstance instance, int16_t selector, std::initializer_list<intptr_t> arguments);
+
+void setComponentInstanceStorage(ComponentInstance instance, void* storage);
+void* componentInstanceStorage(ComponentInstance instance);
+Component componentOf(ComponentInstance instance);
+
+} // namespace component
+} // namespace platform

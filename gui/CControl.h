@@ -61,6 +61,8 @@ public:
     virtual float getWheelInc() const { return wheelInc_; }
 
     const CPoint& getBackOffset() const { return backOffset_; }
+    // value truncated toward zero; NaN gives 0 and values beyond long's range its nearest end.
+    static long truncateToLong(double value);
     long getDoubleClickDelay() const { return doubleClickDelay_; }
 
 protected:
@@ -69,8 +71,6 @@ protected:
     void drawBackground(CDrawContext* context, CRect rect, const CPoint& offset);
     // The listener's valueChanged, when there is a listener.
     void tellListener();
-    // value truncated toward zero; NaN gives 0 and values beyond long's range its nearest end.
-    static long truncateToLong(double value);
 
     CControlListener* listener_;
     long tag_;

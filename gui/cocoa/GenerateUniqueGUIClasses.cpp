@@ -1,5 +1,7 @@
 #include "GenerateUniqueGUIClasses.h"
 
+#include "CocoaMenu.h"
+
 #include "CocoaView.h"
 
 #include "ClassRegistry.h"
@@ -19,8 +21,10 @@ GenerateUniqueGUIClasses::GenerateUniqueGUIClasses(ClassRegistry& registry) : re
     fileSelectorDelegateClass_ = generateUniqueClass("GUI_FileSelector_Delegate", "NSObject", "_fileSelector");
     if (viewClass_)
         addViewMethods(viewClass_);
-    if (menuClass_)
+    if (menuClass_) {
         addSharedDealloc(menuClass_);
+        addMenuMethods(menuClass_);
+    }
 }
 
 GenerateUniqueGUIClasses::~GenerateUniqueGUIClasses()

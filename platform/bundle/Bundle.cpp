@@ -10,13 +10,15 @@ namespace bundle {
 
 namespace {
 
-// The live bundles by folder. Made on first use and never destroyed: a bundle may be released by
-// another static object's destructor at exit (the library's own bundle, or one a test set after
-// the library loaded, when this table was made later than that object).
-std::map<std::string, Bundle*>& liveBundles()
+// The live bundles by folder: made with the first bundle and deleted with the last. Never a
+// static object, since a bundle may be released by another static object's destructor at exit
+// (the library's own bundle, or one a test set after the library loaded, when this table was
+// made later than that object); and never left behind, since the library holding it may be
+// unloaded (a plug-in closed by its host) with nothing else pointing at it.
+std::map<std::string, Bundle*>*& liveBundles()
 {
-    static auto* bundles = new std::map<std::string, Bundle*>;
-    return *bundles;
+    static std::map<std::string, Bundle*>* bundles = nullptr;
+    return bundles;
 }
 
 } // namespace
@@ -25,14 +27,16 @@ Bundle* Bundle::create(const std::string& folder)
 {
     if (folder.empty())
         return nullptr;
-    auto& bundles = liveBundles();
-    const auto found = bundles.find(folder);
-    if (found != bundles.end()) {
+    auto*& bundles = liveBundles();
+    if (!bundles)
+        bundles = new std::map<std::string, Bundle*>;
+    const auto found = bundles->find(folder);
+    if (found != bundles->end()) {
         found->second->retain();
         return found->second;
     }
     Bundle* bundle = new Bundle(folder);
-    bundles.emplace(folder, bundle);
+    bundles->emplace(folder, bundle);
     return bundle;
 }
 
@@ -40,7 +44,14 @@ Bundle::Bundle(const std::string& folder) : folder_(folder) {}
 
 Bundle::~Bundle()
 {
-    liveBundles().erase(folder_);
+    auto*& bundles = liveBundles();
+    if (!bundles)
+        return;
+    bundles->erase(folder_);
+    if (bundles->empty()) {
+        delete bundles;
+        bundles = nullptr;
+    }
 }
 
 void Bundle::retain()

@@ -1,4 +1,5 @@
 #include "HeadlessView.h"
+#include "Menu.h"
 
 #include "HostView.h"
 
@@ -194,8 +195,10 @@ void registerViewClasses(objc::ClassRegistry& registry)
 
     if (objc::RuntimeClass* textField = registry.allocateClassPair(view, "NSTextField", 0))
         registry.registerClassPair(textField);
-    if (objc::RuntimeClass* menu = registry.allocateClassPair(registry.rootClass(), "NSMenu", 0))
+    if (objc::RuntimeClass* menu = registry.allocateClassPair(registry.rootClass(), "NSMenu", 0)) {
+        addMenuMethods(menu);
         registry.registerClassPair(menu);
+    }
 }
 
 Rect viewFrame(const Object* view)

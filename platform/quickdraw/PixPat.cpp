@@ -1,5 +1,6 @@
 // Pixel patterns and the port's back pattern.
 
+#include "MacCore.h"
 #include "PixPatTile.h"
 #include "PortState.h"
 
@@ -21,6 +22,17 @@ void CopyPixPat(PixPatHandle source, PixPatHandle destination)
 {
     if (source && destination && source != destination)
         *destination = *source;
+}
+
+PixPatHandle GetPixPat(int16_t resourceId)
+{
+    const ResType ppat = (ResType('p') << 24) | (ResType('p') << 16) | (ResType('a') << 8) | ResType('t');
+    Handle resource = Get1Resource(ppat, resourceId);
+    if (!resource || !*resource)
+        return nullptr;
+    PixPatHandle pattern = NewPixPatFromTile(*resource, GetHandleSize(resource));
+    ReleaseResource(resource);
+    return pattern;
 }
 
 PixPatHandle NewPixPatFromTile(const void* bytes, int32_t size)

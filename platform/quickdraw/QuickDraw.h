@@ -11,7 +11,7 @@
 // One current port per process, as on the Mac: the host makes the ports and the plug-in draws in
 // them, so this is a shared library. Main thread only; nothing here locks.
 
-#include "MacTypes.h"
+#include "MacTypes.h" /* Point, Rect */
 
 #include <stdint.h>
 
@@ -93,7 +93,8 @@ QD_EXPORT void EraseOval(const Rect* rect);
 QD_EXPORT void FrameOval(const Rect* rect);
 
 // Pixel patterns. A 'ppat' here is a tile in our own encoding (PixPatTile.h); a malformed one
-// gives null.
+// gives null. GetPixPat reads the 'ppat' resource of the current resource file.
+QD_EXPORT PixPatHandle GetPixPat(int16_t resourceId);
 QD_EXPORT PixPatHandle NewPixPat(void);
 QD_EXPORT void DisposePixPat(PixPatHandle pattern);
 QD_EXPORT void CopyPixPat(PixPatHandle source, PixPatHandle destination);

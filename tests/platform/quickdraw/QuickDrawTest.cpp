@@ -1,3 +1,4 @@
+#include "MacCore.h"
 #include "PixPatTile.h"
 #include "QuickDrawTest.h"
 
@@ -258,6 +259,32 @@ TEST_F(QuickDrawPort, EraseTilesTheBackPatternFromTheSurfaceCorner)
     EraseRect(&r);
     EXPECT_EQ(QDPortPixel(port, 4, 3), 0x708090u);
     DisposePixPat(saved);
+}
+
+TEST(QuickDrawPixPat, ReadFromTheCurrentResourceFile)
+{
+    const uint32_t rgb[2] = {0x123456, 0x654321};
+    uint8_t bytes[16];
+    const int32_t size = EncodePixPatTile(2, 1, rgb, bytes, sizeof bytes);
+    const int16_t map = MacCoreNewResourceMap();
+    const ResType ppat = (ResType('p') << 24) | (ResType('p') << 16) | (ResType('a') << 8) | ResType('t');
+    ASSERT_TRUE(MacCoreAddResource(map, ppat, 1001, nullptr, bytes, size));
+    ASSERT_TRUE(MacCoreAddResource(map, ppat, 1002, nullptr, bytes, size - 1));
+    PixPatHandle found = GetPixPat(1001);
+    EXPECT_NE(found, nullptr);
+    EXPECT_EQ(GetPixPat(1002), nullptr); // malformed
+    EXPECT_EQ(GetPixPat(1003), nullptr); // missing
+
+    CGrafPtr port = QDNewOffscreenPort(4, 1);
+    SetPort(port);
+    BackPixPat(found);
+    const Rect all{0, 0, 1, 4};
+    EraseRect(&all);
+    EXPECT_EQ(QDPortPixel(port, 2, 0), 0x123456u);
+    EXPECT_EQ(QDPortPixel(port, 3, 0), 0x654321u);
+    QDDisposeOffscreenPort(port);
+    DisposePixPat(found);
+    CloseResFile(map);
 }
 
 TEST(QuickDrawPixPat, MalformedTilesGiveNoPattern)

@@ -1,16 +1,15 @@
 // A plug-in with a small toolkit editor on the X11 back-end, for rdx-vsthost's tests: parameter
 // 0, "Switch", shown as a square that a click flips (and automates); the rest of the 300 x 200
 // editor is plain. Parameter 1, "Blocks", shows how many blocks it has rendered on a thread other
-// than the one that made it (the host's render thread, not its pre-roll). The editor turns the
-// back-end from effEditIdle as the editor base does.
+// than the one that made it (the host's render thread, not its pre-roll). The editor is on the
+// toolkit's editor base, whose effEditIdle turns the back-end.
 
-#include "AEffEditor.h"
+#include "AEffGUIEditor.h"
 #include "AudioEffectX.h"
 
 #include "CDrawContext.h"
 #include "CFrame.h"
 #include "MouseEvents.h"
-#include "NativeRunLoop.h"
 
 #include <atomic>
 #include <cstdio>
@@ -40,52 +39,33 @@ private:
     ProbeEditor& editor_;
 };
 
-class ProbeEditor : public AEffEditor {
+class ProbeEditor : public AEffGUIEditor {
 public:
-    explicit ProbeEditor(AudioEffect* effect) : AEffEditor(effect) {}
+    // Registers itself with the plug-in (the editor base does).
+    explicit ProbeEditor(AudioEffect* effect) : AEffGUIEditor(effect) { rect = ERect{0, 0, editorHeight, editorWidth}; }
     ~ProbeEditor() override { close(); }
 
-    bool getRect(ERect** rect) override
-    {
-        rect_ = ERect{0, 0, editorHeight, editorWidth};
-        if (rect)
-            *rect = &rect_;
-        return true;
-    }
     bool open(void* parent) override
     {
-        frame_ = new GUI::CFrame(GUI::CRect(0, 0, editorWidth, editorHeight), parent, nullptr);
-        if (!frame_->getNativeView()) {
-            frame_->forget();
-            frame_ = nullptr;
+        AEffGUIEditor::open(parent);
+        frame = new GUI::CFrame(GUI::CRect(0, 0, editorWidth, editorHeight), parent, this);
+        if (!frame->getNativeView()) {
+            close();
             return false;
         }
-        AEffEditor::open(parent);
-        frame_->setBackgroundColor(GUI::CColor{40, 40, 40, 255});
+        frame->setBackgroundColor(GUI::CColor{40, 40, 40, 255});
         switch_ = new SwitchView(GUI::CRect(10, 10, 60, 60), *this);
         switch_->on = effect->getParameter(0) >= 0.5f;
-        frame_->addView(switch_);
+        frame->addView(switch_);
         return true;
     }
     void close() override
     {
-        if (frame_)
-            frame_->forget();
-        frame_ = nullptr;
+        if (frame)
+            frame->forget();
+        frame = nullptr;
         switch_ = nullptr;
-        AEffEditor::close();
-    }
-    void idle() override
-    {
-        if (!frame_)
-            return;
-        // What the editor base's idle does: events and timers, the frame's redraw, the result
-        // shown.
-        GUI::runNativeEventLoop();
-        if (!frame_)
-            return;
-        frame_->idle();
-        GUI::presentNativeViews();
+        AEffGUIEditor::close();
     }
     void flip()
     {
@@ -100,8 +80,6 @@ public:
     }
 
 private:
-    ERect rect_{};
-    GUI::CFrame* frame_ = nullptr;
     SwitchView* switch_ = nullptr;
 };
 
@@ -119,7 +97,7 @@ public:
         setNumOutputs(2);
         setUniqueID(0x72784570);   // "rxEp"
         canProcessReplacing();
-        setEditor(new ProbeEditor(this));
+        new ProbeEditor(this);
     }
     void setParameter(int32_t index, float value) override
     {

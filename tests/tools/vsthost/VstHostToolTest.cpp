@@ -2,7 +2,10 @@
 // "rdx-vsthost", a screenshot of it at exit, a click sent by xdotool reaching the plug-in, the
 // editor's window a child of the host's; and the errors it gives without an editor or a display.
 
+#include "ERect.h"
 #include "FramePng.h"
+#include "VstHost.h"
+#include "VstOpcodes.h"
 #include "ImageSurface.h"
 
 #include "TestFiles.h"
@@ -139,6 +142,34 @@ TEST_F(VstHostTool, Errors)
     const Outcome noDisplay = run("env -u DISPLAY " + tool + " --plugin " + probe + " --editor --seconds 1");
     EXPECT_EQ(noDisplay.status, 2);
     EXPECT_NE(noDisplay.output.find("no X display"), std::string::npos) << noDisplay.output;
+}
+
+} // namespace
+
+namespace {
+
+// In the host's own process with no display: the editor's rectangle still answers and
+// effEditOpen answers 0, and the idle and close that may follow do nothing harmful.
+TEST(EditorWithoutDisplay, OpenAnswersZeroAndTheRectangleStillAnswers)
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    {
+        rdx::vsthost::PluginLibrary library(probe);
+        rdx::vsthost::HostedPlugin plugin(library.entry());
+        EXPECT_NE(plugin.effect().flags & effFlagsHasEditor, 0);
+        ERect* rect = nullptr;
+        EXPECT_EQ(plugin.dispatch(effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right - rect->left, 300);
+        EXPECT_EQ(rect->bottom - rect->top, 200);
+        EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(0x200001))), 0);
+        plugin.dispatch(effEditIdle);
+        plugin.dispatch(effEditClose);
+    }
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+# Fuzz target for the RTAS settings chunk reader; included by this folder's CMakeLists.txt once
+# RDX_FUZZ and clang are checked. Its seed is a chunk written at build time by RtasChunkSample.
+# By hand, for 60 s (from the build folder):
+#   bin/ChunkDataFuzz -max_total_time=60 tools/fuzz/ChunkDataFuzz-corpus tools/fuzz/seeds/chunk
+set(rdx_chunk_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/chunk)
+add_custom_command(OUTPUT ${rdx_chunk_seeds}/chunk.bin
+  COMMAND RtasChunkSample ${rdx_chunk_seeds}
+  DEPENDS RtasChunkSample
+  COMMENT "Writing the settings chunk fuzz seed")
+add_custom_target(FuzzChunkSeeds DEPENDS ${rdx_chunk_seeds}/chunk.bin)
+
+rdx_fuzz_instrument(rtas_library)
+rdx_add_fuzzer(ChunkDataFuzz
+  SOURCES ChunkDataFuzz.cpp
+  LIBS rtas::library
+  CORPUS ${rdx_chunk_seeds}
+  RUNS 3000)
+add_dependencies(ChunkDataFuzz FuzzChunkSeeds)

@@ -8,116 +8,194 @@ namespace content {
 
 namespace {
 
-constexpr double twoPi = 6.28318530717958647692;
+constexpr double pi = 3.14159265358979323846;
+constexpr double twoPi = 2 * pi;
+
+double seconds(int frame)
+{
+    return static_cast<double>(frame) / sampleRate;
+}
 
 // The stick, beater or hand meeting the head: a few milliseconds of band-limited noise.
-Signal contact(int frames, Rng& rng, double lowHz, double highHz, double decaySeconds)
+Signal contact(int frames, Rng& rng, double lowHz, double highHz, double decaySeconds, double attackSeconds = 0.0003)
 {
-    Signal click = noiseBurst(frames, rng, 0.0003, decaySeconds);
+    Signal click = noiseBurst(frames, rng, attackSeconds, decaySeconds);
     Biquad::highpass(lowHz).apply(click);
     Biquad::lowpass(highHz).apply(click);
     return click;
 }
 
-// Circular membrane mode ratios (clamped head), the lowest first.
-constexpr double membraneRatios[] = {1.0, 1.594, 2.136, 2.296, 2.653, 2.918, 3.156, 3.501};
-
-void addMembrane(Signal& out, double hz, double decaySeconds, double brightness, double glide, int modeCount,
-                 Rng& rng)
+// The first touch of a hand or of closing cymbals, before the swell of the sound: a fraction of a
+// millisecond of bright noise that starts at full level, so the hit begins on its first frame.
+Signal firstTouch(int frames, Rng& rng)
 {
-    for (int m = 0; m < modeCount && m < 8; ++m) {
-        const double amp = (m == 0 ? 1.0 : (0.25 + 0.45 * brightness) / (0.6 + 0.5 * m)) * rng.range(0.85, 1.15);
-        const double decay = decaySeconds / (1.0 + 0.55 * m);
-        addGlidingMode(out, hz * membraneRatios[m], amp, decay, glide, 0.02 + 0.01 * m);
+    return contact(frames, rng, 2000, 12000, 0.0003, 0.0);
+}
+
+// Ratios of an ideal membrane's modes (zeros of the Bessel functions over the first), lowest first;
+// a real head, loaded by air and shell, pulls the upper ones together a little (stretch < 1).
+constexpr double membraneRatios[] = {1.000, 1.594, 2.136, 2.296, 2.653, 2.918, 3.156, 3.501, 3.600, 3.652,
+                                     4.060, 4.154, 4.231, 4.601, 4.832, 4.903, 5.131, 5.412, 5.469, 5.650,
+                                     5.977, 6.152, 6.209, 6.528, 6.746, 6.862, 7.005, 7.136, 7.302, 7.596};
+constexpr int membraneModeCount = sizeof(membraneRatios) / sizeof(membraneRatios[0]);
+
+struct MembraneStroke {
+    double hz;             // fundamental once the head has settled
+    double decaySeconds;   // the fundamental's time constant; higher modes die sooner
+    double modeLevel;      // level of the upper modes against the fundamental, 0..1
+    double topHz;          // modes above this are left out (where the stick no longer excites)
+    double glide;          // pitch at the stroke's start as a factor over hz, minus 1
+    double glideSeconds;   // time constant of the fall to hz
+    double stretch = 1.0;  // exponent on the mode ratios
+    double decayTilt = 1.3;  // the decay falls with (mode ratio) to this power
+};
+
+// The head: many modes, each gliding with the tension as the stroke's stretch of the head relaxes.
+// Above the table's last ratio the modes follow about every 0.4 of the fundamental: closer than
+// that, they would merge into a noise band instead of ringing as modes.
+void addMembrane(Signal& out, const MembraneStroke& m, Rng& rng)
+{
+    double ratio = 1.0;
+    for (int i = 0; m.hz * ratio <= m.topHz || i == 0; ++i) {
+        if (i < membraneModeCount)
+            ratio = std::pow(membraneRatios[i], m.stretch);
+        else
+            ratio += rng.range(0.25, 0.55);
+        const double hz = m.hz * ratio * (i == 0 ? 1.0 : rng.range(0.99, 1.01));
+        const double fall = hz < m.topHz * 0.5 ? 1.0 : 2.0 * (1.0 - hz / m.topHz) + 0.05;
+        const double amp = i == 0 ? 1.0 : m.modeLevel * fall * rng.range(0.5, 1.0) / std::sqrt(ratio);
+        const double decay = m.decaySeconds / std::pow(ratio, m.decayTilt) * rng.range(0.8, 1.2);
+        addGlidingMode(out, hz, amp, decay, m.glide, m.glideSeconds);
     }
 }
 
-// A bank of inharmonic metal partials spread log-uniformly over [lowHz, highHz]. Higher partials
-// die sooner (tilt) and softer strokes excite them less (brightness).
-std::vector<Partial> metalBank(Rng& rng, int count, double lowHz, double highHz, double decaySeconds,
-                               double decayTilt, double brightness, double attackSeconds)
+// Attack and decay of a swelling sound: (1 - e^(-t/rise)) e^(-t/decay).
+double swell(double t, double rise, double decay)
+{
+    return (1.0 - std::exp(-t / rise)) * std::exp(-t / decay);
+}
+
+// A bank of inharmonic modes spread log-uniformly over [lowHz, highHz]: higher modes die sooner
+// (decayTilt: halvings of the decay per octave) and bloom later (bloomSeconds at the top), softer
+// strokes excite the upper ones less (brightness).
+std::vector<Partial> modeBank(Rng& rng, int count, double lowHz, double highHz, double decaySeconds,
+                              double decayTilt, double brightness, double bloomSeconds)
 {
     std::vector<Partial> bank;
     bank.reserve(count);
+    const double octaves = std::log2(highHz / lowHz);
     for (int i = 0; i < count; ++i) {
-        const double hz = lowHz * std::pow(highHz / lowHz, rng.uniform());
-        const double octave = std::log2(hz / lowHz);
+        const double octave = octaves * (i + rng.uniform()) / count;
         Partial p;
-        p.hz = hz;
-        // Bright strokes lift the upper partials, soft ones let them fall away.
-        p.amp = rng.range(0.3, 1.0) * std::pow(2.0, octave * (brightness - 0.6)) / std::sqrt(count);
-        p.decaySeconds = decaySeconds * rng.range(0.6, 1.4) * std::pow(2.0, -decayTilt * octave);
+        p.hz = lowHz * std::pow(2.0, octave);
+        p.amp = rng.range(0.3, 1.0) * std::pow(2.0, octave * (brightness - 0.7)) / std::sqrt(count);
+        p.decaySeconds = decaySeconds * rng.range(0.7, 1.3) * std::pow(2.0, -decayTilt * octave);
         p.phase = twoPi * rng.uniform();
-        p.attackSeconds = attackSeconds * rng.range(0.5, 1.5) * (1 + octave * 0.3);
+        p.attackSeconds = 0.25 * bloomSeconds * (0.5 + octave / octaves) * rng.range(0.7, 1.3);
         bank.push_back(p);
     }
     return bank;
 }
 
-// The same partials with fresh phases and a little spread in level: the other side of a cymbal
-// heard from two overhead microphones.
-std::vector<Partial> otherSide(std::vector<Partial> bank, Rng& rng)
+// The same modes as a second microphone hears them: each phase turned by up to +-spread radians.
+std::vector<Partial> heardElsewhere(std::vector<Partial> bank, Rng& rng, double spread)
 {
     for (Partial& p : bank) {
-        p.phase = twoPi * rng.uniform();
-        p.amp *= rng.range(0.7, 1.3);
+        p.phase += spread * rng.bipolar();
+        p.amp *= rng.range(0.8, 1.2);
     }
     return bank;
+}
+
+// Noise through a low-pass whose cutoff falls from startHz to endHz with the time constant
+// fallSeconds, shaped by `gain` per frame: highs dying first.
+Signal sweptNoise(int frames, Rng& rng, double startHz, double endHz, double fallSeconds, double q,
+                  const Signal& gain)
+{
+    Signal out = whiteNoise(frames, rng);
+    Svf low(q);
+    for (int i = 0; i < frames; ++i) {
+        if (i % 16 == 0)
+            low.tune(endHz + (startHz - endHz) * std::exp(-seconds(i) / fallSeconds));
+        low.step(out[i]);
+        out[i] = low.low() * gain[i];
+    }
+    return out;
 }
 
 Stereo kick(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
-    Signal body(n, 0.0);
-    addGlidingMode(body, s.pitchHz, 1.0, s.decaySeconds, 1.0 + 1.8 * h, 0.016 + 0.012 * (1 - h));
-    addGlidingMode(body, s.pitchHz * 1.62, 0.18 + 0.1 * s.brightness, s.decaySeconds * 0.35, 0.8 * h, 0.012);
-    // Gentle saturation of the head: a little odd harmonic content that small speakers can carry.
-    for (double& x : body)
-        x = std::tanh(1.4 * x) / std::tanh(1.4);
-    Signal knock = noiseBurst(n, rng, 0.001, 0.025);
-    Biquad::bandpass(380, 2.0).apply(knock);
-    addScaled(body, knock, s.extra * (0.6 + 0.6 * h));
-    // The beater's click: above the body's first swing it would set the kick's peak, and the kits
-    // are levelled by peak, so a louder click would cost the body its weight.
-    addScaled(body, contact(n, rng, 1200, 2500 + 9000 * h * s.brightness + 1500, 0.0025 + 0.002 * h),
-              0.06 + 0.225 * h * (0.5 + s.brightness));
-    return place(body, s.pan);
+    Signal head(n, 0.0);
+    // The batter head stretched by the beater starts 2-5 semitones high and settles within 50 ms;
+    // the resonant head and the air between them add a few weak upper modes.
+    addMembrane(head, {s.pitchHz, s.decaySeconds, 0.04 + 0.3 * h * s.brightness, 500 + 1000 * h, 0.1 + 0.3 * h,
+                       0.035, 0.92},
+                rng);
+    // The shell: a wooden ring around 2.3 and 4 times the head, short.
+    addGlidingMode(head, s.pitchHz * 2.3 * rng.range(0.98, 1.02), 0.06 + 0.04 * s.extra, 0.06, 0.0, 0.01);
+    addGlidingMode(head, s.pitchHz * 4.1 * rng.range(0.98, 1.02), 0.04 + 0.04 * s.extra, 0.04, 0.0, 0.01);
+    // Gentle saturation of the head's first swing.
+    for (double& x : head)
+        x = std::tanh(1.2 * x) / std::tanh(1.2);
+    // The felt beater: a thump with a band-limited slap on top, brighter when hit harder.
+    Signal beater = contact(n, rng, 700, 1800 + 3500 * h * s.brightness, 0.003 + 0.002 * h, 0.0004);
+    addScaled(head, beater, (0.05 + 0.22 * h) * (0.6 + 0.6 * s.brightness));
+    Signal knock = noiseBurst(n, rng, 0.001, 0.02);
+    Biquad::bandpass(s.pitchHz * 7, 1.5).apply(knock);
+    addScaled(head, knock, s.extra * (0.3 + 0.4 * h));
+    // A soft stroke pushes the felt into the head: no slap, only the thump.
+    Biquad::lowpass(200 + 6000 * h * h, 0.5).apply(head);
+    return place(head, s.pan);
 }
 
 Stereo snare(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal head(n, 0.0);
-    addMembrane(head, s.pitchHz, s.decaySeconds * 0.8, s.brightness * (0.4 + 0.6 * h), 0.06 * h, 7, rng);
-    addScaled(head, contact(n, rng, 1500, 4000 + 9000 * h, 0.002), 0.35 + 0.5 * h);
-    Biquad::lowpass(2500 + 9000 * h * (0.5 + 0.5 * s.brightness)).apply(head);
-    // Snare wires: rattle above 1.5 kHz, a little longer than the head itself.
-    Signal wiresCommon = noiseBurst(n, rng, 0.0015, s.decaySeconds * 1.15);
-    Signal wiresLeft = noiseBurst(n, rng, 0.0015, s.decaySeconds * 1.15);
-    Signal wiresRight = noiseBurst(n, rng, 0.0015, s.decaySeconds * 1.15);
-    for (Signal* w : {&wiresCommon, &wiresLeft, &wiresRight}) {
-        Biquad::highpass(1500).apply(*w);
-        Biquad::lowpass(4500 + 8000 * h * s.brightness + 2000).apply(*w);
-        Biquad::peaking(4200, 1.0, 3.0).apply(*w);
-    }
-    const double wires = s.extra * (0.8 + 0.7 * h);
-    addScaled(head, wiresCommon, wires);
-    return placeWide(head, wiresLeft, wiresRight, s.pan, wires * 0.3);
+    addMembrane(head, {s.pitchHz, s.decaySeconds, 0.2 + 0.6 * h * s.brightness, 1800 + 3000 * h, 0.02 + 0.05 * h,
+                       0.012, 0.95},
+                rng);
+    addScaled(head, contact(n, rng, 1200, 3000 + 5000 * h, 0.0015), 0.3 + 0.45 * h);
+    // The wires: the bottom head throws them against itself for as long as it moves, so they
+    // buzz on soft strokes too; their rattle lies at 2-6 kHz and falls away above 8 kHz, with a
+    // decay of its own (`decaySeconds` of the head, the wires `extra` times as long again).
+    const double wireDecay = 0.045 * (0.8 + 0.4 * s.extra);
+    Signal wireGain(n);
+    for (int i = 0; i < n; ++i)
+        wireGain[i] = swell(seconds(i), 0.0015, wireDecay) * (1 + 0.5 * std::exp(-seconds(i) / 0.008));
+    auto wires = [&] {
+        Signal w = whiteNoise(n, rng);
+        Biquad::highpass(1400, 0.8).apply(w);
+        Biquad::peaking(3800 + 600 * s.brightness, 0.8, 5.0).apply(w);
+        Biquad::lowpass(4000 + 4000 * h, 0.8).apply(w);
+        Biquad::lowpass(6500 + 2000 * h, 0.6).apply(w);
+        for (int i = 0; i < n; ++i)
+            w[i] *= wireGain[i];
+        return w;
+    };
+    Signal wiresCommon = wires(), wiresLeft = wires(), wiresRight = wires();
+    // Soft strokes keep more wire against head: the wires respond to the bottom head's motion,
+    // which falls less with the stroke than the stick's crack.
+    const double wireLevel = (1.2 + 0.7 * s.extra) * (1.25 - 0.25 * h);
+    addScaled(head, wiresCommon, wireLevel);
+    return placeWide(head, wiresLeft, wiresRight, s.pan, wireLevel * 0.45);
 }
 
 Stereo sideStick(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
-    const double ratios[] = {1.0, 2.41, 3.77, 6.02, 10.8};
-    std::vector<Partial> rim;
+    // The stick laid across the head strikes the rim: a woody click and the shell's ring.
+    const double ratios[] = {1.0, 1.52, 2.31, 2.94, 4.17};
+    std::vector<Partial> shell;
     for (int m = 0; m < 5; ++m)
-        rim.push_back({s.pitchHz * ratios[m] * rng.range(0.98, 1.02), (m == 0 ? 1.0 : 0.8 / m) * (0.5 + 0.5 * h),
-                       s.decaySeconds / (1 + 0.4 * m), twoPi * rng.uniform()});
-    addPartials(out, rim);
-    addGlidingMode(out, s.pitchHz * 0.4, 0.3, 0.05, 0.0, 0.01);  // the head underneath
-    addScaled(out, contact(n, rng, 1800, 5000 + 8000 * h, 0.0015), 0.7 + 0.4 * h);
-    Biquad::lowpass(3000 + 10000 * h * s.brightness).apply(out);
+        shell.push_back({s.pitchHz * ratios[m] * rng.range(0.98, 1.02), (m == 0 ? 1.0 : 0.55 / m) * (0.6 + 0.4 * h),
+                         s.decaySeconds / (1 + 0.5 * m), twoPi * rng.uniform()});
+    addPartials(out, shell);
+    addMembrane(out, {s.pitchHz * 0.42, 0.05, 0.3, 1200, 0.01, 0.01}, rng);
+    addScaled(out, contact(n, rng, 900, 3500 + 4000 * h, 0.002), 0.9 + 0.4 * h);
+    Biquad::lowpass(2500 + 6000 * h * s.brightness).apply(out);
     return place(out, s.pan);
 }
 
@@ -125,96 +203,165 @@ Stereo tom(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
-    addMembrane(out, s.pitchHz, s.decaySeconds, s.brightness * (0.3 + 0.7 * h), 0.1 + 0.15 * h, 5, rng);
-    addScaled(out, contact(n, rng, 800, 3000 + 8000 * h, 0.003), 0.2 + 0.45 * h);
-    Signal skin = noiseBurst(n, rng, 0.001, 0.04);
-    Biquad::bandpass(s.pitchHz * 2.5, 1.5).apply(skin);
-    addScaled(out, skin, 0.3 * h);
-    Biquad::lowpass(1200 + 9000 * h * (0.3 + 0.7 * s.brightness)).apply(out);
+    // A hard stroke stretches the head: up to 4 semitones high at first, settled after 40-80 ms.
+    addMembrane(out, {s.pitchHz, s.decaySeconds, 0.15 + 0.25 * h * s.brightness, 1500,
+                      0.05 + 0.19 * h * h, 0.03 * std::pow(110 / s.pitchHz, 0.7), 0.96},
+                rng);
+    addScaled(out, contact(n, rng, 900, 2000 + 3000 * h, 0.0015), 0.1);
     return place(out, s.pan);
 }
 
-// Hi-hats: two cymbals pressed together. Closed and pedal are short and choked; the open hat
-// sizzles.
+// Metal that rings like a pair of hi-hat cymbals: six detuned square waves (their edges spread
+// dense lines over the whole band) under much more noise.
+Signal hatSource(int n, Rng& rng, double pitchHz, double metal)
+{
+    Signal out = whiteNoise(n, rng);
+    const double ratios[] = {1.0, 1.304, 1.466, 1.787, 2.013, 2.391};
+    for (double ratio : ratios) {
+        const double hz = pitchHz * ratio * rng.range(0.99, 1.01);
+        double phase = rng.uniform();
+        for (int i = 0; i < n; ++i) {
+            out[i] += (phase < 0.5 ? metal : -metal);
+            phase += hz / sampleRate;
+            if (phase >= 1)
+                phase -= 1;
+        }
+    }
+    return out;
+}
+
+// Hi-hats: the noise of two cymbals rubbing, through band-passes between 3 and 12 kHz.
 Stereo hiHat(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     const bool pedal = s.family == Family::HiHatPedal;
-    const double bright = s.brightness * (0.35 + 0.65 * h) * (pedal ? 0.6 : 1.0);
-    const auto bank = metalBank(rng, 48, s.pitchHz, 16000, s.decaySeconds, 0.15, bright, 0.0002);
-    Signal left(n, 0.0), right(n, 0.0);
-    addPartials(left, bank);
-    addPartials(right, otherSide(bank, rng));
-    Signal sizzleLeft = noiseBurst(n, rng, 0.0005, s.decaySeconds * 0.8);
-    Signal sizzleRight = noiseBurst(n, rng, 0.0005, s.decaySeconds * 0.8);
-    for (Signal* z : {&sizzleLeft, &sizzleRight}) {
-        Biquad::highpass(s.pitchHz * 1.3).apply(*z);
-        Biquad::lowpass(6000 + 10000 * bright).apply(*z);
+    const bool open = s.family == Family::HiHatOpen;
+    constexpr double pedalRise = 0.012;
+    const double bright = s.brightness * (0.2 + 0.8 * h) * (pedal ? 0.7 : 1.0);
+    Signal gain(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = seconds(i);
+        if (open)  // blooms over 20-30 ms, rings 1-2 s, its first shimmer gone sooner
+            gain[i] = (1 - std::exp(-t / 0.009)) * (0.45 * std::exp(-t / 0.09) + 0.55 * std::exp(-t / s.decaySeconds));
+        else if (pedal)  // the cymbals closing: a rise over 12 ms, then a short ring
+            gain[i] = t < pedalRise ? 0.5 - 0.5 * std::cos(pi * t / pedalRise) : std::exp(-(t - pedalRise) / s.decaySeconds);
+        else
+            gain[i] = (1 - std::exp(-t / 0.0004)) * std::exp(-t / s.decaySeconds);
     }
-    addScaled(left, sizzleLeft, 0.35);
-    addScaled(right, sizzleRight, 0.35);
-    Signal attack(n, 0.0);
+    auto side = [&](Signal source) {
+        Signal out(n, 0.0);
+        struct Band {
+            double hz, q, level;
+        };
+        const Band bands[] = {{3400 * s.pitchHz / 3000, 1.6, 0.8},
+                              {6800 * s.pitchHz / 3000, 1.4, 1.0},
+                              {10500 * s.pitchHz / 3000, 1.2, 0.4 + 0.8 * bright}};
+        for (const Band& band : bands) {
+            Signal part = source;
+            Biquad::bandpass(band.hz, band.q).apply(part);
+            addScaled(out, part, band.level);
+        }
+        Biquad::highpass(2400, 0.8).apply(out);
+        Svf low(0.7);
+        for (int i = 0; i < n; ++i) {
+            if (i % 16 == 0)
+                low.tune(open ? 6500 + (9000 + 4000 * bright) * std::exp(-seconds(i) / 0.35) : 8000 + 8000 * bright);
+            low.step(out[i]);
+            out[i] = low.low() * gain[i];
+        }
+        return out;
+    };
+    // The squares are the cymbals' own: both microphones hear them.
+    Signal common = side(hatSource(n, rng, 420 * s.pitchHz / 3000, 0.25));
+    Signal left = side(whiteNoise(n, rng)), right = side(whiteNoise(n, rng));
+    // The stick's tick, or for the pedal the clap of the cymbals meeting around 1-2 kHz.
     if (pedal) {
-        // The "chick" of the two cymbals closing: a short mid-range burst, no stick.
-        attack = noiseBurst(n, rng, 0.002, 0.012);
-        Biquad::bandpass(1400, 1.2).apply(attack);
-        for (double& x : attack)
-            x *= 2.5;
+        Signal chick(n);
+        for (int i = 0; i < n; ++i)
+            chick[i] = rng.bipolar() * gain[i] * std::exp(-std::max(0.0, seconds(i) - pedalRise) / 0.012);
+        Biquad::bandpass(1500, 1.0).apply(chick);
+        addScaled(common, chick, 0.5);
+        addScaled(common, firstTouch(n, rng), 0.1);
     } else {
-        attack = contact(n, rng, 2500, 7000 + 8000 * h, 0.0015);
+        Signal tick = contact(n, rng, 3000, 6000 + 6000 * h, 0.0008, 0.0002);
+        addScaled(common, tick, open ? 0.25 : 0.6);
     }
-    Stereo out = placeWide(attack, left, right, s.pan, 1.0);
-    Biquad highLeft = Biquad::highpass(280), highRight = Biquad::highpass(280);
-    highLeft.apply(out.left);
-    highRight.apply(out.right);
-    return out;
+    return correlatedPair(common, left, right, s.pan, 0.66);
 }
 
-// Ride, bell, crash, china and splash: large banks of partials with a soft bloom on the high ones.
+// Ride, bell, crash, china and splash: hundreds of modes below about 3 kHz merging into noise
+// above it, the highs dying first, and a bloom as the energy spreads from the low modes upwards.
 Stereo cymbal(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
-    const double bright = s.brightness * (0.3 + 0.7 * h);
-    int count = 90;
-    double highHz = 14000, tilt = 0.25, bloom = 0.006, wash = 0.35, stickLevel = 0.3;
+    const double bright = s.brightness * (0.35 + 0.65 * h);
+    int count = 260;
+    double bloom = 0.04, tilt = 0.45, noiseLevel = 1.8, noiseDecay = s.decaySeconds * 0.35, washHz = 3000;
+    double ping = 0.0, bell = 0.0, correlation = 0.65;
     switch (s.family) {
-    case Family::Ride: count = 70; highHz = 11000; tilt = 0.35; bloom = 0.002; wash = 0.12; stickLevel = 0.8; break;
-    case Family::RideBell: count = 30; highHz = 9000; tilt = 0.3; bloom = 0.001; wash = 0.05; stickLevel = 0.5; break;
-    case Family::Splash: count = 80; highHz = 16000; tilt = 0.2; bloom = 0.003; wash = 0.4; break;
-    case Family::China: count = 100; highHz = 12000; tilt = 0.3; bloom = 0.004; wash = 0.5; break;
+    case Family::Ride:
+        count = 180; bloom = 0.012; tilt = 0.35; noiseLevel = 0.4; noiseDecay = s.decaySeconds * 0.45; ping = 1.0;
+        break;
+    case Family::RideBell:
+        count = 60; bloom = 0.002; tilt = 0.4; noiseLevel = 0.2; noiseDecay = s.decaySeconds * 0.3; bell = 1.0;
+        break;
+    case Family::Splash: count = 200; bloom = 0.012; tilt = 0.5; noiseLevel = 1.1; washHz = 3500; break;
+    case Family::China: count = 300; bloom = 0.02; tilt = 0.5; noiseLevel = 2.0; washHz = 2500; correlation = 0.75; break;
     default: break;
     }
-    auto bank = metalBank(rng, count, s.pitchHz, highHz, s.decaySeconds, tilt, bright, bloom);
-    if (s.family == Family::RideBell) {
-        // The bell: a few strong, long-ringing, nearly harmonic partials.
-        const double ratios[] = {1.0, 1.93, 2.81, 3.92, 5.08, 6.27};
-        for (int m = 0; m < 6; ++m)
-            bank.push_back({s.pitchHz * 1.8 * ratios[m], 0.5 / (1 + 0.5 * m) * (0.6 + 0.4 * h),
-                            s.decaySeconds * 1.3 / (1 + 0.25 * m), twoPi * rng.uniform()});
-    }
+    const auto bank = modeBank(rng, count, s.pitchHz, 1.5 * washHz, s.decaySeconds, tilt, bright, bloom);
     Signal left(n, 0.0), right(n, 0.0);
     addPartials(left, bank);
-    addPartials(right, otherSide(bank, rng));
-    Signal washLeft = noiseBurst(n, rng, bloom + 0.002, s.decaySeconds * 0.6);
-    Signal washRight = noiseBurst(n, rng, bloom + 0.002, s.decaySeconds * 0.6);
-    for (Signal* w : {&washLeft, &washRight}) {
-        Biquad::highpass(s.pitchHz * 3).apply(*w);
-        Biquad::lowpass(5000 + 11000 * bright).apply(*w);
+    addPartials(right, heardElsewhere(bank, rng, 1.7));
+    if (bell > 0) {
+        // The cup: a few strong, long-ringing inharmonic partials.
+        const double ratios[] = {1.0, 1.51, 2.27, 2.98, 3.71, 4.62};
+        std::vector<Partial> cup;
+        for (int m = 0; m < 6; ++m)
+            cup.push_back({s.pitchHz * 2.2 * ratios[m] * rng.range(0.995, 1.005), 0.22 / (1 + 0.4 * m) * (0.7 + 0.3 * h),
+                           s.decaySeconds * 1.6 / (1 + 0.3 * m), twoPi * rng.uniform()});
+        addPartials(left, cup);
+        addPartials(right, heardElsewhere(cup, rng, 1.5));
     }
-    addScaled(left, washLeft, wash * 0.3);
-    addScaled(right, washRight, wash * 0.3);
+    // The wash: noise above washHz, blooming, its top falling as the highs die.
+    Signal gain(n);
+    for (int i = 0; i < n; ++i)
+        gain[i] = swell(seconds(i), bloom * 0.3 + 0.0005, noiseDecay) * (1 + 0.6 * std::exp(-seconds(i) / 0.25));
+    const double topHz = 9000 + 7000 * bright;
+    auto wash = [&] {
+        Signal w = sweptNoise(n, rng, topHz, washHz * 1.4, 0.5, 0.7, gain);
+        Biquad::highpass(washHz, 0.7).apply(w);
+        return w;
+    };
+    Signal common = wash(), ownLeft = wash(), ownRight = wash();
+    const double washLevel = 0.16 * noiseLevel * (0.6 + 0.6 * bright);
+    Stereo noise = correlatedPair(common, ownLeft, ownRight, 0.0, correlation);
+    addScaled(left, noise.left, washLevel);
+    addScaled(right, noise.right, washLevel);
     if (s.family == Family::China) {
         // Trash: the upturned edge rattles; fold through a soft clipper and honk around 1.8 kHz.
         for (Signal* side : {&left, &right}) {
-            const double drive = 4.0 + 8.0 * s.extra;
+            double top = 1e-9;
+            for (double x : *side)
+                top = std::max(top, std::fabs(x));
+            const double drive = 0.5 + s.extra;
             for (double& x : *side)
-                x = std::tanh(drive * x) / drive;
+                x = std::tanh(drive * x / top) / drive * top;
             Biquad::peaking(1800, 1.2, 6.0).apply(*side);
         }
     }
-    Signal stick = contact(n, rng, 2000, 6000 + 9000 * h, 0.0012);
+    // The stick: a click, and on the ride a bright ping of a few high modes over the wash.
+    Signal stick = contact(n, rng, 1500, 5000 + 7000 * h, 0.001);
     for (double& x : stick)
-        x *= stickLevel * (0.3 + 0.7 * h) * 0.3;
+        x *= ping > 0 ? (0.05 + 0.1 * h) * 5 : 0.015 + 0.025 * h;
+    if (ping > 0) {
+        std::vector<Partial> tip;
+        for (int m = 0; m < 8; ++m)
+            tip.push_back({s.pitchHz * rng.range(5.0, 12.0), 1.0 * (0.5 + 0.5 * h), 0.1 * rng.range(0.7, 1.4),
+                           twoPi * rng.uniform()});
+        addPartials(left, tip);
+        addPartials(right, heardElsewhere(tip, rng, 1.0));
+    }
     Stereo out = placeWide(stick, left, right, s.pan, 1.0);
     Biquad highLeft = Biquad::highpass(s.pitchHz * 0.7), highRight = Biquad::highpass(s.pitchHz * 0.7);
     highLeft.apply(out.left);
@@ -222,96 +369,107 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     return out;
 }
 
-// Goblet drum strokes. The dum sounds the head's fundamental over the body's air resonance; tek
-// and ka are rim strokes whose head modes lie high, with the metal shell ringing (extra).
+// Goblet drum strokes. The dum sounds the head's fundamental over the body's air resonance, with
+// the palm's slap and the head's modes up to 1-2 kHz; tek and ka are rim strokes of the fingers,
+// with the metal shell ringing quietly after them (extra).
 Stereo goblet(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
     if (s.family == Family::GobletDum) {
-        addMembrane(out, s.pitchHz, s.decaySeconds, s.brightness * (0.4 + 0.6 * h), 0.04 + 0.06 * h, 7, rng);
-        addGlidingMode(out, s.pitchHz * 0.72, 0.7, s.decaySeconds * 1.3, 0.0, 0.01);  // the air in the body
-        addScaled(out, contact(n, rng, 200, 1200 + 2500 * h, 0.004), 0.25 + 0.3 * h);  // the palm
-        Biquad::lowpass(900 + 3500 * h * s.brightness).apply(out);
+        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.22 + 0.25 * h * s.brightness, 1200 + 1000 * h * s.brightness,
+                          0.03 + 0.06 * h, 0.015, 0.97, 0.6},
+                    rng);
+        addGlidingMode(out, s.pitchHz * 0.72, 0.6, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
+        Signal palm = contact(n, rng, 250, 1500 + 2000 * h, 0.004);
+        addScaled(out, palm, 0.15 + 0.15 * h);
+        Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
     } else {
         const bool ka = s.family == Family::GobletKa;
-        const double ratios[] = {1.0, 1.37, 1.79, 2.31, 2.95, 3.62, 4.4};
-        std::vector<Partial> rim;
-        for (int m = 0; m < 7; ++m)
-            rim.push_back({s.pitchHz * ratios[m] * rng.range(0.985, 1.015),
-                           (m == 0 ? 1.0 : 0.9 / (0.7 + 0.5 * m)) * (ka ? 0.8 : 1.0),
-                           s.decaySeconds / (1 + 0.35 * m), twoPi * rng.uniform()});
-        // The shell rings after a rim stroke: thin metal around 3 and 5 kHz.
+        // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.
+        Signal head(n, 0.0);
+        addMembrane(head, {s.pitchHz, s.decaySeconds, 0.6 + 0.2 * h, 6000, 0.01, 0.005, 0.95}, rng);
+        Signal finger = contact(n, rng, 1200, (ka ? 4000 : 6500) + 3000 * h, 0.0015, 0.0012);
+        addScaled(head, finger, (ka ? 0.6 : 0.8) * (0.2 + 0.8 * h));
         const double ring = s.extra * (ka ? 0.4 : 1.0) * (0.5 + 0.5 * h);
+        std::vector<Partial> shell;
         for (double hz : {2950.0, 4730.0, 6120.0, 8310.0})
-            rim.push_back({hz * rng.range(0.99, 1.01), 0.12 * ring, 0.22 * rng.range(0.8, 1.2), twoPi * rng.uniform()});
-        addPartials(out, rim);
-        addScaled(out, contact(n, rng, 1500, (ka ? 5000 : 9000) + 6000 * h, 0.0012), (ka ? 0.5 : 0.9) * (0.5 + 0.5 * h));
-        Biquad::lowpass((ka ? 3500 : 6000) + 9000 * h * s.brightness).apply(out);
+            shell.push_back({hz * rng.range(0.99, 1.01), 0.02 * ring, 0.07 * rng.range(0.8, 1.2), twoPi * rng.uniform()});
+        addPartials(head, shell);
+        // Onset: the finger's flesh takes 1-3 ms to press the head in.
+        const int rise = framesFor(ka ? 0.0022 : 0.0016);
+        for (int i = 0; i < rise && i < n; ++i)
+            head[i] *= 0.5 - 0.5 * std::cos(pi * i / rise);
+        addScaled(head, firstTouch(n, rng), 1.0);
+        Biquad::lowpass((ka ? 2000 : 5000) + 9000 * h * s.brightness).apply(head);
+        out = head;
     }
     return place(out, s.pan);
 }
 
-// Frame drum: a large thin head, a deep soft bass stroke and a dry rim slap; `extra` is the buzz
-// of the snares (strings under the head) that some frame drums carry.
+// Frame drum: a large thin head struck by the hand: a soft deep boom, and a dry rim slap; `extra`
+// is the rattle of the strings under the head, a soft shimmer rather than a buzz.
 Stereo frameDrum(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal head(n, 0.0);
     if (s.family == Family::FrameDum) {
-        addMembrane(head, s.pitchHz, s.decaySeconds, s.brightness * (0.3 + 0.7 * h), 0.03 + 0.05 * h, 8, rng);
-        addScaled(head, contact(n, rng, 150, 900 + 2000 * h, 0.005), 0.2 + 0.2 * h);
-        Biquad::lowpass(700 + 3000 * h * s.brightness).apply(head);
+        addMembrane(head, {s.pitchHz, s.decaySeconds, 0.15 + 0.35 * h, 500 + 400 * h, 0.02 + 0.05 * h, 0.02, 0.98},
+                    rng);
+        addScaled(head, contact(n, rng, 120, 600 + 900 * h, 0.006), 0.15 + 0.15 * h);
+        Biquad::lowpass(400 + 1600 * h * s.brightness, 0.6).apply(head);
     } else {
-        const double ratios[] = {3.2, 4.3, 5.6, 7.1, 8.9, 11.2};
-        std::vector<Partial> slap;
-        for (int m = 0; m < 6; ++m)
-            slap.push_back({s.pitchHz * ratios[m] * rng.range(0.98, 1.02), 1.0 / (1 + 0.4 * m),
-                            s.decaySeconds / (1 + 0.3 * m), twoPi * rng.uniform()});
-        addPartials(head, slap);
-        addGlidingMode(head, s.pitchHz, 0.35, s.decaySeconds * 2.5, 0.02, 0.02);
-        addScaled(head, contact(n, rng, 1000, 5000 + 7000 * h, 0.0015), 0.8 * (0.5 + 0.5 * h));
-        Biquad::lowpass(3000 + 8000 * h * s.brightness).apply(head);
+        addMembrane(head, {s.pitchHz * 3.1, s.decaySeconds, 0.3 + 0.7 * h, 2500 + 3000 * h, 0.01, 0.005, 0.9}, rng);
+        addGlidingMode(head, s.pitchHz, 0.3, s.decaySeconds * 2.5, 0.02, 0.02);
+        addScaled(head, contact(n, rng, 900, 4000 + 4000 * h, 0.0015), 0.7 * (0.5 + 0.5 * h));
+        Biquad::lowpass(3000 + 6000 * h * s.brightness).apply(head);
     }
     if (s.extra > 0) {
-        // The snares rattle for as long as the head moves them.
-        Signal buzz = noiseBurst(n, rng, 0.002, s.decaySeconds * 0.9);
+        // The strings lie on the head's back and sound while it moves: a band of noise that
+        // follows the head's level, kept low.
+        Signal buzz = whiteNoise(n, rng);
+        Biquad::bandpass(2200, 1.5).apply(buzz);
         double follower = 0;
         for (int i = 0; i < n; ++i) {
-            follower = std::max(std::fabs(head[i]), follower * 0.999);
+            follower = std::max(std::fabs(head[i]), follower * 0.9995);
             buzz[i] *= follower;
         }
-        Biquad::bandpass(2600, 0.8).apply(buzz);
-        addScaled(head, buzz, s.extra * 1.5);
+        addScaled(head, buzz, s.extra * 0.25);
     }
     return place(head, s.pan);
 }
 
-// Tambourine: a skin tap and a handful of jingle pairs that strike each other several times.
+// Tambourine and riq: a skin tap and many jingle pairs clashing, each clash a short burst of
+// noise through its own band-pass between 4 and 12 kHz, with a faint ring.
 Stereo tambourine(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
-    Signal left(n, 0.0), right(n, 0.0);
-    const double times[] = {0.0, 0.006, 0.014, 0.025, 0.039, 0.057};
-    const double levels[] = {1.0, 0.7, 0.5, 0.35, 0.22, 0.12};
-    const int impacts = 3 + static_cast<int>(std::lround(3 * h));
-    for (int k = 0; k < impacts; ++k) {
-        const auto jingles = metalBank(rng, 14, s.pitchHz, s.pitchHz * 2.7, s.decaySeconds, 0.2,
-                                       s.brightness * (0.5 + 0.5 * h), 0.0);
-        std::vector<Partial> hit = jingles;
-        for (Partial& p : hit)
-            p.amp *= levels[k];
-        addPartials(left, hit, times[k]);
-        addPartials(right, otherSide(hit, rng), times[k] + 0.0007);
-        for (Signal* side : {&left, &right}) {
-            Signal clash = noiseBurst(n, rng, 0.0005, 0.01, times[k]);
-            Biquad::highpass(4000).apply(clash);
-            addScaled(*side, clash, 0.25 * levels[k]);
-        }
+    Signal common(n, 0.0), left(n, 0.0), right(n, 0.0);
+    const int clashes = 20;
+    for (int k = 0; k < clashes; ++k) {
+        // Most jingles clash in the first 30 ms; some bounce on for up to the decay.
+        const double at = k == 0 ? 0.0 : k < clashes / 2 ? rng.range(0.0, 0.012) : rng.range(0.005, 0.6 * s.decaySeconds);
+        const double level = (k < clashes / 2 ? 1.0 : 0.5) * rng.range(0.4, 1.0) *
+                             std::exp(-at / (0.5 * s.decaySeconds));
+        Signal* target = k % 3 == 0 ? &common : (k % 3 == 1 ? &left : &right);
+        // The first clash starts the hit on its first frame.
+        Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, rng.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
+        const double hz = s.pitchHz * std::pow(2.0, rng.range(-0.6, 0.8)) * (0.75 + 0.25 * h);
+        Biquad::bandpass(hz, rng.range(1.5, 3.0)).apply(clash);
+        addScaled(*target, clash, level);
+        // The jingle's own ring, well under its noise.
+        std::vector<Partial> ring{{hz * rng.range(0.97, 1.03), 0.03 * level, 0.04, twoPi * rng.uniform()}};
+        addPartials(*target, ring, at);
+    }
+    for (Signal* side : {&common, &left, &right}) {
+        Biquad::highpass(3500, 0.7).apply(*side);
+        Biquad::lowpass(6000 + 8000 * h * s.brightness, 0.7).apply(*side);
     }
     Signal skin(n, 0.0);
-    addGlidingMode(skin, 260, 0.25 * (0.5 + h), 0.03, 0.1, 0.01);
-    return placeWide(skin, left, right, s.pan, 1.0);
+    addGlidingMode(skin, 260, 0.12 * (0.5 + h), 0.02, 0.1, 0.01);
+    addScaled(common, skin, 1.0);
+    addScaled(common, firstTouch(n, rng), 0.3);
+    return correlatedPair(common, left, right, s.pan, 0.6);
 }
 
 // Finger cymbals: two small bells struck together, each ringing on its own slightly different pitch.
@@ -328,10 +486,10 @@ Stereo fingerCymbals(const SoundParams& s, double h, Rng& rng)
                             s.decaySeconds / (1 + 0.45 * m), twoPi * rng.uniform()});
         addPartials(cymbalIndex == 0 ? left : right, bell);
         for (Partial& p : bell)
-            p.amp *= 0.5;
+            p.amp *= 0.6;
         addPartials(cymbalIndex == 0 ? right : left, bell);
     }
-    Signal clash = contact(n, rng, 3000, 9000 + 6000 * h, 0.004);
+    Signal clash = contact(n, rng, 3000, 9000 + 6000 * h, 0.003, 0.0);
     return placeWide(clash, left, right, s.pan, 1.0);
 }
 
@@ -363,7 +521,7 @@ Stereo synthesize(const SoundParams& params, double hardness, uint64_t seed)
     case Family::Tambourine: out = tambourine(params, h, rng); break;
     case Family::FingerCymbals: out = fingerCymbals(params, h, rng); break;
     }
-    fadeOut(out, params.lengthSeconds * 0.3);
+    fadeOut(out, params.lengthSeconds * 0.15);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "RhythmInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace content {
@@ -70,7 +71,7 @@ void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
     };
     const Entry entries[] = {
         {36, v.kick, 1.0},     {38, v.snare, 0.5},    {37, v.sideStick, 0.4}, {41, v.tomLow, 0.37},
-        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.16},
+        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.2},
         {46, v.hatOpen, 0.24}, {51, v.ride, 0.24},    {53, v.bell, 0.28},      {49, v.crash, 0.36},
         {52, v.china, 0.32},
     };
@@ -84,74 +85,76 @@ std::vector<SoundDef> buildSounds()
     using F = Family;
     std::vector<SoundDef> out;
     // Gretsch Renown Maple: a modern maple kit, warm and round, with bright cymbals.
+    // Hi-hats: pitch scales the band-passes (3000 sets them at 3.4, 6.8 and 10.5 kHz). Cymbals: the
+    // lowest mode; decay: the time constant of the lowest modes.
     addDrumSet(out, {"Renown", renownRoom, renownLevelDb,
-                     {F::Kick, 54, 0.20, 0.42, 0.6, 0.15, 0.0},
-                     {F::Snare, 196, 0.13, 0.42, 0.6, 0.80, 0.0},
-                     {F::SideStick, 440, 0.045, 0.20, 0.6, 0.0, 0.0},
-                     {F::Tom, 82, 0.32, 0.60, 0.5, 0.0, 0.35},
-                     {F::Tom, 118, 0.26, 0.55, 0.55, 0.0, -0.05},
-                     {F::Tom, 152, 0.22, 0.50, 0.6, 0.0, -0.3},
-                     {F::HiHatClosed, 3200, 0.045, 0.20, 0.7, 0.0, -0.35},
-                     {F::HiHatPedal, 3000, 0.030, 0.22, 0.5, 0.0, -0.35},
-                     {F::HiHatOpen, 3100, 0.30, 0.75, 0.7, 0.0, -0.35},
-                     {F::Ride, 380, 0.45, 1.25, 0.6, 0.0, 0.45},
-                     {F::RideBell, 520, 0.45, 1.10, 0.7, 0.0, 0.45},
-                     {F::Crash, 320, 0.55, 1.60, 0.75, 0.0, -0.45},
-                     {F::China, 420, 0.40, 1.25, 0.7, 0.6, 0.55}});
+                     {F::Kick, 54, 0.20, 0.55, 0.6, 0.3, 0.0},
+                     {F::Snare, 196, 0.10, 0.50, 0.6, 0.6, 0.0},
+                     {F::SideStick, 440, 0.035, 0.25, 0.6, 0.0, 0.0},
+                     {F::Tom, 82, 0.30, 0.75, 0.5, 0.0, 0.35},
+                     {F::Tom, 118, 0.25, 0.70, 0.55, 0.0, -0.05},
+                     {F::Tom, 152, 0.21, 0.65, 0.6, 0.0, -0.3},
+                     {F::HiHatClosed, 3100, 0.030, 0.30, 0.7, 0.0, -0.35},
+                     {F::HiHatPedal, 2900, 0.022, 0.25, 0.5, 0.0, -0.35},
+                     {F::HiHatOpen, 3000, 0.42, 1.80, 0.7, 0.0, -0.35},
+                     {F::Ride, 380, 1.10, 3.00, 0.6, 0.0, 0.45},
+                     {F::RideBell, 520, 0.90, 2.80, 0.7, 0.0, 0.45},
+                     {F::Crash, 320, 1.30, 3.55, 0.75, 0.0, -0.45},
+                     {F::China, 420, 0.90, 2.70, 0.7, 0.6, 0.55}});
     // The most complete kit's extra notes: the rest of the tom range and a splash.
     const double renown = dbToGain(renownLevelDb);
-    out.push_back(sound("Renown", renownRoom, 43, {F::Tom, 92, 0.30, 0.58, 0.5, 0.0, 0.2}, renown * 0.37, true, "TomFloorHigh"));
-    out.push_back(sound("Renown", renownRoom, 45, {F::Tom, 104, 0.28, 0.55, 0.55, 0.0, 0.1}, renown * 0.365, true, "TomLowRack"));
-    out.push_back(sound("Renown", renownRoom, 48, {F::Tom, 134, 0.24, 0.50, 0.6, 0.0, -0.15}, renown * 0.355, true, "TomHighMid"));
-    out.push_back(sound("Renown", renownRoom, 55, {F::Splash, 650, 0.28, 0.90, 0.8, 0.0, -0.2}, renown * 0.28, true, "Splash"));
+    out.push_back(sound("Renown", renownRoom, 43, {F::Tom, 92, 0.28, 0.72, 0.5, 0.0, 0.2}, renown * 0.37, true, "TomFloorHigh"));
+    out.push_back(sound("Renown", renownRoom, 45, {F::Tom, 104, 0.26, 0.70, 0.55, 0.0, 0.1}, renown * 0.365, true, "TomLowRack"));
+    out.push_back(sound("Renown", renownRoom, 48, {F::Tom, 134, 0.23, 0.68, 0.6, 0.0, -0.15}, renown * 0.355, true, "TomHighMid"));
+    out.push_back(sound("Renown", renownRoom, 55, {F::Splash, 650, 0.50, 1.80, 0.8, 0.0, -0.2}, renown * 0.28, true, "Splash"));
     // Istanbuldrums: deeper, longer drums and dark, complex cymbals in a large room.
     addDrumSet(out, {"Istanbul", istanbulRoom, istanbulLevelDb,
-                     {F::Kick, 49, 0.27, 0.45, 0.45, 0.05, 0.0},
-                     {F::Snare, 176, 0.16, 0.42, 0.45, 0.90, 0.0},
-                     {F::SideStick, 400, 0.050, 0.20, 0.5, 0.0, 0.0},
-                     {F::Tom, 74, 0.36, 0.65, 0.4, 0.0, 0.35},
-                     {F::Tom, 108, 0.30, 0.60, 0.45, 0.0, -0.05},
-                     {F::Tom, 140, 0.25, 0.55, 0.5, 0.0, -0.3},
-                     {F::HiHatClosed, 2600, 0.05, 0.20, 0.5, 0.0, -0.35},
-                     {F::HiHatPedal, 2400, 0.035, 0.22, 0.35, 0.0, -0.35},
-                     {F::HiHatOpen, 2500, 0.32, 0.80, 0.5, 0.0, -0.35},
-                     {F::Ride, 330, 0.48, 1.30, 0.45, 0.0, 0.45},
-                     {F::RideBell, 470, 0.48, 1.15, 0.55, 0.0, 0.45},
-                     {F::Crash, 280, 0.58, 1.70, 0.55, 0.0, -0.45},
-                     {F::China, 380, 0.42, 1.30, 0.55, 0.8, 0.55}});
+                     {F::Kick, 49, 0.26, 0.60, 0.45, 0.15, 0.0},
+                     {F::Snare, 176, 0.12, 0.55, 0.45, 0.8, 0.0},
+                     {F::SideStick, 400, 0.040, 0.25, 0.5, 0.0, 0.0},
+                     {F::Tom, 74, 0.34, 0.80, 0.4, 0.0, 0.35},
+                     {F::Tom, 108, 0.28, 0.75, 0.45, 0.0, -0.05},
+                     {F::Tom, 140, 0.24, 0.70, 0.5, 0.0, -0.3},
+                     {F::HiHatClosed, 2700, 0.034, 0.30, 0.5, 0.0, -0.35},
+                     {F::HiHatPedal, 2500, 0.025, 0.25, 0.35, 0.0, -0.35},
+                     {F::HiHatOpen, 2600, 0.46, 1.80, 0.5, 0.0, -0.35},
+                     {F::Ride, 330, 1.20, 3.00, 0.45, 0.0, 0.45},
+                     {F::RideBell, 470, 0.95, 2.80, 0.55, 0.0, 0.45},
+                     {F::Crash, 280, 1.40, 3.55, 0.55, 0.0, -0.45},
+                     {F::China, 380, 0.95, 2.70, 0.55, 0.8, 0.55}});
     // Gretsch Vintage Antique 1970: punchy, papery, short drums and thin cymbals on a plate.
     addDrumSet(out, {"Vintage", vintageRoom, vintageLevelDb,
-                     {F::Kick, 60, 0.15, 0.38, 0.7, 0.35, 0.0},
-                     {F::Snare, 218, 0.11, 0.38, 0.7, 0.65, 0.0},
-                     {F::SideStick, 470, 0.040, 0.18, 0.7, 0.0, 0.0},
-                     {F::Tom, 90, 0.26, 0.55, 0.6, 0.0, 0.35},
-                     {F::Tom, 128, 0.22, 0.50, 0.65, 0.0, -0.05},
-                     {F::Tom, 168, 0.18, 0.45, 0.7, 0.0, -0.3},
-                     {F::HiHatClosed, 3600, 0.04, 0.18, 0.8, 0.0, -0.35},
-                     {F::HiHatPedal, 3400, 0.028, 0.20, 0.6, 0.0, -0.35},
-                     {F::HiHatOpen, 3500, 0.28, 0.70, 0.8, 0.0, -0.35},
-                     {F::Ride, 420, 0.42, 1.20, 0.7, 0.0, 0.45},
-                     {F::RideBell, 560, 0.42, 1.05, 0.8, 0.0, 0.45},
-                     {F::Crash, 360, 0.50, 1.50, 0.8, 0.0, -0.45},
-                     {F::China, 460, 0.38, 1.20, 0.8, 0.5, 0.55}});
+                     {F::Kick, 60, 0.15, 0.45, 0.7, 0.5, 0.0},
+                     {F::Snare, 218, 0.08, 0.45, 0.7, 0.45, 0.0},
+                     {F::SideStick, 470, 0.030, 0.22, 0.7, 0.0, 0.0},
+                     {F::Tom, 90, 0.24, 0.65, 0.6, 0.0, 0.35},
+                     {F::Tom, 128, 0.20, 0.60, 0.65, 0.0, -0.05},
+                     {F::Tom, 168, 0.17, 0.55, 0.7, 0.0, -0.3},
+                     {F::HiHatClosed, 3400, 0.027, 0.28, 0.8, 0.0, -0.35},
+                     {F::HiHatPedal, 3200, 0.020, 0.25, 0.6, 0.0, -0.35},
+                     {F::HiHatOpen, 3300, 0.38, 1.80, 0.8, 0.0, -0.35},
+                     {F::Ride, 420, 1.00, 3.00, 0.7, 0.0, 0.45},
+                     {F::RideBell, 560, 0.85, 2.80, 0.8, 0.0, 0.45},
+                     {F::Crash, 360, 1.20, 3.55, 0.8, 0.0, -0.45},
+                     {F::China, 460, 0.85, 2.70, 0.8, 0.5, 0.55}});
     // Hand percussion of the plain kits: an aluminium goblet drum with its ringing shell, a frame
-    // drum with snares, a tambourine and finger cymbals. The kick doubles the dum in the grooves,
-    // and the dum peaks in its first milliseconds, where the head's modes start together, far
-    // above its body: it sits at half the kick's peak.
-    out.push_back(sound("Perc", percRoom, 61, {F::GobletDum, 98, 0.22, 0.50, 0.6, 0.0, -0.2}, 0.5));
-    out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.07, 0.30, 0.8, 0.8, -0.2}, 0.48));
-    out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.06, 0.26, 0.6, 0.5, -0.2}, 0.36));
-    out.push_back(sound("Perc", percRoom, 63, {F::FrameDum, 68, 0.30, 0.60, 0.5, 0.25, 0.3}, 0.48));
-    out.push_back(sound("Perc", percRoom, 64, {F::FrameTek, 68, 0.06, 0.30, 0.7, 0.3, 0.3}, 0.4));
-    out.push_back(sound("Perc", percRoom, 54, {F::Tambourine, 5200, 0.12, 0.42, 0.7, 0.0, 0.45}, 0.32));
-    out.push_back(sound("Perc", percRoom, 58, {F::FingerCymbals, 2700, 0.50, 1.20, 0.7, 0.0, -0.4}, 0.24));
+    // drum with strings under its head, a tambourine and finger cymbals. The kick doubles the dum
+    // in the grooves, and the dum peaks in its first milliseconds, where the head's modes start
+    // together, far above its body: it sits at half the kick's peak.
+    out.push_back(sound("Perc", percRoom, 61, {F::GobletDum, 98, 0.22, 0.60, 0.6, 0.0, -0.2}, 0.5));
+    out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.017, 0.30, 0.8, 0.8, -0.2}, 0.48));
+    out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.018, 0.28, 0.6, 0.5, -0.2}, 0.36));
+    out.push_back(sound("Perc", percRoom, 63, {F::FrameDum, 68, 0.30, 0.70, 0.5, 0.25, 0.3}, 0.48));
+    out.push_back(sound("Perc", percRoom, 64, {F::FrameTek, 68, 0.05, 0.30, 0.7, 0.3, 0.3}, 0.4));
+    out.push_back(sound("Perc", percRoom, 54, {F::Tambourine, 7000, 0.12, 0.45, 0.7, 0.0, 0.45}, 0.32));
+    out.push_back(sound("Perc", percRoom, 58, {F::FingerCymbals, 2700, 0.60, 2.20, 0.7, 0.0, -0.4}, 0.24));
     // The " +" kits change it: a clay goblet drum (deeper, hardly any ring) and a small bright riq
     // in place of the tambourine; the frame drum and the finger cymbals stay. The clay dum carries
     // more body under its peak, so the set sits a little lower.
-    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.28, 0.55, 0.45, 0.0, -0.2}, 0.48));
-    out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.06, 0.28, 0.65, 0.12, -0.2}, 0.45));
-    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.05, 0.25, 0.5, 0.08, -0.2}, 0.34));
-    out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 6100, 0.09, 0.38, 0.9, 0.0, 0.45}, 0.29));
+    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.26, 0.65, 0.45, 0.0, -0.2}, 0.48));
+    out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.016, 0.28, 0.65, 0.12, -0.2}, 0.45));
+    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.016, 0.26, 0.5, 0.08, -0.2}, 0.34));
+    out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 8000, 0.09, 0.40, 0.9, 0.0, 0.45}, 0.29));
     return out;
 }
 
@@ -205,12 +208,40 @@ std::string sampleFileName(const SoundDef& sound, Version version, int layer)
     return sound.set + "/" + sound.sound + "-" + tag + "-" + std::to_string(layer + 1) + ".wav";
 }
 
-double sampleSeconds(const SoundDef& sound, Version version)
+double layerLevel(int top)
 {
+    return std::pow(top / 127.0, 1.95);
+}
+
+namespace {
+
+bool isLongMetal(Family family)
+{
+    return family == Family::HiHatOpen || family == Family::Ride || family == Family::RideBell ||
+           family == Family::Crash || family == Family::China || family == Family::Splash ||
+           family == Family::FingerCymbals;
+}
+
+}  // namespace
+
+const VelocityLayers& layersOf(const SoundDef& sound)
+{
+    return isLongMetal(sound.params.family) ? metalLayers : drumLayers;
+}
+
+double sampleSeconds(const SoundDef& sound, Version version, int layer)
+{
+    // A long metal's layer 18 dB down reaches silence about a third sooner than the top one. The
+    // drums keep their length: their samples are short, and a layer must not gain loudness by
+    // losing its quiet tail.
+    const double levelDb = 20 * std::log10(layerLevel(layersOf(sound).top[layer]));
+    const double shorter = isLongMetal(sound.params.family) ? std::max(0.6, 1 + levelDb / 45) : 1.0;
+    const double dry = sound.params.lengthSeconds * shorter;
     if (version != Version::Reverb)
-        return sound.params.lengthSeconds;
-    // Long enough for the room to fall about 35 dB after a short hit; cymbals mostly mask it.
-    return std::min(2.5, 0.35 * sound.params.lengthSeconds + 0.6 * sound.room.decaySeconds + 0.15);
+        return dry;
+    // Long enough for the room to fall about 30 dB after a short hit; long metals mask most of it.
+    const double room = 0.35 * dry + 0.45 * sound.room.decaySeconds + 0.1;
+    return std::min(isLongMetal(sound.params.family) ? 1.0 : 2.5, room);
 }
 
 }  // namespace content

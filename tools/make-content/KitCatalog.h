@@ -33,11 +33,26 @@ constexpr double kitHeadroomDb = -10.6;
 // lift the body of every hit, so at the same peak they sound louder and their overlaps peak higher.
 constexpr double processedTrimDb = -2.0;
 
-constexpr int layerCount = 3;
-// Top velocity of each layer; the ranges are 1..42, 43..84, 85..127.
-constexpr int layerTopVelocity[layerCount] = {42, 84, 127};
-// Stroke hardness of each layer, 0 soft .. 1 hardest.
-constexpr double layerHardness[layerCount] = {0.3, 0.65, 1.0};
+// Velocity layers. The engine plays a layer's sample at (velocity / the layer's top velocity), so
+// inside a layer the level grows in proportion to the velocity; from layer to layer the samples
+// grow faster (layerLevel), so that the level rises about 18 dB from velocity 40 to 120 as a
+// drummer's does, and each layer is a harder, brighter stroke. The softest layer holds 1..42,
+// about 18 dB under the top, and the layers above it are close enough to hide their steps. The
+// long metals take one layer fewer: their samples are the longest in the folder.
+constexpr int mostLayers = 6;
+struct VelocityLayers {
+    const char* name;               // the velocity group's name in the kit description
+    int count;
+    int top[mostLayers];            // top velocity of each layer; layer i holds top[i-1]+1 .. top[i]
+    double hardness[mostLayers];    // stroke hardness of each layer, 0 soft .. 1 hardest
+};
+constexpr VelocityLayers drumLayers{"Six Layers", 6, {42, 56, 72, 88, 106, 127}, {0.15, 0.32, 0.5, 0.66, 0.83, 1.0}};
+constexpr VelocityLayers metalLayers{"Five Layers", 5, {42, 64, 86, 106, 127, 0}, {0.15, 0.4, 0.64, 0.83, 1.0, 0}};
+constexpr const VelocityLayers* allVelocityLayers[] = {&drumLayers, &metalLayers};
+
+// Peak of the sample of a layer whose top velocity is `top`, against the top layer's: a power of
+// the velocity a little under 2 (42 sits about 18.6 dB under the top, 84 about 7 dB).
+double layerLevel(int top);
 
 struct SoundDef {
     std::string set;    // sound set: "Renown", "Istanbul", "Vintage", "Perc", "PercPlus"
@@ -61,6 +76,9 @@ struct KitDef {
     bool extraNotes;        // maps the drum set's processed-only extra notes
 };
 
+// The layers a sound is recorded in.
+const VelocityLayers& layersOf(const SoundDef& sound);
+
 // Every sound, drum sets first; stable order.
 const std::vector<SoundDef>& catalogSounds();
 // The 12 kits in kit-table order.
@@ -73,7 +91,8 @@ std::vector<const SoundDef*> kitSounds(const KitDef& kit);
 // on disk adds "-L" and "-R" to it.
 std::string sampleFileName(const SoundDef& sound, Version version, int layer);
 
-// Sample length in seconds of one version of a sound (the "Reverb" channel carries the tail).
-double sampleSeconds(const SoundDef& sound, Version version);
+// Sample length in seconds of one version of a sound in one layer (the "Reverb" channel carries the
+// tail). Softer layers of the long metals are shorter: their tails reach silence sooner.
+double sampleSeconds(const SoundDef& sound, Version version, int layer);
 
 }  // namespace content

@@ -14,19 +14,33 @@ void levelTo(Stereo& sound, double peak)
         scale(sound, peak / current);
 }
 
+// The room's answer is levelled by the geometric mean of its peak and of its RMS (against a tail's
+// usual crest factor of 6): a harder stroke's room may have a sharper first reflection, and
+// levelled by peak alone its layer could come out quieter than the one below.
+void levelRoomTo(Stereo& room, double peak)
+{
+    constexpr double usualCrest = 6.0;
+    const double level = std::sqrt(peakOf(room) * rmsOf(room) * usualCrest);
+    if (level > 0)
+        scale(room, peak / level);
+}
+
 }  // namespace
 
 RenderedLayer renderLayer(const SoundDef& sound, int layer)
 {
-    const double peak = dbToGain(kitHeadroomDb) * sound.peak * layerTopVelocity[layer] / 127.0;
+    const VelocityLayers& layers = layersOf(sound);
+    const double peak = dbToGain(kitHeadroomDb) * sound.peak * layerLevel(layers.top[layer]);
     const std::string id = sound.set + "/" + sound.sound + "/" + std::to_string(layer);
     RenderedLayer out;
-    Stereo natural = synthesize(sound.params, layerHardness[layer], hashName(id));
+    SoundParams params = sound.params;
+    params.lengthSeconds = sampleSeconds(sound, Version::Natural, layer);
+    Stereo natural = synthesize(params, layers.hardness[layer], hashName(id));
     levelTo(natural, peak);
     out.processed = processHit(natural, sound.params.family);
     levelTo(out.processed, peak * dbToGain(processedTrimDb));
-    out.reverb = reverbWet(natural, sound.room, sampleSeconds(sound, Version::Reverb), hashName(sound.set + "/room"));
-    levelTo(out.reverb, peak * sound.wetRatio);
+    out.reverb = reverbWet(natural, sound.room, sampleSeconds(sound, Version::Reverb, layer), hashName(sound.set + "/room"));
+    levelRoomTo(out.reverb, peak * sound.wetRatio);
     if (!sound.processedOnly)
         out.natural = std::move(natural);
     return out;

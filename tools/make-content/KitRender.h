@@ -1,8 +1,8 @@
 #pragma once
 // Renders the samples of one velocity layer of one sound, levelled: the top layer peaks at the
 // sound's peak level under the kits' headroom (kitHeadroomDb; the processed hit processedTrimDb
-// lower), lower layers at that x (layer top velocity / 127), so that the engine's scaling by
-// velocity / layer top gives a level that grows evenly with the velocity.
+// lower), lower layers at that x layerLevel(layer top velocity), so that with the engine's scaling
+// by velocity / layer top the level grows with the velocity as a drummer's stroke does.
 #include "KitCatalog.h"
 #include "SynthDsp.h"
 

@@ -43,7 +43,7 @@ KitWriteSummary writeKits(const std::string& outDir, int threads)
     std::vector<Job> jobs;
     for (const SoundDef& sound : catalogSounds()) {
         fs::create_directories(samplesDir + "/" + sound.set);
-        for (int layer = 0; layer < layerCount; ++layer)
+        for (int layer = 0; layer < layersOf(sound).count; ++layer)
             jobs.push_back({&sound, layer});
     }
 

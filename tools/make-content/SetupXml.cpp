@@ -8,7 +8,6 @@ namespace content {
 
 namespace {
 
-constexpr char velocityGroupName[] = "Three Layers";
 constexpr Strip allStrips[] = {Strip::Kick, Strip::Snare, Strip::Tom,   Strip::HiHat,
                                Strip::Ride, Strip::Crash, Strip::Perc1, Strip::Perc2};
 
@@ -74,7 +73,7 @@ std::vector<InstrumentDef> instruments()
 void sampleEntries(std::ostream& xml)
 {
     for (const PartUse& use : usedParts())
-        for (int layer = 0; layer < layerCount; ++layer) {
+        for (int layer = 0; layer < layersOf(*use.sound).count; ++layer) {
             xml << "    <Sample>\n"
                 << "      <Name>" << layerName(*use.sound, use.version, layer) << "</Name>\n"
                 << "      <Channel><Name>" << dryChannelName << "</Name><Filename>"
@@ -122,24 +121,26 @@ std::string setupDataXml()
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n" << generatorMark << "\n<SetupData>\n";
 
-    xml << "    <VelocityGroup>\n      <Name>" << velocityGroupName << "</Name>\n";
-    for (int layer = 0; layer < layerCount; ++layer) {
-        const int start = layer == 0 ? 1 : layerTopVelocity[layer - 1] + 1;
-        xml << "      <Velocity><start>" << start << "</start><end>" << layerTopVelocity[layer] << "</end></Velocity>\n";
+    for (const VelocityLayers* layers : allVelocityLayers) {
+        xml << "    <VelocityGroup>\n      <Name>" << layers->name << "</Name>\n";
+        for (int layer = 0; layer < layers->count; ++layer) {
+            const int start = layer == 0 ? 1 : layers->top[layer - 1] + 1;
+            xml << "      <Velocity><start>" << start << "</start><end>" << layers->top[layer] << "</end></Velocity>\n";
+        }
+        xml << "    </VelocityGroup>\n";
     }
-    xml << "    </VelocityGroup>\n";
 
     sampleEntries(xml);
 
     for (const PartUse& use : usedParts())
-        for (int layer = 0; layer < layerCount; ++layer)
+        for (int layer = 0; layer < layersOf(*use.sound).count; ++layer)
             xml << "    <Layer><Name>" << layerName(*use.sound, use.version, layer) << "</Name><Sample>"
                 << layerName(*use.sound, use.version, layer) << "</Sample></Layer>\n";
 
     for (const PartUse& use : usedParts()) {
         xml << "    <Part>\n      <Name>" << partName(*use.sound, use.version) << "</Name>\n      <Showname>"
-            << use.sound->sound << "</Showname>\n      <VelocityGroup>" << velocityGroupName << "</VelocityGroup>\n";
-        for (int layer = 0; layer < layerCount; ++layer)
+            << use.sound->sound << "</Showname>\n      <VelocityGroup>" << layersOf(*use.sound).name << "</VelocityGroup>\n";
+        for (int layer = 0; layer < layersOf(*use.sound).count; ++layer)
             xml << "      <Layer>" << layerName(*use.sound, use.version, layer) << "</Layer>\n";
         xml << "    </Part>\n";
     }

@@ -117,6 +117,26 @@ void Biquad::apply(Signal& signal)
         x = process(x);
 }
 
+void Svf::tune(double hz)
+{
+    g_ = std::tan(pi * std::min(hz, 0.45 * sampleRate) / sampleRate);
+    a1_ = 1 / (1 + g_ * (g_ + k_));
+    a2_ = g_ * a1_;
+    a3_ = g_ * a2_;
+}
+
+void Svf::step(double x)
+{
+    const double v3 = x - ic2_;
+    const double v1 = a1_ * ic1_ + a2_ * v3;
+    const double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
+    ic1_ = 2 * v1 - ic1_;
+    ic2_ = 2 * v2 - ic2_;
+    low_ = v2;
+    band_ = v1;
+    high_ = x - k_ * v1 - v2;
+}
+
 void addPartials(Signal& out, const std::vector<Partial>& partials, double startSeconds)
 {
     const int start = framesFor(startSeconds);
@@ -147,8 +167,10 @@ void addGlidingMode(Signal& out, double hz, double amp, double decaySeconds, dou
     double level = amp;
     double bend = glide;
     double phase = 0;
-    for (double& x : out) {
-        x += level * std::sin(phase);
+    // Stop once the mode is 100 dB down.
+    const auto audible = static_cast<std::size_t>(std::min<double>(out.size(), decaySeconds * 11.5 * sampleRate));
+    for (std::size_t i = 0; i < audible; ++i) {
+        out[i] += level * std::sin(phase);
         phase += 2 * pi * hz * (1 + bend) / sampleRate;
         if (phase > 2 * pi)
             phase -= 2 * pi;
@@ -171,6 +193,14 @@ Signal noiseBurst(int frames, Rng& rng, double attackSeconds, double decaySecond
         if (t >= attackFrames)
             level *= decay;
     }
+    return out;
+}
+
+Signal whiteNoise(int frames, Rng& rng)
+{
+    Signal out(frames);
+    for (double& x : out)
+        x = rng.bipolar();
     return out;
 }
 
@@ -215,6 +245,21 @@ Stereo placeWide(const Signal& mono, const Signal& ownLeft, const Signal& ownRig
     addScaled(out.left, ownLeft, width * std::cos(angle) * std::sqrt(2.0));
     addScaled(out.right, ownRight, width * std::sin(angle) * std::sqrt(2.0));
     return out;
+}
+
+Stereo correlatedPair(const Signal& common, const Signal& ownLeft, const Signal& ownRight, double pan,
+                      double correlation)
+{
+    auto power = [](const Signal& s) {
+        double sum = 0;
+        for (double x : s)
+            sum += x * x;
+        return sum;
+    };
+    const double c = std::clamp(correlation, 0.01, 1.0);
+    const double own = 0.5 * (power(ownLeft) + power(ownRight));
+    const double width = own > 0 ? std::sqrt(power(common) * (1 - c) / (c * own)) : 0.0;
+    return placeWide(common, ownLeft, ownRight, pan, width);
 }
 
 double dbToGain(double db)

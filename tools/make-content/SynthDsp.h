@@ -63,6 +63,25 @@ struct Partial {
     double attackSeconds = 0;  // time constant of a soft onset; 0 starts at once
 };
 
+// A state-variable filter (trapezoidal integration) whose centre may move every frame: the swept
+// low-passes of cymbals whose highs die first, and resonant band-passes.
+class Svf {
+public:
+    explicit Svf(double q) : k_(1.0 / q) {}
+    void tune(double hz);  // before the next step; clamped below Nyquist
+    // One frame; the three outputs of the same step.
+    void step(double x);
+    double low() const { return low_; }
+    double band() const { return band_; }
+    double high() const { return high_; }
+
+private:
+    double k_;
+    double g_ = 0, a1_ = 0, a2_ = 0, a3_ = 0;
+    double ic1_ = 0, ic2_ = 0;
+    double low_ = 0, band_ = 0, high_ = 0;
+};
+
 // Adds the partials into `out` (its size is the length). Partials above 19 kHz are skipped.
 void addPartials(Signal& out, const std::vector<Partial>& partials, double startSeconds = 0);
 
@@ -73,6 +92,8 @@ void addGlidingMode(Signal& out, double hz, double amp, double decaySeconds, dou
 // White noise with a linear attack over attackSeconds and an exponential decay.
 Signal noiseBurst(int frames, Rng& rng, double attackSeconds, double decaySeconds, double startSeconds = 0);
 
+Signal whiteNoise(int frames, Rng& rng);
+
 void addScaled(Signal& out, const Signal& in, double gain);
 // Raised-cosine fade over the last `seconds`, so every sample ends on silence.
 void fadeOut(Signal& signal, double seconds);
@@ -82,6 +103,12 @@ void fadeOut(Stereo& sound, double seconds);
 Stereo place(const Signal& mono, double pan);
 // Mixes a (mostly) decorrelated pair: the mono part placed at `pan` plus `width` of each side's own.
 Stereo placeWide(const Signal& mono, const Signal& ownLeft, const Signal& ownRight, double pan, double width);
+
+// Two microphones hearing one source: `common` placed at `pan`, plus each side's own part, mixed so
+// that left and right correlate by about `correlation` (0..1) when the own parts are unrelated to
+// the common one and as strong as each other.
+Stereo correlatedPair(const Signal& common, const Signal& ownLeft, const Signal& ownRight, double pan,
+                      double correlation);
 
 // Decibels to a linear gain: 0 dB is 1.0, -6.02 dB about 0.5.
 double dbToGain(double db);

@@ -54,7 +54,7 @@ Chain chainFor(Family family)
     case Family::Tambourine:
         return {{{{EqBand::HighPass, 400, 0, 0.7}, {EqBand::Peak, 2500, -2, 1.0}, {EqBand::HighShelf, 9000, 4, 0},
                   {EqBand::Peak, 600, -2, 1.0}}},
-                -12, 2.5, 0.002, 0.15, 0.2};
+                -8, 2.0, 0.015, 0.15, 0.2};
     case Family::GobletDum:
     case Family::FrameDum:
         return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, 3, 0},

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -62,8 +63,9 @@ TEST(GeneratedKits, HitsHaveSensibleLevelsAndLengths)
             EXPECT_LT(db(loud.peak()), topLayerHighestDbfs);
             EXPECT_LT(soft.peak(), loud.peak());
             EXPECT_GT(db(soft.peak()), softestLowestDbfs);
-            // Drums and hand drums are short; cymbals ring longer; nothing rings past 2.5 s.
-            EXPECT_LT(loud.seconds(), isMetal(note) ? 2.5 : 1.0);
+            // Drums and hand drums are short; cymbals ring longer (a crash 3 s and more to -40 dB);
+            // nothing rings past 4 s, and no room past 2.5 s.
+            EXPECT_LT(loud.seconds(), isMetal(note) ? 4.0 : 1.0);
             EXPECT_LE(wet.seconds(), 2.5);
             // Every sample starts at its attack and ends faded to silence.
             EXPECT_GT(loud.peakIn(0, 0.05), 0.5 * loud.peak());
@@ -75,6 +77,7 @@ TEST(GeneratedKits, HitsHaveSensibleLevelsAndLengths)
 
 // As the engine plays it, a layer sounds at velocity / (layer top) of its sample: each layer's
 // sample must be louder than the one below, and the step into the next layer must not drop.
+// The layers cover 1..127 without a gap, with at least five of them.
 TEST(GeneratedKits, LayersGrowLouderWithVelocity)
 {
     for (const content::KitDef& kit : content::catalogKits()) {
@@ -82,14 +85,27 @@ TEST(GeneratedKits, LayersGrowLouderWithVelocity)
         for (int note = 0; note < 128; ++note) {
             if (!map->keys[note])
                 continue;
+            // Both ends of every layer, softest first.
+            std::vector<int> velocities;
+            std::vector<int> starts;
+            int expectedStart = 1;
+            for (const auto& range : map->keys[note]->mapParts.front()->part->velocityGroup->velocities) {
+                EXPECT_EQ(range->start, expectedStart) << kit.name << ", note " << note;
+                velocities.push_back(range->start);
+                velocities.push_back(range->end);
+                starts.push_back(range->start);
+                expectedStart = range->end + 1;
+            }
+            EXPECT_EQ(expectedStart, 128) << kit.name << ", note " << note;
+            EXPECT_GE(starts.size(), 5u) << kit.name << ", note " << note;
             for (bool reverb : {false, true}) {
                 SCOPED_TRACE(testing::Message() << kit.name << ", note " << note << (reverb ? ", Reverb" : ", dry"));
                 double previousPeak = 0, previousRms = 0, previousPlayed = 0;
-                for (int velocity : {1, 42, 43, 84, 85, 127}) {
+                for (int velocity : velocities) {
                     const Hit hit = loadHit(kit.name, note, velocity, reverb);
                     const double played = hit.peak() * velocity / hit.velEnd;
                     EXPECT_GT(played, previousPlayed) << "velocity " << velocity;
-                    if (velocity == 1 || velocity == 43 || velocity == 85) {
+                    if (std::find(starts.begin(), starts.end(), velocity) != starts.end()) {
                         EXPECT_GT(hit.peak(), previousPeak) << "velocity " << velocity;
                         EXPECT_GT(hit.rms(), previousRms) << "velocity " << velocity;
                         previousPeak = hit.peak();

@@ -1,0 +1,377 @@
+#!/usr/bin/python3
+"""Sound features of the generated kits, measured on single hits rendered through the engine.
+
+For every kit it writes a MIDI file that strikes each mapped note alone at velocities 40, 80 and
+120, renders it with rdx-render's direct engine path (engine defaults: every strip on output pair
+1, the limiter on) and measures each hit: peak and RMS, attack, decay to -40 dB, spectral centroid,
+spectral flatness in 2-16 kHz, noise-to-tone ratio, the share of energy in a few bands, pitch drop
+of the membranes, and the correlation of left and right. Per sound it adds the level rise and the
+brightening from velocity 40 to 120.
+
+The hits are measured dry: the tool renders from a copy of the kit description without the "Reverb"
+channels (the samples are the same files), so a decay is the instrument's, not the room's.
+
+With --check it asserts the ranges an acoustic kit keeps (RANGES below) and exits 1 on a miss.
+
+    tools/make-content/kit_features.py --render build/bin/rdx-render --data build/rdx-render-content
+"""
+import argparse
+import concurrent.futures
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import wave
+
+import mido
+import numpy as np
+
+RATE = 44100
+VELOCITIES = (40, 80, 120)
+BPM = 60          # one beat is one second
+TICKS = 480       # per beat
+
+# Note -> (class, slot seconds). A slot holds one hit and its silence before the next.
+CLASSES = {
+    36: ("kick", 2.0), 38: ("snare", 2.0), 37: ("sidestick", 1.0),
+    41: ("tom", 2.0), 43: ("tom", 2.0), 45: ("tom", 2.0), 47: ("tom", 2.0), 48: ("tom", 2.0), 50: ("tom", 2.0),
+    42: ("hat-closed", 1.0), 44: ("hat-pedal", 1.0), 46: ("hat-open", 3.5),
+    51: ("ride", 6.0), 53: ("bell", 6.0), 49: ("crash", 8.5), 52: ("china", 8.5), 55: ("splash", 6.0),
+    61: ("dum", 2.0), 56: ("tek", 1.0), 60: ("ka", 1.0), 63: ("frame-dum", 2.0), 64: ("frame-tek", 1.0),
+    54: ("tambourine", 1.5), 58: ("finger-cymbals", 5.0),
+}
+
+METALS = {"hat-closed", "hat-pedal", "hat-open", "ride", "bell", "crash", "china", "splash"}
+
+# The ranges --check asserts: class -> [(feature, velocity or None for every velocity, low, high)].
+# Feature names are those of measure() and of the per-sound rise ("rise_db", "brighten").
+RANGES = {
+    "hat-closed": [("decay40", None, 0.08, 0.25), ("flatness", None, 0.2, 1), ("corr", 120, 0.5, 0.8)],
+    "hat-pedal": [("attack_ms", None, 5, 15), ("decay40", None, 0.06, 0.3), ("flatness", None, 0.2, 1),
+                  ("corr", 120, 0.5, 0.8)],
+    "hat-open": [("attack_ms", 120, 10, 40), ("decay40", 120, 1.0, 2.0), ("flatness", None, 0.2, 1),
+                 ("corr", 120, 0.5, 0.8)],
+    "crash": [("attack_ms", 120, 10, 50), ("decay40", 120, 3.0, 8.0), ("flatness", 120, 0.2, 1),
+              ("corr", 120, 0.5, 0.8)],
+    "china": [("attack_ms", 120, 10, 50), ("decay40", 120, 2.0, 8.0), ("flatness", 120, 0.2, 1),
+              ("corr", 120, 0.5, 0.8)],
+    "splash": [("attack_ms", 120, 5, 50), ("decay40", 120, 1.0, 4.0), ("corr", 120, 0.5, 0.8)],
+    "ride": [("attack_ms", 120, 0, 10), ("decay40", 120, 2.0, 8.0), ("corr", 120, 0.5, 0.8)],
+    "bell": [("decay40", 120, 2.0, 5.0), ("ntr_db", 120, -40, 0), ("corr", 120, 0.5, 0.8)],
+    "snare": [("wires_decay40", None, 0.15, 0.3), ("wires_share", None, 0.1, 1), ("air_to_wires", 120, 0, 0.35)],
+    "sidestick": [("decay40", 120, 0.03, 0.25), ("attack_ms", 120, 0, 5)],
+    "kick": [("pitch_drop", 120, 2, 5)],
+    "tom": [("pitch_drop", 120, 2, 4)],
+    "dum": [("mode_top_hz", 120, 1000, 2500)],
+    "tek": [("attack_ms", None, 1, 3), ("decay40", None, 0.06, 0.15)],
+    "ka": [("attack_ms", None, 1, 3), ("decay40", None, 0.06, 0.15)],
+    "frame-dum": [("centroid", 120, 0, 600)],
+    "tambourine": [("band_share_4_12k", 120, 0.5, 1), ("ntr_db", 120, 0, 60)],
+    "finger-cymbals": [("decay40", 120, 1.0, 6.0), ("ntr_db", 120, -60, 0)],
+}
+# Every sound: the level rises 15-20 dB from velocity 40 to 120 (a dB of slack each way) and the
+# hard stroke is the brighter one (a higher spectral centroid).
+RISE = ("rise_db", 14.0, 21.0)
+BRIGHTEN = ("brighten", 1.0, 100.0)
+
+
+def kit_maps(data):
+    """{kit name: [notes]} and the kit names in table order, from the kit description."""
+    with open(os.path.join(data, "data", "SetupData.xml"), encoding="utf-8") as f:
+        xml = f.read()
+    maps = {}
+    for name, body in re.findall(r"<Map>\s*<Name>([^<]*)</Name>(.*?)</Map>", xml, re.S):
+        maps[name] = [int(n) for n in re.findall(r"<Number>([0-9]+)</Number>", body)]
+    kits = re.findall(r"<Kit>\s*<Name>([^<]*)</Name>", xml)
+    return kits, maps
+
+
+def dry_copy(data, into):
+    """A data folder beside `into` whose kit description plays no "Reverb" channel."""
+    os.makedirs(os.path.join(into, "data"))
+    os.symlink(os.path.abspath(os.path.join(data, "samples")), os.path.join(into, "samples"))
+    for name in os.listdir(os.path.join(data, "data")):
+        if name != "SetupData.xml":
+            os.symlink(os.path.abspath(os.path.join(data, "data", name)), os.path.join(into, "data", name))
+    with open(os.path.join(data, "data", "SetupData.xml"), encoding="utf-8") as f:
+        xml = f.read()
+    xml = re.sub(r"\s*<Channel><Name>Reverb</Name><Filename>[^<]*</Filename></Channel>", "", xml)
+    with open(os.path.join(into, "data", "SetupData.xml"), "w", encoding="utf-8") as f:
+        f.write(xml)
+
+
+def hit_plan(notes):
+    """[(note, velocity, start seconds, slot seconds)] for one kit's notes."""
+    plan, at = [], 0.5
+    for note in sorted(notes):
+        slot = CLASSES[note][1]
+        for velocity in VELOCITIES:
+            plan.append((note, velocity, at, slot))
+            at += slot
+    return plan, at
+
+
+def write_midi(plan, end, path):
+    song = mido.MidiFile(ticks_per_beat=TICKS)
+    track = mido.MidiTrack()
+    song.tracks.append(track)
+    now = 0
+    for note, velocity, start, _ in plan:
+        tick = round(start * TICKS * BPM / 60)
+        track.append(mido.Message("note_on", channel=9, note=note, velocity=velocity, time=tick - now))
+        track.append(mido.Message("note_off", channel=9, note=note, velocity=0, time=1))
+        now = tick + 1
+    track.append(mido.MetaMessage("end_of_track", time=round(end * TICKS * BPM / 60) - now))
+    song.save(path)
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 3 or w.getnchannels() != 2:
+            sys.exit(f"kit_features: {path}: expected 24-bit stereo")
+        raw = np.frombuffer(w.readframes(w.getnframes()), dtype=np.uint8).reshape(-1, 3)
+    value = raw[:, 0].astype(np.int32) | (raw[:, 1].astype(np.int32) << 8) | (raw[:, 2].astype(np.int32) << 16)
+    value = np.where(value >= 1 << 23, value - (1 << 24), value)
+    return (value / 8388608.0).reshape(-1, 2).T
+
+
+def db(x):
+    return 10 * math.log10(max(x, 1e-30))
+
+
+def envelope(power, width):
+    """Mean power in windows of `width` frames, one value per frame (centred)."""
+    kernel = np.ones(width) / width
+    return np.convolve(power, kernel, mode="same")
+
+
+def welch(x, size, hop):
+    """Mean power spectrum of Hann windows; x shorter than one window is zero-padded."""
+    if len(x) < size:
+        x = np.concatenate([x, np.zeros(size - len(x))])
+    window = np.hanning(size)
+    count = 1 + (len(x) - size) // hop
+    frames = np.stack([x[i * hop:i * hop + size] * window for i in range(count)])
+    return np.mean(np.abs(np.fft.rfft(frames, axis=1)) ** 2, axis=0), np.fft.rfftfreq(size, 1 / RATE)
+
+
+def lowpass(x, hz):
+    """Causal second-order Butterworth low-pass (bilinear transform), run twice."""
+    w = math.tan(math.pi * hz / RATE)
+    norm = 1 / (1 + math.sqrt(2) * w + w * w)
+    b0 = w * w * norm
+    a1, a2 = 2 * (w * w - 1) * norm, (1 - math.sqrt(2) * w + w * w) * norm
+    for _ in range(2):
+        y = np.empty_like(x)
+        x1 = x2 = y1 = y2 = 0.0
+        for i, v in enumerate(x.tolist()):
+            out = b0 * (v + 2 * x1 + x2) - a1 * y1 - a2 * y2
+            x2, x1, y2, y1 = x1, v, y1, out
+            y[i] = out
+        x = y
+    return x
+
+
+def band_envelope(left, right, low, high):
+    """Power in low..high Hz per frame (256-frame Hann windows, hop 64), one value per hop."""
+    size, hop = 256, 64
+    window = np.hanning(size)
+    freqs = np.fft.rfftfreq(size, 1 / RATE)
+    band = (freqs >= low) & (freqs < high)
+    total = 0
+    for x in (left, right):
+        frames = np.lib.stride_tricks.sliding_window_view(x, size)[::hop] * window
+        total = total + np.sum(np.abs(np.fft.rfft(frames, axis=1)[:, band]) ** 2, axis=1)
+    return total, hop
+
+
+def decay_time(power, onset, threshold_db):
+    """Seconds from the onset to the last moment the 5 ms envelope lies within threshold_db of its top."""
+    env = envelope(power, int(0.005 * RATE))
+    top = env.max()
+    above = np.nonzero(env >= top * 10 ** (threshold_db / 10))[0]
+    return (above[-1] - onset) / RATE
+
+
+def pitch_drop(mid, onset, cls):
+    """Semitones from the first cycles of the fundamental to where it settles (after 150 ms)."""
+    tail = mid[onset + int(0.12 * RATE):onset + int(0.6 * RATE)]
+    spectrum, freqs = welch(tail, 16384, 2048)
+    band = (freqs > 25) & (freqs < 400)
+    settled = freqs[band][np.argmax(spectrum[band])]
+    # Below the second membrane mode (1.59 times the fundamental) for toms; the kicks' second mode
+    # is weak, and a wide band follows a wide sweep.
+    low = lowpass(mid[onset:onset + int(0.45 * RATE)], settled * (1.3 if cls == "tom" else 2.5))
+    ups = np.nonzero((low[:-1] < 0) & (low[1:] >= 0))[0]
+    ups = ups[ups > int(0.002 * RATE)]
+    if len(ups) < 6:
+        return float("nan"), settled
+    # Sub-frame crossings by linear interpolation.
+    times = ups + low[ups] / (low[ups] - low[ups + 1])
+    periods = np.diff(times)
+    first = RATE / np.mean(periods[:2])
+    late = periods[times[:-1] > 0.15 * RATE]
+    end = RATE / np.median(late) if len(late) else settled
+    return 12 * math.log2(first / end), end
+
+
+def measure(left, right, cls):
+    power = 0.5 * (left ** 2 + right ** 2)
+    fine = envelope(power, int(0.001 * RATE))
+    top = fine.max()
+    onset = int(np.nonzero(fine >= top * 1e-3)[0][0])  # 30 dB under the top
+    # The attack ends where the envelope first comes within 1 dB of its top: the arg max of a noisy
+    # envelope wanders along a broad bloom.
+    peak_at = int(np.nonzero(fine >= top * 10 ** (-0.1))[0][0])
+    decay40 = decay_time(power, onset, -40)
+    body = slice(onset, onset + max(int(min(decay40, 1.5) * RATE), 2048))
+    mid = 0.5 * (left + right)
+    pl, freqs = welch(left[body], 1024, 256)
+    pr, _ = welch(right[body], 1024, 256)
+    spectrum = pl + pr
+    centroid = float(np.sum(freqs * spectrum) / np.sum(spectrum))
+    hi = (freqs >= 2000) & (freqs <= 16000)
+    flatness = float(np.exp(np.mean(np.log(spectrum[hi] + 1e-30))) / np.mean(spectrum[hi]))
+
+    def share(low, high):
+        return float(np.sum(spectrum[(freqs >= low) & (freqs < high)]) / np.sum(spectrum))
+
+    # Noise against tone: fine spectrum, each bin's excess over four times the running median.
+    fine_spectrum, fine_freqs = welch(mid[body], 4096, 1024)
+    keep = (fine_freqs > 100) & (fine_freqs < 16000)
+    p = fine_spectrum[keep]
+    padded = np.pad(p, 20, mode="edge")
+    floor = np.median(np.lib.stride_tricks.sliding_window_view(padded, 41), axis=1)
+    tone = float(np.sum(np.maximum(p - 4 * floor, 0)))
+    ntr = db((float(np.sum(p)) - tone) / max(tone, 1e-30))
+    # The highest mode: the highest bin standing 6 dB over its neighbourhood within 60 dB of the top.
+    modes = np.nonzero((p > 4 * floor) & (p > p.max() * 1e-6))[0]
+    mode_top = float(fine_freqs[keep][modes[-1]]) if len(modes) else 0.0
+
+    l, r = left[body], right[body]
+    corr = float(np.sum(l * r) / math.sqrt(max(np.sum(l * l) * np.sum(r * r), 1e-30)))
+    out = {
+        "peak_db": 20 * math.log10(max(np.max(np.abs(left)), np.max(np.abs(right)), 1e-15)),
+        "rms_db": db(float(np.mean(power[onset:onset + int(0.1 * RATE)]))),
+        "attack_ms": 1000 * (peak_at - onset) / RATE,
+        "decay40": decay40,
+        "centroid": centroid,
+        "flatness": flatness,
+        "ntr_db": ntr,
+        "corr": corr,
+        "band_share_4_12k": share(4000, 12000),
+        "mid_share": share(500, 2000),
+        "mode_top_hz": mode_top,
+    }
+    if cls == "snare":
+        wires, hop = band_envelope(left, right, 2000, 8000)
+        above = np.nonzero(wires >= wires.max() * 1e-4)[0]
+        out["wires_decay40"] = (above[-1] * hop + 128 - onset) / RATE
+        out["wires_share"] = share(2000, 8000)
+        out["air_to_wires"] = share(8000, 16000) / max(share(2000, 6000), 1e-12)
+    if cls in ("kick", "tom"):
+        out["pitch_drop"], out["f0"] = pitch_drop(mid, onset, cls)
+    return out
+
+
+def measure_kit(options, dry, row, name, notes, work):
+    plan, end = hit_plan([n for n in notes if n in CLASSES])
+    midi = os.path.join(work, f"kit-{row}.mid")
+    out = os.path.join(work, f"kit-{row}.wav")
+    write_midi(plan, end, midi)
+    command = [options.render, "--direct", "--data", dry, "--midi", midi, "--kit", str(row), "--bpm", str(BPM),
+               "--humanize", "0", "--quiet", "--out", out]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        return row, name, None, result.stdout + result.stderr
+    audio = read_wav(out)
+    os.remove(out)
+    # rdx-render starts the MIDI clock at beat 0 of the render.
+    hits = {}
+    for note, velocity, start, slot in plan:
+        a, b = int(start * RATE), int((start + slot) * RATE)
+        left, right = audio[0][a:b], audio[1][a:b]
+        if len(left) < b - a or np.max(np.abs(left)) + np.max(np.abs(right)) == 0:
+            return row, name, None, f"note {note} velocity {velocity} is silent or cut off at {start:.1f} s"
+        hits[(note, velocity)] = measure(left, right, CLASSES[note][0])
+    for note in {n for n, _ in hits}:
+        soft, hard = hits[(note, VELOCITIES[0])], hits[(note, VELOCITIES[-1])]
+        hard["rise_db"] = hard["peak_db"] - soft["peak_db"]
+        hard["brighten"] = hard["centroid"] / soft["centroid"]
+    return row, name, hits, ""
+
+
+COLUMNS = [("peak_db", "peak", "{:6.1f}"), ("rms_db", "RMS", "{:6.1f}"), ("attack_ms", "att ms", "{:6.1f}"),
+           ("decay40", "dec40 s", "{:7.3f}"), ("centroid", "centroid", "{:8.0f}"), ("flatness", "flat", "{:5.2f}"),
+           ("ntr_db", "NTR dB", "{:6.1f}"), ("corr", "L/R", "{:5.2f}"), ("rise_db", "rise", "{:5.1f}"),
+           ("brighten", "bright", "{:6.2f}"), ("pitch_drop", "drop st", "{:7.2f}"), ("wires_decay40", "wires s", "{:7.3f}"),
+           ("mode_top_hz", "modes Hz", "{:8.0f}")]
+
+
+def table(name, hits):
+    lines = [f"{name}:", "  {:<15} {:>3} ".format("sound", "vel") +
+             " ".join(f"{title:>{len(fmt.format(0))}}" for _, title, fmt in COLUMNS)]
+    for (note, velocity), f in sorted(hits.items()):
+        cells = []
+        for key, _, fmt in COLUMNS:
+            width = len(fmt.format(0))
+            cells.append(fmt.format(f[key]) if key in f and not math.isnan(f[key]) else " " * (width - 1) + "-")
+        lines.append(f"  {CLASSES[note][0]:<11}{note:4d} {velocity:3d} " + " ".join(cells))
+    return "\n".join(lines)
+
+
+def misses(name, hits):
+    found = []
+    for (note, velocity), f in sorted(hits.items()):
+        cls = CLASSES[note][0]
+        checks = list(RANGES.get(cls, []))
+        if velocity == VELOCITIES[-1]:
+            checks += [(RISE[0], velocity, RISE[1], RISE[2]), (BRIGHTEN[0], velocity, BRIGHTEN[1], BRIGHTEN[2])]
+        for feature, at, low, high in checks:
+            if at is not None and at != velocity:
+                continue
+            value = f.get(feature, float("nan"))
+            if not (low <= value <= high):
+                found.append(f"  {name}: {cls} (note {note}) velocity {velocity}: {feature} {value:.3f} "
+                             f"outside {low}..{high}")
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--render", required=True, help="the rdx-render program")
+    parser.add_argument("--data", required=True, help="a data folder written by make-content")
+    parser.add_argument("--kits", help="kit rows to measure, e.g. 0,6 (default: every kit)")
+    parser.add_argument("--check", action="store_true", help="assert the ranges; exit 1 on a miss")
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1), help="renders at a time")
+    options = parser.parse_args()
+
+    kits, maps = kit_maps(options.data)
+    rows = [int(r) for r in options.kits.split(",")] if options.kits else list(range(len(kits)))
+    with tempfile.TemporaryDirectory(prefix="rdx-kit-features-") as work:
+        dry = os.path.join(work, "dry")
+        dry_copy(options.data, dry)
+        with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
+            results = list(pool.map(lambda r: measure_kit(options, dry, r, kits[r], maps[kits[r]], work), rows))
+
+    failed = []
+    for row, name, hits, error in results:
+        if hits is None:
+            failed.append(f"  kit {row} \"{name}\": {error.strip()}")
+            continue
+        print(table(f"kit {row} \"{name}\"", hits))
+        if options.check:
+            failed += misses(f"kit {row} \"{name}\"", hits)
+    if failed:
+        print(f"kit_features: {len(failed)} miss(es):")
+        print("\n".join(failed))
+        return 1
+    if options.check:
+        print(f"kit_features: every sound of {len(rows)} kit(s) lies in its ranges")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

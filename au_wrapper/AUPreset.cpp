@@ -47,13 +47,18 @@ void putNumber(cf::Dictionary& dictionary, const char* key, int64_t value)
 
 cf::Dictionary* createWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size, const std::string& name)
 {
+    cf::Ref<cf::String> presetName(cf::String::create(name.c_str(), cf::Encoding::MacRoman));
+    return createWithVSTData(component, data, size, presetName.get());
+}
+
+cf::Dictionary* createWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size, const cf::String* name)
+{
     cf::Ref<cf::Dictionary> preset(cf::Dictionary::create());
     putNumber(*preset, "version", 1);
     putNumber(*preset, "type", int32_t(component.type));
     putNumber(*preset, "subtype", int32_t(component.subtype));
     putNumber(*preset, "manufacturer", int32_t(component.manufacturer));
-    cf::Ref<cf::String> presetName(cf::String::create(name.c_str(), cf::Encoding::MacRoman));
-    preset->set("name", presetName.get());
+    preset->set("name", name);
     cf::Ref<cf::Data> block(cf::Data::create(data, size));
     preset->set("vstdata", block.get());
     return preset.take();

@@ -52,10 +52,14 @@ void write(void* data, const T& value)
 
 } // namespace
 
-AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle, const AWConfig& config, uint32_t componentType,
-                                 int32_t hostQuirk)
-    : self_(self), config_(config), hostQuirk_(hostQuirk)
+char gTraceIdentifierString[256] = {};
+
+AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle, const AWConfig& config,
+                                 const aupreset::ComponentIdentity& identity, const std::string& name, int32_t hostQuirk)
+    : self_(self), identity_(identity), name_(name), config_(config), hostQuirk_(hostQuirk)
 {
+    currentPresetName_ = cf::Ref<cf::String>(cf::String::create("Untitled", cf::Encoding::Utf8));
+    std::snprintf(gTraceIdentifierString, sizeof gTraceIdentifierString, "%s", name_.c_str());
     format_.sampleRate = kDefaultSampleRate;
     format_.formatId = kFormatLinearPCM;
     format_.formatFlags = kFormatFlagIsFloat | kFormatFlagIsPacked | kFormatFlagIsNonInterleaved;
@@ -93,7 +97,7 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
     reportsTail_ = plugIn_->getTailSize() != 0;
     softBypass_ = plugIn_->setBypass(false);
 
-    const bool perBusWidth = componentType == kMusicDeviceType && hostQuirk_ != 1;
+    const bool perBusWidth = identity_.type == kMusicDeviceType && hostQuirk_ != 1;
     inputs_ = buses::fromPins(*plugIn_, true, perBusWidth);
     outputs_ = buses::fromPins(*plugIn_, false, perBusWidth);
     inputSources_.resize(std::size_t(inputs_.count()));
@@ -107,14 +111,82 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
         fail(kFileNotFoundErr);
     mapping_->read(text.data(), text.size());
 
+    loadOrCreateFactoryPresets(resources->path());
+    if (config_.autoConvertPresets)
+        convertVSTPresets();
+
     latencySeconds_ = plugIn_->getInitialDelay() / format_.sampleRate;
     if (reportsTail_)
         tailSeconds_ = double(plugIn_->getTailSize()) / format_.sampleRate;
+
+    updateCurrentAUPreset();
+    if (!idleTimer_.start(kIdleIntervalSeconds, kIdleIntervalSeconds, idleTimerUPP, this))
+        fail(kParamErr);
 }
 
+// What a half-built component holds is given back by its members in reverse order; the timer
+// goes first so that it never fires into a component being taken apart.
 AUWrapComponent::~AUWrapComponent()
 {
+    idleTimer_.stop();
+    factoryRecords_.clear();
+    factoryPresets_.clear();
     plugIn_.reset();
+}
+
+void AUWrapComponent::idleTimerUPP(void* component)
+{
+    static_cast<AUWrapComponent*>(component)->idleTimerAction();
+}
+
+void AUWrapComponent::idleTimerAction()
+{
+    // VSTPlugIn swallows what the plug-in throws.
+    plugIn_->idle();
+    if (plugIn_->isEditorOpen())
+        plugIn_->dispatch(effEditIdle);
+}
+
+// ---- Lifecycle selectors ----
+
+void AUWrapComponent::initialize()
+{
+    if (plugIn_->isResumed())
+        return;
+    plugIn_->resume();
+    updateInitialDelayAndTailTimes();
+}
+
+void AUWrapComponent::uninitialize()
+{
+    if (plugIn_->isResumed())
+        plugIn_->suspend();
+}
+
+void AUWrapComponent::reset(uint32_t scope, uint32_t)
+{
+    if (scope != kScopeGlobal)
+        fail(kInvalidScope);
+    if (plugIn_->isResumed()) {
+        plugIn_->suspend();
+        plugIn_->resume();
+        updateInitialDelayAndTailTimes();
+    }
+    lastRenderSampleTime_ = kNothingRendered;
+}
+
+void AUWrapComponent::addRenderNotify(void* proc, void* refCon)
+{
+    if (renderNotifications_.size() >= kMaxRenderNotifications)
+        fail(kMemFullErr);
+    renderNotifications_.push_back({proc, refCon});
+}
+
+void AUWrapComponent::removeRenderNotify(void* proc, void* refCon)
+{
+    renderNotifications_.erase(std::remove_if(renderNotifications_.begin(), renderNotifications_.end(),
+                                              [&](const RenderNotification& n) { return n.proc == proc && n.refCon == refCon; }),
+                               renderNotifications_.end());
 }
 
 void AUWrapComponent::FreeBlock::operator()(float* block) const
@@ -269,6 +341,16 @@ AUWrapComponent::PropertyInfo AUWrapComponent::getPropertyInfo(uint32_t id, uint
         return result;
     };
     switch (id) {
+    case kPropertyClassInfo:
+        global();
+        return info(true, true, 8, 8);
+    case kPropertyFactoryPresets:
+        global();
+        return info(true, false, 8, 8);
+    case kPropertyCurrentPreset:
+    case kPropertyPresentPreset:
+        global();
+        return info(true, true, 4, 16);
     case kPropertyMakeConnection:
     case kPropertySetRenderCallback:
         if (scope != kScopeInput)
@@ -352,7 +434,7 @@ AUWrapComponent::PropertyInfo AUWrapComponent::getPropertyInfo(uint32_t id, uint
         global();
         return info(true, false, 4, 4);
     default:
-        // ClassInfo, the presets and the editor come with the component's entry.
+        // The editor view (CocoaUI) comes with the view factory.
         fail(kInvalidProperty);
     }
 }
@@ -363,12 +445,40 @@ void AUWrapComponent::getProperty(uint32_t id, uint32_t scope, uint32_t element,
     if (!info.readable)
         fail(kInvalidProperty);
     const uint32_t room = size;
-    size = info.minimumSize;
+    // A preset record may be asked for whole or as its number alone.
+    size = id == kPropertyCurrentPreset || id == kPropertyPresentPreset ? info.normalSize : info.minimumSize;
     if (data == nullptr)
         return;
     if (room < info.minimumSize)
         fail(kInvalidPropertyValue);
     switch (id) {
+    case kPropertyClassInfo:
+        write(data, static_cast<const void*>(createClassInfo()));  // the caller's
+        return;
+    case kPropertyFactoryPresets: {
+        cf::Ref<cf::Array> list(cf::Array::create());
+        for (const Preset& record : factoryRecords_) {
+            cf::Ref<cf::Data> entry(cf::Data::create(&record, sizeof record));
+            list->append(entry.get());
+        }
+        write(data, static_cast<const void*>(list.take()));  // the caller's
+        return;
+    }
+    case kPropertyCurrentPreset:
+    case kPropertyPresentPreset: {
+        updateCurrentAUPreset();
+        if (room < sizeof(Preset)) {
+            write(data, currentPresetNumber_);
+            size = sizeof currentPresetNumber_;
+            return;
+        }
+        Preset preset{currentPresetNumber_, currentPresetName_.get()};
+        if (id == kPropertyPresentPreset)
+            currentPresetName_->retain();  // for the caller
+        write(data, preset);
+        size = sizeof preset;
+        return;
+    }
     case kPropertySampleRate:
         write(data, format_.sampleRate);
         return;
@@ -497,6 +607,16 @@ void AUWrapComponent::setProperty(uint32_t id, uint32_t scope, uint32_t element,
     if (size < info.minimumSize || (data == nullptr && info.minimumSize > 0))
         fail(kInvalidPropertyValue);
     switch (id) {
+    case kPropertyClassInfo:
+        setClassInfo(static_cast<const cf::Value*>(read<const void*>(data)));
+        return;
+    case kPropertyCurrentPreset:
+    case kPropertyPresentPreset: {
+        // The name only when the host gave the whole record.
+        const cf::Value* name = size >= sizeof(Preset) ? static_cast<const cf::Value*>(read<Preset>(data).presetName) : nullptr;
+        setCurrentPreset(read<int32_t>(data), cf::as<cf::String>(name));
+        return;
+    }
     case kPropertyMakeConnection: {
         const auto connection = read<Connection>(data);
         if (connection.destInputNumber != element)
@@ -670,6 +790,18 @@ bool AUWrapComponent::isIOPinConnected(VSTPlugIn&, bool, int32_t)
 
 void AUWrapComponent::idle(VSTPlugIn&) {}
 
-// The preset name and the editor view come with the component's entry and its view.
-void AUWrapComponent::updateDisplay(VSTPlugIn&) {}
+void AUWrapComponent::updateDisplay(VSTPlugIn&)
+{
+    cf::Ref<cf::String> name(cf::String::create(plugIn_->getCurrentProgramName().c_str(), cf::Encoding::MacRoman));
+    if (!cf::equal(name.get(), currentPresetName_.get()))
+        presetChanged();
+}
+
+void AUWrapComponent::presetChanged()
+{
+    propertyChanged(kPropertyCurrentPreset, kScopeGlobal, 0);
+    propertyChanged(kPropertyPresentPreset, kScopeGlobal, 0);
+}
+
+// The editor view comes with the view factory.
 void AUWrapComponent::resizeWindow(VSTPlugIn&, int32_t, int32_t) {}

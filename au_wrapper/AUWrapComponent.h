@@ -1,7 +1,10 @@
 #pragma once
 
+#include "AUPreset.h"
 #include "AUWrapBuses.h"
 #include "AudioUnitRecords.h"
+#include "ComponentManager.h"
+#include "MainLoopTimer.h"
 #include "ParameterMapping.h"
 #include "VSTHost.h"
 #include "VSTPlugIn.h"
@@ -9,13 +12,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
 namespace cf {
 class BundleValue;
+class String;
+}
+namespace files {
+enum class Domain;
+struct FileRef;
 }
 } // namespace platform
+
+// The name of the component last constructed in the process, for traces; always ended.
+extern char gTraceIdentifierString[256];
 
 // The four switches of the bundle's "AWConfig" dictionary.
 struct AWConfig {
@@ -35,6 +47,9 @@ struct AWConfig {
 class AUWrapComponent : public VSTHost {
 public:
     static constexpr std::size_t kMaxListeners = 128;
+    static constexpr std::size_t kMaxRenderNotifications = 128;
+    static constexpr double kIdleIntervalSeconds = 0.025;
+    static constexpr double kNothingRendered = -12345678.0;
     static constexpr double kDefaultSampleRate = 44100.0;
     static constexpr uint32_t kDefaultMaxFramesPerSlice = 4096;
 
@@ -46,12 +61,45 @@ public:
     };
 
     // Opens the plug-in of bundle: the one "*.vst" in its resources, else the bundle itself;
-    // reads "AWParameters.txt" from its resources. self is the instance the host knows this unit
-    // by; componentType its type ('aumu' for a music device); hostQuirk what the host
-    // recognition found (0 for none). Throws AUWrapException or MacOSException.
+    // reads "AWParameters.txt" and "AWFactoryPresets.txt" from its resources (either missing:
+    // MacOSException -43), converts the user's VST preset files when config says so, and starts
+    // the idle timer on the main run loop. self is the instance the host knows this unit by;
+    // identity its type ('aumu' for a music device), subtype and manufacturer; name the
+    // component's name ("maker: product", also the preset folders' path); hostQuirk what the
+    // host recognition found (0 for none). Throws AUWrapException or MacOSException; a failed
+    // construction has given back everything it took. Main thread.
     AUWrapComponent(platform::component::AudioUnitInstance self, platform::cf::BundleValue* bundle, const AWConfig& config,
-                    uint32_t componentType, int32_t hostQuirk);
+                    const aupreset::ComponentIdentity& identity, const std::string& name, int32_t hostQuirk);
     ~AUWrapComponent() override;
+
+    // Creates the component for the Component Manager instance self (the entry's open): finds
+    // the bundle of the image this code is in, reads its "AWConfig", asks the manager for the
+    // instance's description and name and recognises the host.
+    static AUWrapComponent* create(platform::component::AudioUnitInstance self);
+
+    // The instance selectors (everything but open, close, can do and version); failures come
+    // back as statuses. Host threads; Render on the audio thread.
+    int32_t dispatch(platform::component::ComponentParameters* parameters);
+
+    // Initialize, Uninitialize and Reset. Main thread.
+    void initialize();
+    void uninitialize();
+    void reset(uint32_t scope, uint32_t element);
+    void addRenderNotify(void* proc, void* refCon);
+    void removeRenderNotify(void* proc, void* refCon);
+    std::size_t renderNotificationCount() const { return renderNotifications_.size(); }
+    std::size_t listenerCount() const { return listeners_.size(); }
+    double lastRenderSampleTime() const { return lastRenderSampleTime_; }
+
+    // The current preset: (-1, the program's name) unless a factory preset was chosen last.
+    int32_t currentPresetNumber() const { return currentPresetNumber_; }
+    std::string currentPresetName() const;  // UTF-8
+    std::size_t factoryPresetCount() const { return factoryPresets_.size(); }
+    // Reads the plug-in's program name; when it differs from the current preset's, the current
+    // preset becomes (-1, that name) and the answer is true.
+    bool updateCurrentAUPreset();
+    // The idle timer's work: effIdle, and effEditIdle while the editor is open.
+    void idleTimerAction();
 
     VSTPlugIn& plugIn() const { return *plugIn_; }
     const ParameterMapping& mapping() const { return *mapping_; }
@@ -96,6 +144,10 @@ public:
     void resizeWindow(VSTPlugIn& plugIn, int32_t width, int32_t height) override;
 
 private:
+    struct RenderNotification {
+        void* proc;
+        void* refCon;
+    };
     struct Listener {
         uint32_t id;
         platform::component::PropertyListenerProc proc;
@@ -117,8 +169,25 @@ private:
     bool updateTailTime();
     void updateInitialDelayAndTailTimes();
     void notifyParameterEvent(uint32_t type, int32_t index);
+    void presetChanged();
+
+    // Presets (AUWrapPresets.cpp).
+    void loadOrCreateFactoryPresets(const std::string& resourcesFolder);
+    platform::cf::Dictionary* createAUPresetOfCurrentProgram(const platform::cf::String* name);
+    platform::cf::Dictionary* createAUPresetOfCurrentBank(const platform::cf::String* name);
+    platform::cf::Dictionary* createClassInfo();
+    void setClassInfo(const platform::cf::Value* value);
+    void setCurrentPreset(int32_t number, const platform::cf::String* name);
+    void updateCurrentVSTProgramName(const platform::cf::String* name);
+    void convertVSTPresets();
+    void convertVSTPresetsInDomain(platform::files::Domain domain, const std::string& path);
+    void convertVSTPreset(const platform::files::FileRef& file, bool isBank);
+    void convertLoadedPrograms(const platform::files::FileRef& folder);
+    static void idleTimerUPP(void* component);
 
     platform::component::AudioUnitInstance self_;
+    aupreset::ComponentIdentity identity_;
+    std::string name_;
     AWConfig config_;
     int32_t hostQuirk_;
     platform::component::StreamDescription format_{};
@@ -143,4 +212,11 @@ private:
     double latencySeconds_ = 0.0;
     double tailSeconds_ = 0.0;
     VstTimeInfo timeInfo_{};
+    double lastRenderSampleTime_ = kNothingRendered;
+    std::vector<RenderNotification> renderNotifications_;
+    int32_t currentPresetNumber_ = -1;
+    platform::cf::Ref<platform::cf::String> currentPresetName_;
+    std::vector<aupreset::FactoryPreset> factoryPresets_;
+    std::vector<platform::component::Preset> factoryRecords_;  // number and borrowed name of each
+    MainLoopTimer idleTimer_;
 };

@@ -4,6 +4,7 @@
 #include "BundleValue.h"
 #include "Collections.h"
 #include "Number.h"
+#include "ProcessServices.h"
 #include "String.h"
 
 namespace cf = platform::cf;
@@ -45,14 +46,36 @@ AWConfig loadConfiguration(const cf::BundleValue& bundle)
     return result;
 }
 
-int32_t tryToIdentifyHostApplication()
+namespace {
+
+// A string of the main bundle's info: the host program's (platform/services) when it exports
+// one, else this copy's own main bundle. Null when absent.
+cf::String* copyMainBundleString(const char* key)
 {
+    const RdxProcessServices* host = platform::services::hostServices();
+    if (RDX_HOST_SERVICE(host, copyMainBundleString)) {
+        char text[1024] = {};
+        if (host->copyMainBundleString(key, text, sizeof text) == 0)
+            return nullptr;
+        text[sizeof text - 1] = 0;
+        return cf::String::create(text, cf::Encoding::Utf8);
+    }
     cf::Ref<cf::BundleValue> main(cf::BundleValue::copyMain());
     if (!main)
-        return 0;
-    const cf::String* identifier = main->identifier();
-    const cf::String* version = cf::as<cf::String>(main->infoValue("CFBundleShortVersionString"));
-    if (identifier == nullptr || version == nullptr)
+        return nullptr;
+    const cf::String* value = cf::as<cf::String>(main->infoValue(key));
+    if (value != nullptr)
+        value->retain();
+    return const_cast<cf::String*>(value);
+}
+
+} // namespace
+
+int32_t tryToIdentifyHostApplication()
+{
+    cf::Ref<cf::String> identifier(copyMainBundleString("CFBundleIdentifier"));
+    cf::Ref<cf::String> version(copyMainBundleString("CFBundleShortVersionString"));
+    if (!identifier || !version)
         return 0;
     const unsigned options = cf::compareNumerically | cf::compareCaseInsensitive;
     const auto is = [&](const char* name) {

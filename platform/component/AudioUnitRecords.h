@@ -16,6 +16,7 @@ constexpr int32_t kNoErr = 0;
 constexpr int32_t kParamErr = -50;
 constexpr int32_t kMemFullErr = -108;
 constexpr int32_t kFileNotFoundErr = -43;
+constexpr int32_t kUninitialized = -10867;
 constexpr int32_t kInvalidPropertyValue = -10851;
 constexpr int32_t kInvalidScope = -10866;
 constexpr int32_t kFormatNotSupported = -10868;
@@ -166,6 +167,13 @@ struct Event {
     } argument;
 };
 
+// A preset as the CurrentPreset, PresentPreset and FactoryPresets properties carry it: its
+// number (-1 for one that is no factory preset) and its name, a string value.
+struct Preset {
+    int32_t presetNumber;
+    const void* presetName;
+};
+
 // A property listener: called with its user data, the unit, the property id, scope and element.
 using PropertyListenerProc = void (*)(void* userData, AudioUnitInstance unit, uint32_t id, uint32_t scope, uint32_t element);
 
@@ -189,6 +197,7 @@ static_assert(sizeof(ParameterStringFromValue) == 24 && offsetof(ParameterString
 static_assert(sizeof(ParameterValueFromString) == 24 && offsetof(ParameterValueFromString, string) == 8
                   && offsetof(ParameterValueFromString, value) == 16,
               "ParameterValueFromString layout");
+static_assert(sizeof(Preset) == 16 && offsetof(Preset, presetName) == 8, "Preset layout");
 static_assert(sizeof(Event) == 32 && offsetof(Event, argument) == 8 && offsetof(Event, argument.id) == 16
                   && offsetof(Event, argument.scope) == 20 && offsetof(Event, argument.element) == 24,
               "Event layout");

@@ -1,5 +1,7 @@
 #include "ComponentManager.h"
 
+#include "ProcessServices.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -136,6 +138,14 @@ int32_t closeComponent(ComponentInstance handle)
 
 int32_t callComponent(ComponentInstance handle, int16_t selector, std::initializer_list<intptr_t> arguments)
 {
+    return callComponentWithArguments(handle, selector, arguments.begin(), arguments.size());
+}
+
+int32_t callComponentWithArguments(ComponentInstance handle, int16_t selector, const intptr_t* arguments, std::size_t count)
+{
+    const RdxProcessServices* host = services::hostServices();
+    if (RDX_HOST_SERVICE(host, callComponent))
+        return host->callComponent(handle, selector, arguments, count);
     Instance* instance = nullptr;
     {
         Manager& m = manager();
@@ -145,22 +155,23 @@ int32_t callComponent(ComponentInstance handle, int16_t selector, std::initializ
     if (instance == nullptr || instance->component->entry == nullptr)
         return kParamErr;
     // The selector, then the arguments last first, then the instance.
-    const std::size_t count = arguments.size() + 1;
-    std::vector<intptr_t> block(1 + count);
+    const std::size_t slots = count + 1;
+    std::vector<intptr_t> block(1 + slots);
     auto* parameters = reinterpret_cast<ComponentParameters*>(block.data());
     parameters->flags = 0;
-    parameters->paramSize = static_cast<uint8_t>(count * sizeof(intptr_t));
+    parameters->paramSize = static_cast<uint8_t>(slots * sizeof(intptr_t));
     parameters->what = selector;
-    intptr_t* slots = parameters->params;
-    std::size_t slot = 0;
-    for (auto argument = std::rbegin(arguments); argument != std::rend(arguments); ++argument)
-        slots[slot++] = *argument;
-    slots[slot] = reinterpret_cast<intptr_t>(handle);
+    for (std::size_t i = 0; i < count; ++i)
+        parameters->params[i] = arguments[count - 1 - i];
+    parameters->params[count] = reinterpret_cast<intptr_t>(handle);
     return instance->component->entry(parameters, instance->storage);
 }
 
 void setComponentInstanceStorage(ComponentInstance handle, void* storage)
 {
+    const RdxProcessServices* host = services::hostServices();
+    if (RDX_HOST_SERVICE(host, setInstanceStorage))
+        return host->setInstanceStorage(handle, storage);
     Manager& m = manager();
     std::lock_guard<std::recursive_mutex> lock(m.mutex);
     if (Instance* instance = find(handle))
@@ -169,6 +180,9 @@ void setComponentInstanceStorage(ComponentInstance handle, void* storage)
 
 void* componentInstanceStorage(ComponentInstance handle)
 {
+    const RdxProcessServices* host = services::hostServices();
+    if (RDX_HOST_SERVICE(host, instanceStorage))
+        return host->instanceStorage(handle);
     Manager& m = manager();
     std::lock_guard<std::recursive_mutex> lock(m.mutex);
     Instance* instance = find(handle);
@@ -181,6 +195,30 @@ Component componentOf(ComponentInstance handle)
     std::lock_guard<std::recursive_mutex> lock(m.mutex);
     Instance* instance = find(handle);
     return instance != nullptr ? instance->component : nullptr;
+}
+
+bool instanceIdentity(ComponentInstance handle, InstanceIdentity& identity)
+{
+    const RdxProcessServices* host = services::hostServices();
+    if (RDX_HOST_SERVICE(host, instanceIdentity)) {
+        RdxComponentIdentity found{};
+        if (host->instanceIdentity(handle, &found) != kNoErr)
+            return false;
+        found.name[sizeof found.name - 1] = 0;
+        identity.description.type = found.type;
+        identity.description.subType = found.subType;
+        identity.description.manufacturer = found.manufacturer;
+        identity.version = found.version;
+        identity.name = found.name;
+        return true;
+    }
+    const Component record = componentOf(handle);
+    if (record == nullptr)
+        return false;
+    identity.description = record->description;
+    identity.version = record->version;
+    identity.name = record->name;
+    return true;
 }
 
 } // namespace component

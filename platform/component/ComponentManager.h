@@ -3,6 +3,7 @@
 #include "AudioUnitRecords.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -55,12 +56,36 @@ ComponentDescription componentDescription(Component component);
 ComponentInstance openComponent(Component component, int32_t* status);
 // Calls the entry's close and forgets the instance.
 int32_t closeComponent(ComponentInstance instance);
-// Calls the instance's entry with the selector and its arguments in call order.
+// Calls the instance's entry with the selector and its arguments in call order. A float argument
+// takes the low four bytes of its slot (floatArgument).
 int32_t callComponent(ComponentInstance instance, int16_t selector, std::initializer_list<intptr_t> arguments);
+int32_t callComponentWithArguments(ComponentInstance instance, int16_t selector, const intptr_t* arguments, std::size_t count);
+
+inline intptr_t floatArgument(float value)
+{
+    intptr_t slot = 0;
+    std::memcpy(&slot, &value, sizeof value);
+    return slot;
+}
+inline float argumentFloat(intptr_t slot)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &slot, sizeof value);
+    return value;
+}
 
 void setComponentInstanceStorage(ComponentInstance instance, void* storage);
 void* componentInstanceStorage(ComponentInstance instance);
 Component componentOf(ComponentInstance instance);
+
+// What a component's code asks about the instance it serves: description, version and name.
+// False for an instance the manager does not know.
+struct InstanceIdentity {
+    ComponentDescription description;
+    uint32_t version = 0;
+    std::string name;
+};
+bool instanceIdentity(ComponentInstance instance, InstanceIdentity& identity);
 
 } // namespace component
 } // namespace platform

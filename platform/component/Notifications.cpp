@@ -1,5 +1,7 @@
 #include "Notifications.h"
 
+#include "ProcessServices.h"
+
 #include <mutex>
 
 namespace platform {
@@ -31,6 +33,9 @@ int32_t append(const Notification& notification)
 
 int32_t notifyEventListeners(const Event& event)
 {
+    const RdxProcessServices* host = services::hostServices();
+    if (RDX_HOST_SERVICE(host, notifyEventListeners))
+        return host->notifyEventListeners(&event);
     Notification notification;
     notification.kind = Notification::Kind::Event;
     notification.event = event;
@@ -39,6 +44,9 @@ int32_t notifyEventListeners(const Event& event)
 
 int32_t notifyParameterListeners(AudioUnitInstance unit, uint32_t id, uint32_t scope, uint32_t element)
 {
+    const RdxProcessServices* host = services::hostServices();
+    if (RDX_HOST_SERVICE(host, notifyParameterListeners))
+        return host->notifyParameterListeners(unit, id, scope, element);
     Notification notification;
     notification.kind = Notification::Kind::ParameterListener;
     notification.event.eventType = kEventParameterValueChange;

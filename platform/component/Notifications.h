@@ -8,6 +8,7 @@
 // The process-wide Audio Unit notifications: parameter listeners and event listeners. A Linux
 // process has no notification centre, so what is sent goes into one log that the host program
 // and the tests read; the status the calls answer can be set, to test how failures are handled.
+// Inside a bundle loaded by a host program of ours they go to the host's log (platform/services).
 // Any thread; the log has a lock (these calls come from edits on the main thread, never from the
 // render).
 namespace platform {

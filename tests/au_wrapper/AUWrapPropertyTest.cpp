@@ -37,6 +37,8 @@ namespace {
 [[maybe_unused]] const bool openMpPinned = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 constexpr uint32_t kMusicDevice = 0x61756D75;  // 'aumu'
+const aupreset::ComponentIdentity kFixtureIdentity{kMusicDevice, 0x66697874, 0x54657374};  // 'fixt', 'Test'
+const std::string kFixtureName = "Test: Fixture";
 
 const std::string kFixtureParameters = "Index\tName\tMinimum\tMaximum\tDisplay\tUnit\tDefault\n"
                                        "0\tLevel\t0\t100\t=\tdB\t50\n"
@@ -82,7 +84,8 @@ struct FixtureUnit {
             setUp(*fixture->control());
         fs::create_directories(fixture->folder() + "/Contents/Resources");
         testfiles::writeText(fixture->folder() + "/Contents/Resources/AWParameters.txt", kFixtureParameters);
-        unit = std::make_unique<AUWrapComponent>(this, fixture->bundle(), config, kMusicDevice, quirk);
+        testfiles::writeText(fixture->folder() + "/Contents/Resources/AWFactoryPresets.txt", "");
+        unit = std::make_unique<AUWrapComponent>(this, fixture->bundle(), config, kFixtureIdentity, kFixtureName, quirk);
         clearNotificationLog();
     }
     ~FixtureUnit() { unit.reset(); }
@@ -111,7 +114,8 @@ TEST(AUWrapProperty, InfoOfEachProperty)
         uint32_t size;
     };
     const InfoCase cases[] = {
-        {"ClassInfo until the entry has it", 0, 0, 0, kInvalidProperty, false, 0},
+        {"ClassInfo", 0, 0, 0, kNoErr, true, 8},
+        {"ClassInfo on output", 0, 2, 0, kInvalidScope, false, 0},
         {"MakeConnection", 1, 1, 0, kNoErr, true, 16},
         {"MakeConnection on output", 1, 2, 0, kInvalidScope, false, 0},
         {"MakeConnection past the buses", 1, 1, 1, kInvalidElement, false, 0},
@@ -134,7 +138,11 @@ TEST(AUWrapProperty, InfoOfEachProperty)
         {"BypassEffect", 21, 0, 0, kNoErr, true, 4},
         {"LastRenderError", 22, 0, 0, kNoErr, false, 4},
         {"SetRenderCallback", 23, 1, 0, kNoErr, true, 16},
-        {"FactoryPresets until the entry has them", 24, 0, 0, kInvalidProperty, false, 0},
+        {"FactoryPresets", 24, 0, 0, kNoErr, false, 8},
+        {"CurrentPreset", 28, 0, 0, kNoErr, true, 16},
+        {"PresentPreset", 36, 0, 0, kNoErr, true, 16},
+        {"PresentPreset on input", 36, 1, 0, kInvalidScope, false, 0},
+        {"CocoaUI without the view factory", 31, 0, 0, kInvalidProperty, false, 0},
         {"HostCallbacks", 27, 0, 0, kNoErr, true, 32},
         {"ElementName", 30, 2, 0, kNoErr, false, 8},
         {"ElementName global", 30, 0, 0, kInvalidScope, false, 0},
@@ -467,6 +475,12 @@ TEST(AUWrapProperty, ConstructionFailures)
         {"no resources folder", [](FixtureBundle&) {}, nullptr, "Could not locate resources directory within bundle", 0},
         {"no parameter file", [](FixtureBundle& f) { fs::create_directories(f.folder() + "/Contents/Resources"); }, nullptr, nullptr,
          kFileNotFoundErr},
+        {"no factory preset list",
+         [](FixtureBundle& f) {
+             fs::create_directories(f.folder() + "/Contents/Resources");
+             testfiles::writeText(f.folder() + "/Contents/Resources/AWParameters.txt", kFixtureParameters);
+         },
+         nullptr, nullptr, kFileNotFoundErr},
         {"two vst resources",
          [](FixtureBundle& f) {
              fs::create_directories(f.folder() + "/Contents/Resources/A.vst");
@@ -485,7 +499,7 @@ TEST(AUWrapProperty, ConstructionFailures)
         if (c.setUp)
             c.setUp(*fixture.control());
         try {
-            AUWrapComponent unit(nullptr, fixture.bundle(), AWConfig{}, kMusicDevice, 0);
+            AUWrapComponent unit(nullptr, fixture.bundle(), AWConfig{}, kFixtureIdentity, kFixtureName, 0);
             ADD_FAILURE() << "constructed";
         } catch (const AUWrapException& failure) {
             ASSERT_NE(c.text, nullptr) << failure.what();
@@ -511,6 +525,7 @@ TEST(AUWrapProperty, TheBuiltPlugInAsAnAudioUnit)
     fs::create_directories(component + "/Contents/Resources");
     fs::create_directory_symlink(RDX_VST_BUNDLE, component + "/Contents/Resources/BrennicRitmovaDrumVST.vst");
     testfiles::writeText(component + "/Contents/Resources/AWParameters.txt", auParametersText());
+    testfiles::writeText(component + "/Contents/Resources/AWFactoryPresets.txt", "");
     cf::Ref<cf::Url> url(cf::Url::createWithPath(component, true));
     cf::Ref<cf::BundleValue> bundle(cf::BundleValue::create(url.get()));
     ASSERT_TRUE(bundle);
@@ -518,7 +533,7 @@ TEST(AUWrapProperty, TheBuiltPlugInAsAnAudioUnit)
         SCOPED_TRACE(monoIO);
         AWConfig config;
         config.canDoMonoIO = monoIO;
-        AUWrapComponent unit(&temp, bundle.get(), config, kMusicDevice, 0);
+        AUWrapComponent unit(&temp, bundle.get(), config, kFixtureIdentity, kFixtureName, 0);
         uint32_t count = 0;
         uint32_t size = 4;
         unit.getProperty(kPropertyElementCount, kScopeOutput, 0, &count, size);

@@ -95,6 +95,13 @@ public:
     // Asks for MIDI from inside the entry, before the host has stored anything in the record.
     void askForMidi() { callHost(audioMasterWantMidi, 0, 1); }
 
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override
+    {
+        if (opcode == effIdle)
+            call("idle");
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    }
+
     void open() override { call("open"); }
     void close() override { call("close"); }
     void suspend() override { call("suspend"); }

@@ -1,0 +1,291 @@
+// AUWrapComponent's presets: ClassInfo, the current and present preset, the factory presets
+// and the conversion of the user's VST program and bank files into ".aupreset" files. Main
+// thread.
+
+#include "AUWrapComponent.h"
+
+#include "AUWrapException.h"
+#include "Collections.h"
+#include "Data.h"
+#include "FileBytes.h"
+#include "Files.h"
+#include "MacRoman.h"
+#include "Number.h"
+#include "PropertyList.h"
+#include "String.h"
+
+#include <cstring>
+#include <strings.h>
+
+using namespace platform::component;
+namespace cf = platform::cf;
+namespace files = platform::files;
+
+namespace {
+
+constexpr const char* kFactoryPresetsFileName = "AWFactoryPresets.txt";
+constexpr const char* kPresetExtension = ".aupreset";
+constexpr uint32_t kProgramFileType = 0x41467850;  // 'AFxP'
+constexpr uint32_t kBankFileType = 0x41467842;     // 'AFxB'
+constexpr std::size_t kProgramNameLength = 24;
+
+void check(int32_t status)
+{
+    if (status != files::kNoErr)
+        throw MacOSException(status);
+}
+
+// Mac Roman bytes of a string, "?" for a character without one.
+std::string macRomanOf(const cf::String& string)
+{
+    std::string bytes;
+    for (char16_t unit : string.units()) {
+        unsigned char byte = '?';
+        cf::unitToMacRoman(unit, &byte);
+        bytes.push_back(char(byte));
+    }
+    return bytes;
+}
+
+std::string trimmedSpaces(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The folder name inside parent, created when missing.
+files::FileRef folderIn(const files::FileRef& parent, const std::string& name)
+{
+    files::FileRef folder;
+    check(files::makeChild(parent, name, folder));
+    if (!files::exists(folder))
+        check(files::createFolder(parent, name, folder));
+    if (!files::isFolder(folder))
+        throw MacOSException(files::kDuplicateNameErr);
+    return folder;
+}
+
+// Writes the preset as an XML property list into a new file name in folder (saveProperties). A
+// file that exists already stops it (-48); a failed write deletes the new file, so no empty
+// preset stays behind to block a later conversion.
+void saveNewPreset(const files::FileRef& folder, const std::string& name, const cf::Dictionary& preset)
+{
+    cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(&preset));
+    if (!xml)
+        throw AUWrapException("Could not create XML data from property list");
+    files::FileRef file;
+    check(files::createFile(folder, name, file));
+    const int32_t status = files::writeFile(file, xml->bytes(), xml->size());
+    if (status != files::kNoErr) {
+        files::deleteObject(file);
+        throw MacOSException(status);
+    }
+}
+
+} // namespace
+
+std::string AUWrapComponent::currentPresetName() const
+{
+    return currentPresetName_->utf8();
+}
+
+bool AUWrapComponent::updateCurrentAUPreset()
+{
+    cf::Ref<cf::String> name(cf::String::create(plugIn_->getCurrentProgramName().c_str(), cf::Encoding::MacRoman));
+    if (cf::equal(name.get(), currentPresetName_.get()))
+        return false;
+    currentPresetNumber_ = -1;
+    currentPresetName_ = name;
+    return true;
+}
+
+void AUWrapComponent::updateCurrentVSTProgramName(const cf::String* name)
+{
+    // VSTPlugIn sends at most 24 characters.
+    plugIn_->setCurrentProgramName(macRomanOf(*name).substr(0, kProgramNameLength));
+}
+
+// ---- ClassInfo ----
+
+cf::Dictionary* AUWrapComponent::createAUPresetOfCurrentProgram(const cf::String* name)
+{
+    const std::vector<uint8_t> block = plugIn_->createFXP();
+    return aupreset::createWithVSTData(identity_, block.data(), block.size(), name);
+}
+
+cf::Dictionary* AUWrapComponent::createAUPresetOfCurrentBank(const cf::String* name)
+{
+    const std::vector<uint8_t> block = plugIn_->createFXB();
+    return aupreset::createWithVSTData(identity_, block.data(), block.size(), name);
+}
+
+cf::Dictionary* AUWrapComponent::createClassInfo()
+{
+    cf::Ref<cf::Dictionary> preset(config_.presetIsFXB ? createAUPresetOfCurrentBank(currentPresetName_.get())
+                                                        : createAUPresetOfCurrentProgram(currentPresetName_.get()));
+    cf::Ref<cf::Number> program(cf::Number::createInt64(plugIn_->getCurrentProgram()));
+    preset->set("ProgramNumber", program.get());
+    return preset.take();
+}
+
+void AUWrapComponent::setClassInfo(const cf::Value* value)
+{
+    // Everything is checked before the plug-in hears of it: a bad dictionary changes nothing.
+    const aupreset::ClassInfo info = aupreset::readClassInfo(value, identity_, plugIn_->pluginInfo());
+    const cf::Dictionary* preset = cf::as<cf::Dictionary>(value);
+    const cf::Data* block = cf::as<cf::Data>(preset->get("vstdata"));
+    const cf::String* name = cf::as<cf::String>(preset->get("name"));
+    plugIn_->setCurrentProgram(info.program);
+    plugIn_->loadFXPOrFXB(block->bytes(), block->size());
+    if (config_.updateNameOnLoad)
+        updateCurrentVSTProgramName(name);
+    updateCurrentAUPreset();
+    currentPresetNumber_ = -1;
+    presetChanged();
+}
+
+// ---- CurrentPreset and PresentPreset ----
+
+void AUWrapComponent::setCurrentPreset(int32_t number, const cf::String* name)
+{
+    if (number < 0) {
+        if (name != nullptr)
+            updateCurrentVSTProgramName(name);
+        const bool renamed = updateCurrentAUPreset();
+        if (renamed || currentPresetNumber_ != -1) {
+            currentPresetNumber_ = -1;
+            presetChanged();
+        }
+        return;
+    }
+    if (std::size_t(number) >= factoryPresets_.size())
+        throw MacOSException(kInvalidPropertyValue);
+    const aupreset::FactoryPreset& preset = factoryPresets_[std::size_t(number)];
+    plugIn_->loadFXPOrFXB(preset.data->bytes(), preset.data->size());
+    currentPresetNumber_ = preset.number;
+    currentPresetName_ = cf::Ref<cf::String>::retaining(const_cast<cf::String*>(preset.name.get()));
+    presetChanged();
+}
+
+// ---- Factory presets ----
+
+void AUWrapComponent::loadOrCreateFactoryPresets(const std::string& resourcesFolder)
+{
+    std::vector<char> text;
+    if (!cf::readFileBytes(resourcesFolder + "/" + kFactoryPresetsFileName, text))
+        throw MacOSException(kFileNotFoundErr);
+    factoryPresets_ = aupreset::loadFactoryPresets(resourcesFolder, text.data(), text.size());
+    factoryRecords_.clear();
+    for (const aupreset::FactoryPreset& preset : factoryPresets_)
+        factoryRecords_.push_back(Preset{preset.number, preset.name.get()});
+}
+
+// ---- Converting the user's VST presets ----
+
+void AUWrapComponent::convertVSTPresets()
+{
+    for (files::Domain domain : {files::Domain::User, files::Domain::Local}) {
+        try {
+            convertVSTPresetsInDomain(domain, name_);
+        } catch (...) {
+            // A domain that fails is left as it is; the next one is still converted.
+        }
+    }
+}
+
+void AUWrapComponent::convertVSTPresetsInDomain(files::Domain domain, const std::string& path)
+{
+    files::FileRef audio;
+    check(files::findFolder(domain, files::kAudioSupportFolderType, false, audio));
+    files::FileRef folder = folderIn(audio, "Presets");
+    // "Maker: Product" is the folder Presets/Maker/Product.
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string piece = trimmedSpaces(path.substr(start, end - start));
+        if (!piece.empty())
+            folder = folderIn(folder, piece);
+        start = end + 1;
+    }
+    files::FolderIterator items(folder);
+    check(items.status());
+    std::vector<files::CatalogItem> batch;
+    while (items.next(batch, 64) == files::kNoErr) {
+        for (const files::CatalogItem& item : batch) {
+            if (!item.isPlainFile || item.invisible)
+                continue;
+            const files::NameParts parts = files::splitExtension(item.name);
+            const bool bank = item.fileType == kBankFileType || (parts.hasExtension && strcasecmp(parts.extension.c_str(), "fxb") == 0);
+            const bool program =
+                !bank && (item.fileType == kProgramFileType || (parts.hasExtension && strcasecmp(parts.extension.c_str(), "fxp") == 0));
+            if (bank || (program && !config_.presetIsFXB))
+                convertVSTPreset(item.ref, bank);
+        }
+    }
+}
+
+void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
+{
+    try {
+        const std::string fileName = file.path.substr(file.path.rfind('/') + 1);
+        const files::NameParts parts = files::splitExtension(fileName);
+        files::FileRef parent{file.path.substr(0, file.path.rfind('/'))};
+        if (parent.path.empty())
+            parent.path = "/";
+        std::vector<uint8_t> bytes;
+        if (isBank && !config_.presetIsFXB) {
+            files::FileRef folder;
+            if (files::createFolder(parent, parts.base, folder) != files::kNoErr)
+                return;  // converted before, or no room for it
+            try {
+                check(files::readFile(file, bytes));
+                plugIn_->loadFXPOrFXB(bytes.data(), bytes.size());
+                convertLoadedPrograms(folder);
+            } catch (...) {
+                files::deleteObject(folder);  // only when nothing was written into it
+                throw;
+            }
+            return;
+        }
+        // The preset is whole before its file is made.
+        check(files::readFile(file, bytes));
+        cf::Ref<cf::String> name(cf::String::createWithUtf8(parts.base.data(), parts.base.size(), true));
+        cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(identity_, bytes.data(), bytes.size(), name.get()));
+        saveNewPreset(parent, parts.base + kPresetExtension, *preset);
+    } catch (...) {
+        // A file that cannot be converted stays as it is.
+    }
+}
+
+void AUWrapComponent::convertLoadedPrograms(const files::FileRef& folder)
+{
+    const int32_t remembered = plugIn_->getCurrentProgram();
+    try {
+        std::string lastWritten;
+        for (int32_t program = 0; program < plugIn_->getProgramCount(); ++program) {
+            plugIn_->setCurrentProgram(program);
+            const std::string name = trimmedSpaces(plugIn_->getCurrentProgramName());
+            if (name.empty())
+                continue;
+            if (program != 0 && name == lastWritten)
+                continue;
+            cf::Ref<cf::String> presetName(cf::String::create(name.c_str(), cf::Encoding::MacRoman));
+            const std::vector<uint8_t> block = plugIn_->createFXP();
+            cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(identity_, block.data(), block.size(), presetName.get()));
+            const std::string fileName = presetName->utf8() + kPresetExtension;
+            files::FileRef existing;
+            if (files::makeChild(folder, fileName, existing) == files::kNoErr && files::exists(existing))
+                files::deleteObject(existing);
+            saveNewPreset(folder, fileName, *preset);
+            lastWritten = name;
+        }
+    } catch (...) {
+        plugIn_->setCurrentProgram(remembered);
+        throw;
+    }
+    plugIn_->setCurrentProgram(remembered);
+}

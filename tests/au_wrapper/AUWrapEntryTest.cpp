@@ -1,0 +1,303 @@
+// The wrapper as a host meets it: a bundle made by the test around the test wrapper (the
+// wrapper and the fixture plug-in in one shared object), registered from its Info.plist and
+// opened through the Component Manager. The test program exports the process services, so the
+// wrapper's own copies of the platform libraries reach this program's manager, notifications,
+// main bundle and run loop.
+
+#include "AudioUnitRecords.h"
+#include "BundleComponents.h"
+#include "BundleValue.h"
+#include "ComponentManager.h"
+#include "FixtureBundle.h"
+#include "Notifications.h"
+#include "RunLoop.h"
+#include "String.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using autest::FixtureBundle;
+using namespace platform::component;
+namespace cf = platform::cf;
+namespace fs = std::filesystem;
+namespace runloop = platform::runloop;
+
+namespace {
+
+constexpr int16_t kInitialize = 1;
+constexpr int16_t kGetPropertySelect = 4;
+constexpr int16_t kSetPropertySelect = 5;
+constexpr int16_t kGetParameterSelect = 6;
+constexpr int16_t kResetSelect = 9;
+constexpr int16_t kAddPropertyListener = 10;
+constexpr int16_t kAddRenderNotify = 15;
+constexpr int16_t kRemoveRenderNotify = 16;
+constexpr int16_t kRemovePropertyListenerWithUserData = 18;
+
+const char* const kParameters = "Index\tName\tMinimum\tMaximum\tDisplay\tUnit\tDefault\n0\tLevel\t0\t100\t=\tdB\t50\n";
+const char* const kAWConfig = "'AWConfig': {'AutoConvertPresets': False, 'PresetIsFXB': False, 'UpdateNameOnLoad': True, 'CanDoMonoIO': False}";
+const char* const kComponents = "'AudioComponents': [{'type': 'aumu', 'subtype': 'fixt', 'manufacturer': 'Test', 'name': 'Test: Fixture',"
+                                " 'version': 0x00010204, 'factoryFunction': 'AUWrapEntry'}]";
+
+// Writes Info.plist from a Python dictionary through plistlib, as a Mac tool would write it.
+void writeInfoPlist(const std::string& bundle, const std::string& python)
+{
+    int status = 0;
+    const std::string output = testfiles::runCommand(
+        std::string(PYTHON3) + " -c "
+            + testfiles::shellQuoted("import plistlib,sys; open(sys.argv[1],'wb').write(plistlib.dumps(" + python + "))") + " "
+            + testfiles::shellQuoted(bundle + "/Contents/Info.plist") + " 2>&1",
+        status);
+    ASSERT_EQ(status, 0) << output;
+}
+
+// A bundle around the test wrapper, its component registered with this program's manager.
+struct WrapperBundle {
+    explicit WrapperBundle(const std::function<void(FixtureControl&)>& setUp = nullptr, const std::string& awConfig = kAWConfig,
+                           bool parameters = true, bool factoryPresets = true)
+        : fixture(AU_TEST_WRAPPER_MODULE)
+    {
+        if (setUp)
+            setUp(*fixture.control());
+        const std::string resources = fixture.folder() + "/Contents/Resources";
+        fs::create_directories(resources);
+        if (parameters)
+            testfiles::writeText(resources + "/AWParameters.txt", kParameters);
+        if (factoryPresets)
+            testfiles::writeText(resources + "/AWFactoryPresets.txt", "");
+        writeInfoPlist(fixture.folder(), "{" + (awConfig.empty() ? std::string() : awConfig + ", ") + kComponents + "}");
+        std::vector<std::string> errors;
+        const std::vector<Component> components = registerBundleComponents(*fixture.bundle(), &errors);
+        EXPECT_EQ(errors, std::vector<std::string>{});
+        component = components.empty() ? nullptr : components[0];
+    }
+    ~WrapperBundle()
+    {
+        for (ComponentInstance instance : instances)
+            closeComponent(instance);
+        unregisterComponent(component);
+    }
+    ComponentInstance open(int32_t* status = nullptr)
+    {
+        int32_t result = 0;
+        ComponentInstance instance = openComponent(component, &result);
+        if (status != nullptr)
+            *status = result;
+        if (instance != nullptr)
+            instances.push_back(instance);
+        return instance;
+    }
+    void close(ComponentInstance instance)
+    {
+        instances.erase(std::remove(instances.begin(), instances.end(), instance), instances.end());
+        EXPECT_EQ(closeComponent(instance), kNoErr);
+    }
+    std::vector<std::string>& journal() { return fixture.journal(); }
+    long journalCount(const std::string& line) { return std::count(journal().begin(), journal().end(), line); }
+
+    FixtureBundle fixture;
+    Component component = nullptr;
+    std::vector<ComponentInstance> instances;
+};
+
+struct Heard {
+    int calls = 0;
+    static void listener(void* userData, AudioUnitInstance, uint32_t, uint32_t, uint32_t) { ++static_cast<Heard*>(userData)[0].calls; }
+};
+
+int32_t setCurrentPreset(ComponentInstance unit, int32_t number, const cf::String* name)
+{
+    Preset preset{number, name};
+    return callComponent(unit, kSetPropertySelect,
+                         {intptr_t(kPropertyCurrentPreset), 0, 0, reinterpret_cast<intptr_t>(&preset), intptr_t(sizeof preset)});
+}
+
+} // namespace
+
+TEST(AUWrapEntry, CanDoAndVersion)
+{
+    WrapperBundle bundle;
+    ASSERT_NE(bundle.component, nullptr);
+    ComponentInstance unit = bundle.open();
+    ASSERT_NE(unit, nullptr);
+    struct CanDoCase {
+        int16_t selector;
+        int32_t answer;
+    };
+    const CanDoCase cases[] = {{-4, 1}, {-1, 1}, {-5, 0}, {0, 0},  {1, 1},   {7, 1},   {8, 0},   {9, 1},   {10, 1},  {11, 0},
+                               {12, 0}, {13, 0}, {14, 1}, {17, 1}, {18, 1},  {19, 0},  {256, 0}, {257, 1}, {258, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selector);
+        EXPECT_EQ(callComponent(unit, kComponentCanDoSelect, {intptr_t(c.selector)}), c.answer);
+    }
+    EXPECT_EQ(callComponent(unit, kComponentVersionSelect, {}), 0x00010204);
+    EXPECT_EQ(callComponent(unit, 8, {}), kBadComponentSelector);
+    EXPECT_EQ(callComponent(unit, 11, {}), kBadComponentSelector);
+
+    // Without instance storage every instance selector is refused; the view entry refuses all.
+    auto entry = reinterpret_cast<ComponentEntry>(bundle.fixture.bundle()->function("AUWrapEntry"));
+    auto viewEntry = reinterpret_cast<ComponentEntry>(bundle.fixture.bundle()->function("AUWrapViewEntry"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(viewEntry, nullptr);
+    ComponentParameters parameters{0, 8, kInitialize, {reinterpret_cast<intptr_t>(unit)}};
+    EXPECT_EQ(entry(&parameters, nullptr), kBadComponentSelector);
+    EXPECT_EQ(viewEntry(&parameters, nullptr), kBadComponentSelector);
+    EXPECT_EQ(entry(nullptr, nullptr), kParamErr);
+}
+
+TEST(AUWrapEntry, ListenersAndRenderNotificationsStopAt128)
+{
+    WrapperBundle bundle;
+    ComponentInstance unit = bundle.open();
+    ASSERT_NE(unit, nullptr);
+    std::vector<Heard> heard(129);
+    for (std::size_t i = 0; i < 128; ++i) {
+        EXPECT_EQ(callComponent(unit, kAddPropertyListener, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
+                                                             reinterpret_cast<intptr_t>(&heard[i])}),
+                  kNoErr);
+    }
+    EXPECT_EQ(callComponent(unit, kAddPropertyListener, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
+                                                         reinterpret_cast<intptr_t>(&heard[128])}),
+              kMemFullErr);
+    // A new program name is announced to the 128 kept, not to the refused one.
+    cf::Ref<cf::String> name(cf::String::create("Renamed", cf::Encoding::Utf8));
+    EXPECT_EQ(setCurrentPreset(unit, -1, name.get()), kNoErr);
+    for (std::size_t i = 0; i < 128; ++i)
+        EXPECT_EQ(heard[i].calls, 1) << i;
+    EXPECT_EQ(heard[128].calls, 0);
+    EXPECT_EQ(callComponent(unit, kRemovePropertyListenerWithUserData, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
+                                                                        reinterpret_cast<intptr_t>(&heard[0])}),
+              kNoErr);
+
+    // A pair added twice is removed twice.
+    int a = 0, b = 0;
+    const auto add = [&](void* refCon) { return callComponent(unit, kAddRenderNotify, {intptr_t(0x1234), reinterpret_cast<intptr_t>(refCon)}); };
+    EXPECT_EQ(add(&a), kNoErr);
+    EXPECT_EQ(add(&a), kNoErr);
+    for (int i = 0; i < 126; ++i)
+        EXPECT_EQ(add(&b), kNoErr);
+    EXPECT_EQ(add(&b), kMemFullErr);
+    EXPECT_EQ(callComponent(unit, kRemoveRenderNotify, {intptr_t(0x1234), reinterpret_cast<intptr_t>(&a)}), kNoErr);
+    EXPECT_EQ(add(&b), kNoErr);
+    EXPECT_EQ(add(&b), kNoErr);
+    EXPECT_EQ(add(&b), kMemFullErr);
+}
+
+TEST(AUWrapEntry, ResetAndInitialize)
+{
+    WrapperBundle bundle;
+    ComponentInstance unit = bundle.open();
+    ASSERT_NE(unit, nullptr);
+    bundle.journal().clear();
+    EXPECT_EQ(callComponent(unit, kResetSelect, {intptr_t(kScopeGlobal), 0}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kResetSelect, {intptr_t(kScopeOutput), 0}), kInvalidScope);
+    EXPECT_EQ(bundle.journalCount("suspend()") + bundle.journalCount("resume()"), 0) << "uninitialized: nothing but the time";
+    EXPECT_EQ(callComponent(unit, kInitialize, {}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kInitialize, {}), kNoErr);
+    EXPECT_EQ(bundle.journalCount("resume()"), 1);
+    EXPECT_EQ(callComponent(unit, kResetSelect, {intptr_t(kScopeGlobal), 0}), kNoErr);
+    EXPECT_EQ(bundle.journalCount("suspend()"), 1);
+    EXPECT_EQ(bundle.journalCount("resume()"), 2);
+}
+
+TEST(AUWrapEntry, NullPointersAndShortBlocksAnswerMinus50)
+{
+    WrapperBundle bundle;
+    ComponentInstance unit = bundle.open();
+    ASSERT_NE(unit, nullptr);
+    uint32_t count = 0;
+    EXPECT_EQ(callComponent(unit, kGetPropertySelect, {intptr_t(kPropertyElementCount), intptr_t(kScopeOutput), 0,
+                                                       reinterpret_cast<intptr_t>(&count), 0}),
+              kParamErr);
+    EXPECT_EQ(callComponent(unit, kGetParameterSelect, {0, 0, 0, 0}), kParamErr);
+    EXPECT_EQ(callComponent(unit, kGetPropertySelect, {intptr_t(kPropertyElementCount)}), kParamErr);
+    uint32_t size = sizeof count;
+    EXPECT_EQ(callComponent(unit, kGetPropertySelect, {intptr_t(kPropertyElementCount), intptr_t(kScopeOutput), 0,
+                                                       reinterpret_cast<intptr_t>(&count), reinterpret_cast<intptr_t>(&size)}),
+              kNoErr);
+    EXPECT_EQ(count, 1u);
+    float value = -1.0f;
+    EXPECT_EQ(callComponent(unit, kGetParameterSelect, {0, 0, 0, reinterpret_cast<intptr_t>(&value)}), kNoErr);
+    EXPECT_GE(value, 0.0f);
+}
+
+TEST(AUWrapEntry, FailedOpensLeaveNothing)
+{
+    struct OpenCase {
+        const char* name;
+        std::string awConfig;
+        bool parameters, factoryPresets;
+        int32_t status;
+    };
+    const OpenCase cases[] = {
+        {"no AWParameters.txt", kAWConfig, false, true, kFileNotFoundErr},
+        {"no AWFactoryPresets.txt", kAWConfig, true, false, kFileNotFoundErr},
+        {"CanDoMonoIO missing", "'AWConfig': {'AutoConvertPresets': False, 'PresetIsFXB': False, 'UpdateNameOnLoad': True}", true, true, -32767},
+        {"a string for a boolean", "'AWConfig': {'AutoConvertPresets': 'no', 'PresetIsFXB': False, 'UpdateNameOnLoad': True, 'CanDoMonoIO': False}",
+         true, true, -32767},
+        {"AWConfig no dictionary", "'AWConfig': 3", true, true, -32767},
+        {"no AWConfig", "", true, true, -32767},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrapperBundle bundle(nullptr, c.awConfig, c.parameters, c.factoryPresets);
+        int32_t status = 0;
+        EXPECT_EQ(bundle.open(&status), nullptr);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(bundle.fixture.control()->live, 0) << "the plug-in is closed again";
+    }
+}
+
+TEST(AUWrapEntry, HostQuirkFromTheHostProgramsMainBundle)
+{
+    struct QuirkCase {
+        const char* identifier;
+        const char* version;
+        int32_t stereoOnMonoBus;  // quirks 2 and 3 allow it
+    };
+    const QuirkCase cases[] = {{"com.apple.logic.pro", "8.0.0", kNoErr},
+                               {"com.apple.logic.pro", "7.2.3", kFormatNotSupported},
+                               {"com.apple.logic.pro", "8.0.1", kFormatNotSupported},
+                               {"com.apple.garageband", "4.1", kNoErr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.identifier) + " " + c.version);
+        cf::BundleValue::setMainBundleInfo(c.identifier, c.version);
+        WrapperBundle bundle([](FixtureControl& control) { control.monoPins = true; });
+        ComponentInstance unit = bundle.open();
+        ASSERT_NE(unit, nullptr);
+        const StreamDescription stereo = autest::floatFormat(2);
+        EXPECT_EQ(callComponent(unit, kSetPropertySelect, {intptr_t(kPropertyStreamFormat), intptr_t(kScopeOutput), 0,
+                                                           reinterpret_cast<intptr_t>(&stereo), intptr_t(sizeof stereo)}),
+                  c.stereoOnMonoBus);
+    }
+    cf::BundleValue::setMainBundleInfo(nullptr, nullptr);
+}
+
+TEST(AUWrapEntry, IdleTimerOnTheHostsRunLoop)
+{
+    runloop::ScopedFakeClock clock;
+    WrapperBundle bundle;
+    ComponentInstance unit = bundle.open();
+    ASSERT_NE(unit, nullptr);
+    runloop::RunLoop& loop = runloop::RunLoop::current();
+    bundle.journal().clear();
+    clock.advance(24);
+    loop.pump();
+    EXPECT_EQ(bundle.journalCount("idle()"), 0);
+    for (int step = 0; step < 8; ++step) {  // to 0.1 s in steps of 10 ms (and the first 24)
+        clock.advance(step == 0 ? 6 : 10);
+        loop.pump();
+    }
+    EXPECT_EQ(clock.fake().now(), 100 * runloop::nanosecondsPerMillisecond);
+    EXPECT_EQ(bundle.journalCount("idle()"), 4);
+    EXPECT_EQ(bundle.journalCount("editor.idle()"), 0) << "no editor open";
+    bundle.close(unit);
+    clock.advance(100);
+    loop.pump();
+    EXPECT_EQ(bundle.journalCount("idle()"), 4) << "the timer goes with the component";
+}

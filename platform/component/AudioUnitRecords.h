@@ -95,7 +95,8 @@ struct StreamDescription {
     uint32_t reserved;
 };
 
-// unitName and nameString are string values (platform::cf::String) retained for the reader.
+// unitName and nameString are string values (platform::cf::String) that the unit keeps: the
+// flags carry no name-release bit, so the reader borrows them.
 struct ParameterInfo {
     char name[52];
     const void* unitName;

@@ -61,7 +61,7 @@ TEST(VstBundle, SharedObjectSitsInTheBundlesArchitectureFolder)
     EXPECT_TRUE(fs::is_directory(contents / "Resources"));
 }
 
-TEST(VstBundle, ExportsOnlyTheEntry)
+TEST(VstBundle, ExportsOnlyTheEntries)
 {
     int status = 0;
     const std::string listing = testfiles::runCommand("nm -D --defined-only '" + pluginPath + "'", status);
@@ -74,7 +74,8 @@ TEST(VstBundle, ExportsOnlyTheEntry)
         if (fields >> address >> type >> name)
             names.insert(name);
     }
-    EXPECT_EQ(names, std::set<std::string>{"VSTPluginMain"});
+    // The VST 2 entry and the Audio Unit wrapper's two.
+    EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "AUWrapEntry", "AUWrapViewEntry"}));
 }
 
 TEST(VstBundle, LoadsWithEveryLibraryResolved)

@@ -5,6 +5,7 @@
 #   bin/PropertyListFuzz -max_total_time=60 -dict=../tools/fuzz/PropertyList.dict corpus/plist ../tools/fuzz/corpus/propertylist
 #   bin/FxpFuzz -max_total_time=60 corpus/fxp tools/fuzz/seeds/fxp
 #   bin/ParameterMappingFuzz -max_total_time=60 corpus/mapping ../tools/fuzz/corpus/parametermapping
+#   bin/AUPresetFuzz -max_total_time=60 -dict=../tools/fuzz/PropertyList.dict corpus/aupreset tools/fuzz/seeds/aupreset
 rdx_fuzz_instrument(platform_cf)
 rdx_add_fuzzer(PropertyListFuzz
   SOURCES PropertyListFuzz.cpp FuzzScratch.h
@@ -46,3 +47,26 @@ rdx_add_fuzzer(ParameterMappingFuzz
   LIBS au::wrapper
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/parametermapping
   RUNS 3000)
+
+# ClassInfo from any bytes, set on a component around the fixture plug-in.
+set(rdx_aupreset_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/aupreset)
+add_executable(AUPresetSeeds AUPresetSeeds.cpp)
+target_link_libraries(AUPresetSeeds PRIVATE au::wrapper)
+add_custom_command(OUTPUT ${rdx_aupreset_seeds}/stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_aupreset_seeds}
+  COMMAND AUPresetSeeds ${rdx_aupreset_seeds}
+  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_aupreset_seeds}/stamp
+  DEPENDS AUPresetSeeds
+  COMMENT "Writing the ClassInfo fuzz seeds")
+add_custom_target(FuzzAUPresetSeeds DEPENDS ${rdx_aupreset_seeds}/stamp)
+rdx_add_fuzzer(AUPresetFuzz
+  SOURCES AUPresetFuzz.cpp FuzzScratch.h
+  LIBS au::wrapper ${CMAKE_DL_LIBS}
+  CORPUS ${rdx_aupreset_seeds}
+  DICT ${CMAKE_CURRENT_SOURCE_DIR}/PropertyList.dict
+  RUNS 3000)
+target_include_directories(AUPresetFuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/au_wrapper)
+target_compile_definitions(AUPresetFuzz PRIVATE
+  AU_FIXTURE_MODULE="$<TARGET_FILE:AUWrapFixture>"
+  RDX_FUZZ_EXECUTABLE_FOLDER="${rdx_fuzz_arch}-linux")
+add_dependencies(AUPresetFuzz FuzzAUPresetSeeds AUWrapFixture)

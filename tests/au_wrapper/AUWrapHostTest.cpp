@@ -1,0 +1,76 @@
+// build/bin/auhost on the built bundle: the Audio Unit the bundle registers opens, answers and
+// closes, and its ClassInfo is a preset file that Python's plistlib and struct read and write.
+
+#include "MainPath.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The built plug-in needs its data folder.
+bool haveContent()
+{
+    return fs::exists(getMainPath() + "/data/SetupData.xml");
+}
+
+std::string auhost(const testfiles::TempFolder& temp, const std::string& arguments, int& status)
+{
+    // A home of the test's own: the unit converts presets under $HOME/Library/Audio.
+    return testfiles::runCommand("HOME=" + testfiles::shellQuoted(temp.path()) + " " + AUHOST + " --bundle " + testfiles::shellQuoted(RDX_VST_BUNDLE)
+                                     + " " + arguments + " 2>&1",
+                                 status);
+}
+
+} // namespace
+
+TEST(AUWrapEntryAuhost, OpensReportsAndClosesTheBuiltBundle)
+{
+    if (!haveContent()) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "no content in the data folder " << getMainPath();
+        GTEST_SKIP() << "no content in the data folder: run scripts/setup to install it";
+    }
+    testfiles::TempFolder temp;
+    const std::string state = temp.file("au-state.aupreset");
+    int status = 0;
+    const std::string output = auhost(temp, "--open-close --class-info " + testfiles::shellQuoted(state), status);
+    ASSERT_EQ(status, 0) << output;
+    std::string expected = "open 0\n";
+    for (const char* line : {"can do -1: 1", "can do 11: 0", "can do 17: 1", "can do 18: 1", "can do 257: 1", "can do 258: 0", "version 0x00010204",
+                             "input buses 0", "output buses 8", "output bus 0 \"RDX Out 1-2\": 2 channels",
+                             "output bus 7 \"RDX Out 15-16\": 2 channels", "parameter ids 77", "factory preset 0 \"Default\"", "class info 0"})
+        EXPECT_NE(output.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << output;
+    EXPECT_EQ(output.rfind("close 0\n"), output.size() - 8) << output;
+    EXPECT_EQ(output.find("open 0\n"), 0u) << output;
+    EXPECT_TRUE(fs::exists(temp.path() + "/Library") == false) << "no audio support folder is made";
+
+    // plistlib and struct read the preset and set "Bpm" (parameter 6, 20..320) to 150.
+    const std::string bpm = temp.file("bpm.aupreset");
+    const std::string python =
+        "import plistlib,struct,sys\n"
+        "d=plistlib.load(open(sys.argv[1],'rb'))\n"
+        "b=d['vstdata']\n"
+        "magic,size,fmt,version,fxid,fxversion,count,name=struct.unpack_from('>4si4si4sii28s',b)\n"
+        "values=list(struct.unpack_from('>%df'%count,b,56))\n"
+        "print(d['version'],hex(d['type']),hex(d['subtype']),hex(d['manufacturer']),d['name'],d['ProgramNumber'],len(b),"
+        "magic.decode(),fmt.decode(),count,all(0<=v<=1 for v in values))\n"
+        "values[6]=(150-20)/300\n"
+        "d['vstdata']=b[:56]+struct.pack('>%df'%count,*values)\n"
+        "open(sys.argv[2],'wb').write(plistlib.dumps(d))\n";
+    const std::string fields = testfiles::runCommand(std::string(PYTHON3) + " -c " + testfiles::shellQuoted(python) + " "
+                                                         + testfiles::shellQuoted(state) + " " + testfiles::shellQuoted(bpm) + " 2>&1",
+                                                     status);
+    ASSERT_EQ(status, 0) << fields;
+    EXPECT_EQ(fields, "1 0x61756d75 0x31667730 0x424e5244 Preset 0 0 364 CcnK FxCk 77 True\n");
+
+    const std::string loaded = auhost(temp, "--set-class-info " + testfiles::shellQuoted(bpm) + " --print-param 6", status);
+    ASSERT_EQ(status, 0) << loaded;
+    EXPECT_NE(loaded.find("set class info 0\nparameter 6 \"Bpm\": 150\n"), std::string::npos) << loaded;
+}

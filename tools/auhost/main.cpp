@@ -1,0 +1,177 @@
+// auhost: the project's Audio Unit host. Opens the first Audio Unit of a bundle through the
+// Component Manager, as a Mac host does, and reports what it finds.
+//
+//   auhost --bundle B [--host-id ID --host-version V] [--open-close] [--set-class-info FILE]
+//          [--class-info FILE] [--print-param I ...] [--seconds N]
+//
+// --host-id and --host-version are the main bundle's identifier and short version (the unit
+// recognises a few hosts by them). --open-close prints the open status, the can-do answers, the
+// version, the buses, the number of parameters and the factory presets. --set-class-info loads
+// an ".aupreset" file as ClassInfo; --class-info writes ClassInfo to a file. --seconds pumps
+// the run loop (the unit's idle timer) for that long. Each --print-param prints
+//   parameter I "name": value
+// in the unit's units. The close status ends the output. Exit status 0 when every call answered
+// 0, 1 otherwise, 2 for bad options.
+
+#include "AuHost.h"
+
+#include "BundleValue.h"
+#include "Clock.h"
+#include "RunLoop.h"
+#include "String.h"
+
+#include <boost/program_options.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace po = boost::program_options;
+using namespace platform::component;
+using rdx::auhost::HostedUnit;
+
+namespace {
+
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string parameterName(HostedUnit& unit, uint32_t id)
+{
+    ParameterInfo info{};
+    uint32_t size = sizeof info;
+    if (unit.getProperty(kPropertyParameterInfo, kScopeGlobal, id, &info, size) != kNoErr)
+        return std::string();
+    // The strings stay the unit's: the flags carry no name-release bit.
+    std::string name;
+    if (const auto* string = platform::cf::as<platform::cf::String>(static_cast<const platform::cf::Value*>(info.nameString))) {
+        name = string->utf8();
+    } else {
+        name.assign(info.name, strnlen(info.name, sizeof info.name));
+    }
+    return name;
+}
+
+void report(HostedUnit& unit)
+{
+    for (int16_t selector : {-4, -3, -2, -1, 1, 2, 8, 9, 11, 14, 17, 18, 257, 258})
+        std::printf("can do %d: %d\n", selector, unit.canDo(selector));
+    std::printf("version 0x%08X\n", uint32_t(unit.version()));
+    std::printf("input buses %u\n", unit.elementCount(kScopeInput));
+    const uint32_t outputs = unit.elementCount(kScopeOutput);
+    std::printf("output buses %u\n", outputs);
+    for (uint32_t bus = 0; bus < outputs; ++bus) {
+        StreamDescription format{};
+        uint32_t size = sizeof format;
+        unit.getProperty(kPropertyStreamFormat, kScopeOutput, bus, &format, size);
+        std::printf("output bus %u \"%s\": %u channels\n", bus, unit.elementName(kScopeOutput, bus).c_str(), format.channelsPerFrame);
+    }
+    std::printf("parameter ids %zu\n", unit.parameterList().size());
+    for (const auto& preset : unit.factoryPresets())
+        std::printf("factory preset %d \"%s\"\n", preset.first, preset.second.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    po::options_description options("auhost options");
+    options.add_options()
+        ("bundle", po::value<std::string>()->required(), "the bundle holding the Audio Unit")
+        ("host-id", po::value<std::string>(), "the main bundle's identifier")
+        ("host-version", po::value<std::string>(), "the main bundle's short version")
+        ("open-close", "report what the open unit offers")
+        ("set-class-info", po::value<std::string>(), "load an .aupreset file as ClassInfo")
+        ("class-info", po::value<std::string>(), "write ClassInfo to a file")
+        ("print-param", po::value<std::vector<uint32_t>>()->multitoken(), "print a parameter's value")
+        ("seconds", po::value<double>()->default_value(0.0), "pump the run loop this long");
+    po::variables_map values;
+    try {
+        po::store(po::parse_command_line(argc, argv, options), values);
+        po::notify(values);
+    } catch (const std::exception& failure) {
+        std::cerr << "auhost: " << failure.what() << "\n" << options;
+        return 2;
+    }
+    if (values.count("host-id") != 0 || values.count("host-version") != 0) {
+        const std::string id = values.count("host-id") != 0 ? values["host-id"].as<std::string>() : "";
+        const std::string version = values.count("host-version") != 0 ? values["host-version"].as<std::string>() : "";
+        platform::cf::BundleValue::setMainBundleInfo(id.empty() ? nullptr : id.c_str(), version.empty() ? nullptr : version.c_str());
+    }
+    int exitStatus = 0;
+    const auto check = [&](int32_t status) {
+        if (status != kNoErr)
+            exitStatus = 1;
+        return status;
+    };
+    try {
+        HostedUnit unit(values["bundle"].as<std::string>());
+        const int32_t opened = check(unit.open());
+        std::printf("open %d\n", opened);
+        if (opened != kNoErr)
+            return 1;
+        if (values.count("open-close") != 0)
+            report(unit);
+        if (values.count("set-class-info") != 0) {
+            const std::string path = values["set-class-info"].as<std::string>();
+            std::vector<uint8_t> xml;
+            if (!readFile(path, xml)) {
+                std::fprintf(stderr, "auhost: cannot read %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("set class info %d\n", check(unit.setClassInfoXml(xml)));
+        }
+        const double seconds = values["seconds"].as<double>();
+        if (seconds > 0.0) {
+            const auto deadline = platform::runloop::clock().now() + platform::runloop::Nanoseconds(seconds * 1e9);
+            platform::runloop::RunLoop::current().runUntil(deadline);
+        }
+        if (values.count("print-param") != 0) {
+            for (uint32_t id : values["print-param"].as<std::vector<uint32_t>>()) {
+                float value = 0.0f;
+                const int32_t status = check(unit.getParameter(id, value));
+                if (status == kNoErr)
+                    std::printf("parameter %u \"%s\": %g\n", id, parameterName(unit, id).c_str(), double(value));
+                else
+                    std::printf("parameter %u: status %d\n", id, status);
+            }
+        }
+        if (values.count("class-info") != 0) {
+            const std::string path = values["class-info"].as<std::string>();
+            std::vector<uint8_t> xml;
+            const int32_t status = check(unit.classInfoXml(xml));
+            if (status == kNoErr && !writeFile(path, xml)) {
+                std::fprintf(stderr, "auhost: cannot write %s\n", path.c_str());
+                exitStatus = 1;
+            }
+            std::printf("class info %d\n", status);
+        }
+        std::printf("close %d\n", check(unit.close()));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    return exitStatus;
+}

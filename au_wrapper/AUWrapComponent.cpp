@@ -58,6 +58,7 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
                                  const aupreset::ComponentIdentity& identity, const std::string& name, int32_t hostQuirk)
     : self_(self), identity_(identity), name_(name), config_(config), hostQuirk_(hostQuirk)
 {
+    midi_ = std::make_unique<MidiQueue>();
     currentPresetName_ = cf::Ref<cf::String>(cf::String::create("Untitled", cf::Encoding::Utf8));
     std::snprintf(gTraceIdentifierString, sizeof gTraceIdentifierString, "%s", name_.c_str());
     format_.sampleRate = kDefaultSampleRate;
@@ -105,6 +106,13 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
 
     mapping_ = std::make_unique<ParameterMapping>(plugIn_->getParameterCount());
     reallocateIOBuffers(maxFramesPerSlice_);
+    const std::size_t pins = std::size_t(std::max({inputs_.pinCount(), outputs_.pinCount(), 1}));
+    inputPins_.assign(pins, nullptr);
+    outputPins_.assign(pins, nullptr);
+    for (int32_t bus = 0; bus < inputs_.count(); ++bus) {
+        const std::size_t bytes = sizeof(BufferList) + sizeof(Buffer) * std::size_t(std::max(inputs_.width(bus), 2));
+        inputLists_.emplace_back((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
+    }
 
     std::vector<char> text;
     if (!cf::readFileBytes(resources->path() + "/" + kParametersFileName, text))

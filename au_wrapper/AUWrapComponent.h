@@ -8,7 +8,11 @@
 #include "ParameterMapping.h"
 #include "VSTHost.h"
 #include "VSTPlugIn.h"
+#include "VstEvents.h"
 #include "VstTimeInfo.h"
+
+#include <array>
+#include <atomic>
 
 #include <cstdint>
 #include <memory>
@@ -50,6 +54,7 @@ public:
     static constexpr std::size_t kMaxRenderNotifications = 128;
     static constexpr double kIdleIntervalSeconds = 0.025;
     static constexpr double kNothingRendered = -12345678.0;
+    static constexpr uint32_t kMidiQueueSize = 1024;
     static constexpr double kDefaultSampleRate = 44100.0;
     static constexpr uint32_t kDefaultMaxFramesPerSlice = 4096;
 
@@ -90,6 +95,17 @@ public:
     std::size_t renderNotificationCount() const { return renderNotifications_.size(); }
     std::size_t listenerCount() const { return listeners_.size(); }
     double lastRenderSampleTime() const { return lastRenderSampleTime_; }
+
+    // The Render selector: runs the plug-in once per time stamp and copies (or points) the pins
+    // of bus into data. Audio thread; allocates nothing, never throws. -50 for a missing list or
+    // time stamp, a bus past the last, more frames than the slice size, more buffers than the
+    // bus's active channels or a buffer smaller than the frames: all before any notification.
+    int32_t render(uint32_t* actionFlags, const platform::component::TimeStamp* timeStamp, uint32_t bus, uint32_t frames,
+                   platform::component::BufferList* data) noexcept;
+    // The MusicDeviceMIDIEvent selector: queues an event for the next rendered time stamp; -108
+    // with 1024 queued; nothing (and 0) while the plug-in has not asked for MIDI. One host thread
+    // besides the audio thread: the queue's two counters are atomic, nothing waits.
+    int32_t midiInput(uint32_t status, uint32_t data1, uint32_t data2, uint32_t offsetFrames) noexcept;
 
     // The current preset: (-1, the program's name) unless a factory preset was chosen last.
     int32_t currentPresetNumber() const { return currentPresetNumber_; }
@@ -148,6 +164,15 @@ private:
         void* proc;
         void* refCon;
     };
+    // The MIDI queue: records made once, filled by midiInput (the producer) and drained by
+    // render (the consumer); written - read events are queued.
+    struct MidiQueue {
+        MidiQueue();
+        std::array<VstMidiEvent, kMidiQueueSize> records;
+        VstEventsStorage<kMidiQueueSize> list;
+        std::atomic<uint32_t> written{0};
+        std::atomic<uint32_t> read{0};
+    };
     struct Listener {
         uint32_t id;
         platform::component::PropertyListenerProc proc;
@@ -170,6 +195,13 @@ private:
     void updateInitialDelayAndTailTimes();
     void notifyParameterEvent(uint32_t type, int32_t index);
     void presetChanged();
+
+    // Render steps (AUWrapRender.cpp).
+    void updateVSTTimeInfo(const platform::component::TimeStamp& timeStamp) noexcept;
+    int32_t collectInputAudio(uint32_t frames, const platform::component::TimeStamp& timeStamp, bool& allSilent) noexcept;
+    void renderOutput(uint32_t frames, bool inputSilent) noexcept;
+    void callRenderNotifications(uint32_t& flags, const platform::component::TimeStamp* timeStamp, uint32_t bus, uint32_t frames,
+                                 platform::component::BufferList* data) noexcept;
 
     // Presets (AUWrapPresets.cpp).
     void loadOrCreateFactoryPresets(const std::string& resourcesFolder);
@@ -213,6 +245,11 @@ private:
     double tailSeconds_ = 0.0;
     VstTimeInfo timeInfo_{};
     double lastRenderSampleTime_ = kNothingRendered;
+    std::unique_ptr<MidiQueue> midi_;
+    std::vector<float*> inputPins_;   // where the plug-in reads, per pin: set by each input pull
+    std::vector<float*> outputPins_;  // where the plug-in writes, per pin: set by each render
+    std::vector<std::vector<uint64_t>> inputLists_;  // one buffer list per input bus, room for its width
+    bool outputSilent_ = false;
     std::vector<RenderNotification> renderNotifications_;
     int32_t currentPresetNumber_ = -1;
     platform::cf::Ref<platform::cf::String> currentPresetName_;

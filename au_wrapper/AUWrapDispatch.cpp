@@ -18,10 +18,12 @@ constexpr int16_t kGetParameterSelect = 6;
 constexpr int16_t kSetParameterSelect = 7;
 constexpr int16_t kResetSelect = 9;
 constexpr int16_t kAddPropertyListenerSelect = 10;
+constexpr int16_t kRenderSelect = 14;
 constexpr int16_t kAddRenderNotifySelect = 15;
 constexpr int16_t kRemoveRenderNotifySelect = 16;
 constexpr int16_t kScheduleParametersSelect = 17;
 constexpr int16_t kRemovePropertyListenerWithUserDataSelect = 18;
+constexpr int16_t kMIDIEventSelect = 257;
 
 // The arguments of one call in call order: the block holds them last first, then the instance.
 class Arguments {
@@ -118,8 +120,17 @@ int32_t AUWrapComponent::dispatch(ComponentParameters* parameters)
             arguments.require(3);
             removePropertyListener(arguments.u32(0), reinterpret_cast<PropertyListenerProc>(arguments[1]), arguments.pointer<void>(2));
             return kNoErr;
+        case kRenderSelect:
+            arguments.require(5);
+            return render(arguments.pointer<uint32_t>(0), arguments.pointer<const TimeStamp>(1), arguments.u32(2), arguments.u32(3),
+                          arguments.pointer<BufferList>(4));
+        case kMIDIEventSelect:
+            arguments.require(4);
+            return midiInput(arguments.u32(0), arguments.u32(1), arguments.u32(2), arguments.u32(3));
         case kAddRenderNotifySelect:
             arguments.require(2);
+            if (arguments[0] == 0)
+                return kParamErr;
             addRenderNotify(arguments.pointer<void>(0), arguments.pointer<void>(1));
             return kNoErr;
         case kRemoveRenderNotifySelect:

@@ -168,6 +168,46 @@ struct Event {
     } argument;
 };
 
+// Render action flags.
+constexpr uint32_t kRenderPreRender = 0x4;
+constexpr uint32_t kRenderPostRender = 0x8;
+constexpr uint32_t kRenderOutputIsSilence = 0x10;
+
+// A render's time stamp; the wrapper reads sampleTime.
+struct TimeStamp {
+    double sampleTime;
+    uint64_t hostTime;
+    double rateScalar;
+    uint64_t wordClockTime;
+    uint8_t smpteTime[24];
+    uint32_t flags;
+    uint32_t reserved;
+};
+
+// One buffer of a buffer list: non-interleaved, one channel, dataByteSize bytes at data (null:
+// the unit points it at its own memory).
+struct Buffer {
+    uint32_t numberChannels;
+    uint32_t dataByteSize;
+    void* data;
+};
+
+// numberBuffers buffers; `buffers` is longer than declared, as the host lays it out.
+struct BufferList {
+    uint32_t numberBuffers;
+    Buffer buffers[1];
+};
+
+// A render: the input callbacks, the render notifications and AudioUnitRender have this form.
+using RenderProc = int32_t (*)(void* refCon, uint32_t* actionFlags, const TimeStamp* timeStamp, uint32_t bus, uint32_t frames,
+                               BufferList* data);
+// The host callbacks (HostCallbacks' procedures). A null out pointer is not asked for.
+using BeatAndTempoProc = int32_t (*)(void* userData, double* currentBeat, double* currentTempo);
+using MusicalTimeLocationProc = int32_t (*)(void* userData, uint32_t* deltaSampleOffsetToNextBeat, float* timeSigNumerator,
+                                            uint32_t* timeSigDenominator, double* currentMeasureDownBeat);
+using TransportStateProc = int32_t (*)(void* userData, uint8_t* isPlaying, uint8_t* transportStateChanged, double* currentSampleInTimeLine,
+                                       uint8_t* isCycling, double* cycleStartBeat, double* cycleEndBeat);
+
 // A preset as the CurrentPreset, PresentPreset and FactoryPresets properties carry it: its
 // number (-1 for one that is no factory preset) and its name, a string value.
 struct Preset {
@@ -198,6 +238,9 @@ static_assert(sizeof(ParameterStringFromValue) == 24 && offsetof(ParameterString
 static_assert(sizeof(ParameterValueFromString) == 24 && offsetof(ParameterValueFromString, string) == 8
                   && offsetof(ParameterValueFromString, value) == 16,
               "ParameterValueFromString layout");
+static_assert(sizeof(TimeStamp) == 64 && offsetof(TimeStamp, flags) == 56, "TimeStamp layout");
+static_assert(sizeof(Buffer) == 16 && offsetof(Buffer, data) == 8, "Buffer layout");
+static_assert(sizeof(BufferList) == 24 && offsetof(BufferList, buffers) == 8, "BufferList layout");
 static_assert(sizeof(Preset) == 16 && offsetof(Preset, presetName) == 8, "Preset layout");
 static_assert(sizeof(Event) == 32 && offsetof(Event, argument) == 8 && offsetof(Event, argument.id) == 16
                   && offsetof(Event, argument.scope) == 20 && offsetof(Event, argument.element) == 24,

@@ -105,6 +105,11 @@ struct WrapperBundle {
     std::vector<ComponentInstance> instances;
 };
 
+int32_t quietNotification(void*, uint32_t*, const TimeStamp*, uint32_t, uint32_t, BufferList*)
+{
+    return kNoErr;
+}
+
 struct Heard {
     int calls = 0;
     static void listener(void* userData, AudioUnitInstance, uint32_t, uint32_t, uint32_t) { ++static_cast<Heard*>(userData)[0].calls; }
@@ -176,13 +181,13 @@ TEST(AUWrapEntry, ListenersAndRenderNotificationsStopAt128)
 
     // A pair added twice is removed twice.
     int a = 0, b = 0;
-    const auto add = [&](void* refCon) { return callComponent(unit, kAddRenderNotify, {intptr_t(0x1234), reinterpret_cast<intptr_t>(refCon)}); };
+    const auto add = [&](void* refCon) { return callComponent(unit, kAddRenderNotify, {reinterpret_cast<intptr_t>(&quietNotification), reinterpret_cast<intptr_t>(refCon)}); };
     EXPECT_EQ(add(&a), kNoErr);
     EXPECT_EQ(add(&a), kNoErr);
     for (int i = 0; i < 126; ++i)
         EXPECT_EQ(add(&b), kNoErr);
     EXPECT_EQ(add(&b), kMemFullErr);
-    EXPECT_EQ(callComponent(unit, kRemoveRenderNotify, {intptr_t(0x1234), reinterpret_cast<intptr_t>(&a)}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kRemoveRenderNotify, {reinterpret_cast<intptr_t>(&quietNotification), reinterpret_cast<intptr_t>(&a)}), kNoErr);
     EXPECT_EQ(add(&b), kNoErr);
     EXPECT_EQ(add(&b), kNoErr);
     EXPECT_EQ(add(&b), kMemFullErr);

@@ -24,10 +24,12 @@ struct FixtureControl {
     bool entryThrows = false;
     bool entryReturnsNull = false;
     bool entryWrongMagic = false;
+    bool wantsMidi = true;          // the entry asks for MIDI
     // Read at every call.
     int32_t tailSize = 0;
     bool softBypass = false;
     bool vendorExtension = false;
+    bool silentOutput = false;      // the answer to 'sO00' (with the vendor extension)
     ERect rect{0, 0, 500, 800};
     bool editorOpenFails = false;
     bool throwing = false;          // every journalled call throws after its line
@@ -39,6 +41,9 @@ struct FixtureControl {
     std::vector<std::string> names;
     std::vector<std::vector<float>> values;
     int32_t currentProgram = 0;
+
+    // The MIDI events of every processEvents: delta frames, status, data 1, data 2.
+    std::vector<std::vector<int32_t>> events;
 
     // The fixture's journal (tests/vst2's TestJournal, in the fixture's own copy).
     std::vector<std::string>* journal = nullptr;

@@ -5,6 +5,7 @@
 #include "AudioEffectX.h"
 #include "FixtureControl.h"
 #include "TestJournal.h"
+#include "VstEvents.h"
 #include "VstOpcodes.h"
 #include "VstPinProperties.h"
 
@@ -41,6 +42,7 @@ void callWithText(const char* name, const char* text)
 constexpr int32_t kVendorHello = 0x73486921;  // 'sHi!'
 constexpr int32_t kValueToString = 0x73563253; // 'sV2S'
 constexpr int32_t kStringToValue = 0x73533256; // 'sS2V'
+constexpr int32_t kOutputSilence = 0x734F3030; // 'sO00'
 
 class FixtureEditor : public AEffEditor {
 public:
@@ -170,7 +172,15 @@ public:
                 outputs[channel][i] = inputs != nullptr && channel < getAeffect()->numInputs ? inputs[channel][i] : float(channel + 1);
         }
     }
-    int32_t processEvents(VstEvents* events) override { return call("processEvents"), AudioEffectX::processEvents(events); }
+    int32_t processEvents(VstEvents* events) override
+    {
+        call("processEvents", events->numEvents);
+        for (int32_t i = 0; i < events->numEvents; ++i) {
+            const auto* midi = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+            control().events.push_back({midi->deltaFrames, midi->midiData[0], midi->midiData[1], midi->midiData[2]});
+        }
+        return AudioEffectX::processEvents(events);
+    }
     bool string2parameter(int32_t index, char*) override { return call("string2parameter", index), false; }
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override
     {
@@ -191,6 +201,8 @@ public:
             return 0;
         if (index == kVendorHello)
             return 1;
+        if (index == kOutputSilence)
+            return control().silentOutput ? 1 : 0;
         if (index == kValueToString && ptr != nullptr) {
             float vstValue = 0.0f;
             std::memcpy(&vstValue, ptr, sizeof vstValue);
@@ -253,6 +265,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
         return &other;
     }
     auto* plugin = new FixturePlugin(host);
-    plugin->askForMidi();
+    if (c.wantsMidi)
+        plugin->askForMidi();
     return plugin->getAeffect();
 }

@@ -3,6 +3,7 @@
 //
 //   auhost --bundle B [--host-id ID --host-version V] [--open-close] [--set-class-info FILE]
 //          [--class-info FILE] [--print-param I ...] [--seconds N]
+//   auhost --bundle B --rhythm NAME [rdx-render's options] --out FILE.wav
 //
 // --host-id and --host-version are the main bundle's identifier and short version (the unit
 // recognises a few hosts by them). --open-close prints the open status, the can-do answers, the
@@ -11,9 +12,11 @@
 // the run loop (the unit's idle timer) for that long. Each --print-param prints
 //   parameter I "name": value
 // in the unit's units. The close status ends the output. Exit status 0 when every call answered
-// 0, 1 otherwise, 2 for bad options.
+// 0, 1 otherwise, 2 for bad options. With --out the unit renders through rdx-render's library
+// (its Audio Unit target) with rdx-render's options and report.
 
 #include "AuHost.h"
+#include "RenderCommand.h"
 
 #include "BundleValue.h"
 #include "Clock.h"
@@ -97,6 +100,28 @@ void report(HostedUnit& unit)
 
 int main(int argc, char** argv)
 {
+    // With --out the unit renders as rdx-render renders the plug-in: every other option is
+    // rdx-render's, and --bundle names the Audio Unit's bundle.
+    bool renders = false;
+    for (int i = 1; i < argc; ++i)
+        renders = renders || std::string(argv[i]) == "--out" || std::string(argv[i]).rfind("--out=", 0) == 0;
+    if (renders) {
+        std::vector<std::string> arguments{argv[0]};
+        for (int i = 1; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument == "--bundle")
+                arguments.push_back("--audio-unit");
+            else if (argument.rfind("--bundle=", 0) == 0)
+                arguments.push_back("--audio-unit=" + argument.substr(9));
+            else
+                arguments.push_back(argument);
+        }
+        std::vector<const char*> pointers;
+        for (const std::string& argument : arguments)
+            pointers.push_back(argument.c_str());
+        return rdx::render::runRenderCommand("auhost", int(pointers.size()), pointers.data());
+    }
+
     po::options_description options("auhost options");
     options.add_options()
         ("bundle", po::value<std::string>()->required(), "the bundle holding the Audio Unit")

@@ -14,7 +14,7 @@ std::string pluginPathOrBuilt(const std::string& path)
 
 }  // namespace
 
-PluginTarget::PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& pacing)
+PluginTarget::PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& pacing, bool singlePrecision)
     : library_(pluginPathOrBuilt(path)), pacing_(pacing)
 {
     try {
@@ -23,6 +23,8 @@ PluginTarget::PluginTarget(const std::string& path, const rdx::vsthost::PreRoll&
         throw std::runtime_error("the plug-in " + library_.path() + " did not start (" + e.what() +
                                  "); its own message above names the cause");
     }
+    if (singlePrecision)
+        plugin_->setPrecision(rdx::vsthost::Precision::Single);
     if (plugin_->outputCount() != engineOutputCount)
         throw std::runtime_error("the plug-in " + library_.path() + " has " + std::to_string(plugin_->outputCount()) +
                                  " outputs, not " + std::to_string(engineOutputCount));

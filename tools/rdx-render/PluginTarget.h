@@ -17,7 +17,9 @@ public:
     // Loads `path` (empty: the plug-in built beside this program) and creates the plug-in. The
     // plug-in reads the data folder that rdx.ini names. Throws std::runtime_error when the object
     // cannot be loaded or gives no plug-in.
-    PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& pacing);
+    // singlePrecision: processReplacing on float buffers (widened after each call) instead of
+    // the double-precision render.
+    PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& pacing, bool singlePrecision = false);
     ~PluginTarget() override;
 
     void setSampleRate(int rate) override;

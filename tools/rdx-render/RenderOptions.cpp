@@ -46,6 +46,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     RenderOptions& o = parsed.options;
     std::string layout = "sum";
     std::string mapping = "standard";
+    std::string precision = "double";
     double bars = 0.0;
     int fill = 0;
 
@@ -73,6 +74,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("data", po::value(&o.dataFolder), "data folder (implies --direct: the plug-in reads the folder rdx.ini names)")
         ("direct", "drive the engine object directly instead of loading the plug-in")
         ("plugin", po::value(&o.pluginPath), "the plug-in's shared object (default: the one built beside rdx-render)")
+        ("precision", po::value(&precision)->default_value("double"), "plug-in path: render calls in double or single precision")
+        ("audio-unit", po::value(&o.audioUnitBundle), "render through the Audio Unit of this bundle (single precision)")
+        ("zero-copy", po::bool_switch(&o.zeroCopy), "Audio Unit path: take the unit's own buffers instead of copies")
         ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(400), "plug-in path: silent blocks before playing")
         ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(2.0), "plug-in path: and at least this long")
         ("quiet", po::bool_switch(&o.quiet), "no progress line")
@@ -131,6 +135,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         o.engine = EnginePath::Direct;
     if (o.engine == EnginePath::Direct && !o.pluginPath.empty())
         throw std::runtime_error("--plugin and --direct (or --data) exclude each other");
+    if (precision != "double" && precision != "single")
+        throw std::runtime_error("--precision takes double or single, not \"" + precision + "\"");
+    o.singlePrecision = precision == "single";
+    if (!o.audioUnitBundle.empty()) {
+        if (o.engine == EnginePath::Direct || !o.pluginPath.empty())
+            throw std::runtime_error("--audio-unit excludes --plugin and --direct (or --data)");
+        o.engine = EnginePath::AudioUnit;
+    }
     return parsed;
 }
 

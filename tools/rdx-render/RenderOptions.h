@@ -15,6 +15,7 @@ enum class OutputLayout {
 enum class EnginePath {
     Plugin,  // the built plug-in's shared object, loaded like a host loads it
     Direct,  // the engine object in this process
+    AudioUnit,  // the bundle's Audio Unit, through the Component Manager
 };
 
 struct RenderOptions {
@@ -37,6 +38,9 @@ struct RenderOptions {
     OutputLayout layout = OutputLayout::StereoSum;
     EnginePath engine = EnginePath::Plugin;
     std::string pluginPath;             // empty: the plug-in built beside this program
+    bool singlePrecision = false;       // plug-in path: processReplacing instead of double precision
+    std::string audioUnitBundle;        // the Audio Unit path: the bundle
+    bool zeroCopy = false;              // Audio Unit path: the unit's own buffers instead of copies
     int preRollBlocks = 400;            // plug-in path: blocks rendered and dropped before "Play"
     double preRollSeconds = 2.0;        // plug-in path: and at least this long
     bool quiet = false;                 // no progress line

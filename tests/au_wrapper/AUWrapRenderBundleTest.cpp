@@ -41,6 +41,9 @@ TEST(AUWrapRenderBuiltBundle, SameOutputsAsTheVstPathBitForBit)
         const auto vstBytes = testfiles::readBytes(vst);
         ASSERT_GT(auBytes.size(), 44100u * 16 * 3 * 16) << "16 s of 16 channels";
         EXPECT_TRUE(auBytes == vstBytes) << auOutput << vstOutput;
-        EXPECT_EQ(auOutput.find("peak -inf"), std::string::npos) << auOutput;
+        EXPECT_EQ(auOutput.find("bus 0 (outputs 1-2): peak -inf"), std::string::npos) << auOutput;
+        // Maksum starts every bar with a hit: at 120 BPM in 4/4 every 88200 frames.
+        EXPECT_NE(auOutput.find("bus 0 onsets at bar starts: 0 88200 176400 264600 352800 441000 529200 617400 "), std::string::npos)
+            << auOutput;
     }
 }

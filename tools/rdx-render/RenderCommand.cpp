@@ -8,6 +8,8 @@
 #include "RenderPlan.h"
 #include "Renderer.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +75,65 @@ private:
     Clock::time_point lastShown_;
 };
 
+// Per output pair: peak and RMS; on the first pair, onsets: a frame above 0.02 and 1.25 times
+// the largest level of the 256 frames before it, with the next 8 frames reaching 4 times that
+// level, at least 2048 frames after the last onset.
+class BusAnalysis {
+public:
+    void operator()(const double* const* outputs, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            for (int c = 0; c < rdx::render::engineOutputCount; ++c) {
+                peak_[std::size_t(c / 2)] = std::max(peak_[std::size_t(c / 2)], std::fabs(outputs[c][i]));
+                sumSquares_[std::size_t(c / 2)] += outputs[c][i] * outputs[c][i];
+            }
+            firstPair_.push_back(std::max(std::fabs(outputs[0][i]), std::fabs(outputs[1][i])));
+        }
+    }
+    std::vector<std::int64_t> onsets() const
+    {
+        std::vector<std::int64_t> found;
+        const auto count = static_cast<std::int64_t>(firstPair_.size());
+        for (std::int64_t f = 0; f < count; ++f) {
+            const double level = firstPair_[std::size_t(f)];
+            if (level <= 0.02 || (!found.empty() && f - found.back() < 2048))
+                continue;
+            double before = 0.0;
+            for (std::int64_t b = std::max<std::int64_t>(0, f - 256); b < f; ++b)
+                before = std::max(before, firstPair_[std::size_t(b)]);
+            double after = 0.0;
+            for (std::int64_t a = f; a < std::min(count, f + 8); ++a)
+                after = std::max(after, firstPair_[std::size_t(a)]);
+            if (level > 1.25 * before && after > 4.0 * before)
+                found.push_back(f);
+        }
+        return found;
+    }
+    void print(const std::string& program, const RenderPlan& plan) const
+    {
+        const double frames = static_cast<double>(firstPair_.size());
+        for (std::size_t bus = 0; bus < peak_.size(); ++bus) {
+            const double rms = frames > 0 ? std::sqrt(sumSquares_[bus] / (2.0 * frames)) : 0.0;
+            std::cout << program << ": bus " << bus << " (outputs " << 2 * bus + 1 << "-" << 2 * bus + 2 << "): peak " << decibels(peak_[bus])
+                      << ", RMS " << decibels(rms) << "\n";
+        }
+        const std::vector<std::int64_t> all = onsets();
+        const double framesPerBar = plan.barBeats * plan.framesPerBeat();
+        std::cout << program << ": bus 0 onsets at bar starts:";
+        for (int bar = 0; bar < int(plan.bars); ++bar) {
+            const auto start = static_cast<std::int64_t>(std::llround(bar * framesPerBar));
+            const auto hit = std::find_if(all.begin(), all.end(), [&](std::int64_t f) { return std::llabs(f - start) <= 1; });
+            std::cout << " " << (hit != all.end() ? std::to_string(*hit) : "none@" + std::to_string(start));
+        }
+        std::cout << " (" << all.size() << " onsets in all)\n";
+    }
+
+private:
+    std::array<double, rdx::render::engineOutputCount / 2> peak_{};
+    std::array<double, rdx::render::engineOutputCount / 2> sumSquares_{};
+    std::vector<double> firstPair_;
+};
+
 bool fileExists(const std::string& path)
 {
     struct stat info;
@@ -115,7 +176,9 @@ int run(const std::string& program, int argc, const char* const* argv)
 
     Progress progress(program, plan, options.quiet);
     Renderer renderer(plan, *target);
-    const RenderReport report = renderer.run(output, std::ref(progress));
+    BusAnalysis analysis;
+    const bool analyse = options.engine == EnginePath::AudioUnit;
+    const RenderReport report = analyse ? renderer.run(output, std::ref(progress), std::ref(analysis)) : renderer.run(output, std::ref(progress));
     output.commit();
 
     const Levels levels = output.levels();
@@ -135,6 +198,8 @@ int run(const std::string& program, int argc, const char* const* argv)
         std::cout << ", " << report.droppedMidi << " MIDI messages dropped (more than " << midiPerBlock
                   << " on one frame)";
     std::cout << "\n";
+    if (analyse)
+        analysis.print(program, plan);
     return 0;
 }
 

@@ -70,7 +70,7 @@ std::vector<Renderer::Cue> Renderer::makeCues() const
     return cues;
 }
 
-RenderReport Renderer::run(OutputFiles& output, const ProgressFn& progress)
+RenderReport Renderer::run(OutputFiles& output, const ProgressFn& progress, const BlockFn& observe)
 {
     RenderReport report;
     sendSettings();
@@ -128,6 +128,8 @@ RenderReport Renderer::run(OutputFiles& output, const ProgressFn& progress)
         time.samplePosition = static_cast<double>(start);
         target_.render(blockMidi, time, outputs.data(), frames);
         output.write(outputs.data(), frames);
+        if (observe)
+            observe(outputs.data(), frames);
         ++report.renderCalls;
         start = end;
         if (progress)

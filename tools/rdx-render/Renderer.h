@@ -29,6 +29,8 @@ struct RenderReport {
 
 // Frames written so far and in all.
 using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// Sees each rendered block's 16 outputs after they are written.
+using BlockFn = std::function<void(const double* const* outputs, int frames)>;
 
 // The most MIDI messages handed over before one render call (the plug-in host's list holds 512).
 constexpr int midiPerBlock = 512;
@@ -39,7 +41,7 @@ public:
 
     // Sample rate, block size and the parameters; then the pre-roll; then "Play" and every block
     // into `output`. `output` is not committed here.
-    RenderReport run(OutputFiles& output, const ProgressFn& progress = ProgressFn());
+    RenderReport run(OutputFiles& output, const ProgressFn& progress = ProgressFn(), const BlockFn& observe = BlockFn());
 
     // The normalised value of x for a parameter running from low to high.
     static float normalised(double x, double low, double high) { return static_cast<float>((x - low) / (high - low)); }

@@ -9,22 +9,6 @@ using namespace platform::component;
 
 namespace {
 
-constexpr int16_t kInitializeSelect = 1;
-constexpr int16_t kUninitializeSelect = 2;
-constexpr int16_t kGetPropertyInfoSelect = 3;
-constexpr int16_t kGetPropertySelect = 4;
-constexpr int16_t kSetPropertySelect = 5;
-constexpr int16_t kGetParameterSelect = 6;
-constexpr int16_t kSetParameterSelect = 7;
-constexpr int16_t kResetSelect = 9;
-constexpr int16_t kAddPropertyListenerSelect = 10;
-constexpr int16_t kRenderSelect = 14;
-constexpr int16_t kAddRenderNotifySelect = 15;
-constexpr int16_t kRemoveRenderNotifySelect = 16;
-constexpr int16_t kScheduleParametersSelect = 17;
-constexpr int16_t kRemovePropertyListenerWithUserDataSelect = 18;
-constexpr int16_t kMIDIEventSelect = 257;
-
 // The arguments of one call in call order: the block holds them last first, then the instance.
 class Arguments {
 public:
@@ -69,13 +53,13 @@ int32_t AUWrapComponent::dispatch(ComponentParameters* parameters)
             return kParamErr;
         const Arguments arguments(*parameters);
         switch (parameters->what) {
-        case kInitializeSelect:
+        case kAudioUnitInitializeSelect:
             initialize();
             return kNoErr;
-        case kUninitializeSelect:
+        case kAudioUnitUninitializeSelect:
             uninitialize();
             return kNoErr;
-        case kGetPropertyInfoSelect: {
+        case kAudioUnitGetPropertyInfoSelect: {
             arguments.require(5);
             auto* size = arguments.pointer<uint32_t>(3);
             auto* writable = arguments.pointer<uint8_t>(4);
@@ -90,54 +74,54 @@ int32_t AUWrapComponent::dispatch(ComponentParameters* parameters)
                 *writable = info.writable ? 1 : 0;
             return kNoErr;
         }
-        case kGetPropertySelect:
+        case kAudioUnitGetPropertySelect:
             arguments.require(5);
             getProperty(arguments.u32(0), arguments.u32(1), arguments.u32(2), arguments.pointer<void>(3), arguments.required<uint32_t>(4));
             return kNoErr;
-        case kSetPropertySelect:
+        case kAudioUnitSetPropertySelect:
             arguments.require(5);
             setProperty(arguments.u32(0), arguments.u32(1), arguments.u32(2), arguments.pointer<const void>(3), arguments.u32(4));
             return kNoErr;
-        case kGetParameterSelect: {
+        case kAudioUnitGetParameterSelect: {
             arguments.require(4);
             float& value = arguments.required<float>(3);
             value = getParameter(arguments.u32(0), arguments.u32(1));
             return kNoErr;
         }
-        case kSetParameterSelect:
+        case kAudioUnitSetParameterSelect:
             arguments.require(5);
             setParameter(arguments.u32(0), arguments.u32(1), argumentFloat(arguments[3]));
             return kNoErr;
-        case kResetSelect:
+        case kAudioUnitResetSelect:
             arguments.require(2);
             reset(arguments.u32(0), arguments.u32(1));
             return kNoErr;
-        case kAddPropertyListenerSelect:
+        case kAudioUnitAddPropertyListenerSelect:
             arguments.require(3);
             addPropertyListener(arguments.u32(0), reinterpret_cast<PropertyListenerProc>(arguments[1]), arguments.pointer<void>(2));
             return kNoErr;
-        case kRemovePropertyListenerWithUserDataSelect:
+        case kAudioUnitRemovePropertyListenerWithUserDataSelect:
             arguments.require(3);
             removePropertyListener(arguments.u32(0), reinterpret_cast<PropertyListenerProc>(arguments[1]), arguments.pointer<void>(2));
             return kNoErr;
-        case kRenderSelect:
+        case kAudioUnitRenderSelect:
             arguments.require(5);
             return render(arguments.pointer<uint32_t>(0), arguments.pointer<const TimeStamp>(1), arguments.u32(2), arguments.u32(3),
                           arguments.pointer<BufferList>(4));
-        case kMIDIEventSelect:
+        case kMusicDeviceMIDIEventSelect:
             arguments.require(4);
             return midiInput(arguments.u32(0), arguments.u32(1), arguments.u32(2), arguments.u32(3));
-        case kAddRenderNotifySelect:
+        case kAudioUnitAddRenderNotifySelect:
             arguments.require(2);
             if (arguments[0] == 0)
                 return kParamErr;
             addRenderNotify(arguments.pointer<void>(0), arguments.pointer<void>(1));
             return kNoErr;
-        case kRemoveRenderNotifySelect:
+        case kAudioUnitRemoveRenderNotifySelect:
             arguments.require(2);
             removeRenderNotify(arguments.pointer<void>(0), arguments.pointer<void>(1));
             return kNoErr;
-        case kScheduleParametersSelect: {
+        case kAudioUnitScheduleParametersSelect: {
             arguments.require(2);
             const uint32_t count = arguments.u32(1);
             const auto* events = arguments.pointer<const ParameterEvent>(0);

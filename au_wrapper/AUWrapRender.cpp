@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t kInputSilence = 0x73493030;   // 'sI00'
 constexpr int32_t kOutputSilence = 0x734F3030;  // 'sO00'
-constexpr int16_t kRenderSelect = 14;
 
 } // namespace
 
@@ -120,7 +119,7 @@ int32_t AUWrapComponent::collectInputAudio(uint32_t frames, const TimeStamp& tim
                 list.buffers[j].data = nullptr;
             const intptr_t arguments[] = {reinterpret_cast<intptr_t>(&flags), reinterpret_cast<intptr_t>(&timeStamp),
                                           intptr_t(source.connection.sourceOutputNumber), intptr_t(frames), reinterpret_cast<intptr_t>(&list)};
-            const int32_t status = callComponentWithArguments(source.connection.sourceUnit, kRenderSelect, arguments, 5);
+            const int32_t status = callComponentWithArguments(source.connection.sourceUnit, kAudioUnitRenderSelect, arguments, 5);
             if (status != kNoErr)
                 return status;
         } else {

@@ -41,7 +41,22 @@ constexpr int16_t kComponentOpenSelect = -1;
 constexpr int16_t kComponentCloseSelect = -2;
 constexpr int16_t kComponentCanDoSelect = -3;
 constexpr int16_t kComponentVersionSelect = -4;
+// The Audio Unit selectors.
+constexpr int16_t kAudioUnitInitializeSelect = 1;
+constexpr int16_t kAudioUnitUninitializeSelect = 2;
+constexpr int16_t kAudioUnitGetPropertyInfoSelect = 3;
 constexpr int16_t kAudioUnitGetPropertySelect = 4;
+constexpr int16_t kAudioUnitSetPropertySelect = 5;
+constexpr int16_t kAudioUnitGetParameterSelect = 6;
+constexpr int16_t kAudioUnitSetParameterSelect = 7;
+constexpr int16_t kAudioUnitResetSelect = 9;
+constexpr int16_t kAudioUnitAddPropertyListenerSelect = 10;
+constexpr int16_t kAudioUnitRenderSelect = 14;
+constexpr int16_t kAudioUnitAddRenderNotifySelect = 15;
+constexpr int16_t kAudioUnitRemoveRenderNotifySelect = 16;
+constexpr int16_t kAudioUnitScheduleParametersSelect = 17;
+constexpr int16_t kAudioUnitRemovePropertyListenerWithUserDataSelect = 18;
+constexpr int16_t kMusicDeviceMIDIEventSelect = 257;
 
 Component registerComponent(const ComponentDescription& description, const std::string& name, uint32_t version, ComponentEntry entry);
 void unregisterComponent(Component component);

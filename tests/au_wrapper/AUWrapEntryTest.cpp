@@ -29,15 +29,6 @@ namespace runloop = platform::runloop;
 
 namespace {
 
-constexpr int16_t kInitialize = 1;
-constexpr int16_t kGetPropertySelect = 4;
-constexpr int16_t kSetPropertySelect = 5;
-constexpr int16_t kGetParameterSelect = 6;
-constexpr int16_t kResetSelect = 9;
-constexpr int16_t kAddPropertyListener = 10;
-constexpr int16_t kAddRenderNotify = 15;
-constexpr int16_t kRemoveRenderNotify = 16;
-constexpr int16_t kRemovePropertyListenerWithUserData = 18;
 
 const char* const kParameters = "Index\tName\tMinimum\tMaximum\tDisplay\tUnit\tDefault\n0\tLevel\t0\t100\t=\tdB\t50\n";
 const char* const kAWConfig = "'AWConfig': {'AutoConvertPresets': False, 'PresetIsFXB': False, 'UpdateNameOnLoad': True, 'CanDoMonoIO': False}";
@@ -118,7 +109,7 @@ struct Heard {
 int32_t setCurrentPreset(ComponentInstance unit, int32_t number, const cf::String* name)
 {
     Preset preset{number, name};
-    return callComponent(unit, kSetPropertySelect,
+    return callComponent(unit, kAudioUnitSetPropertySelect,
                          {intptr_t(kPropertyCurrentPreset), 0, 0, reinterpret_cast<intptr_t>(&preset), intptr_t(sizeof preset)});
 }
 
@@ -149,7 +140,7 @@ TEST(AUWrapEntry, CanDoAndVersion)
     auto viewEntry = reinterpret_cast<ComponentEntry>(bundle.fixture.bundle()->function("AUWrapViewEntry"));
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(viewEntry, nullptr);
-    ComponentParameters parameters{0, 8, kInitialize, {reinterpret_cast<intptr_t>(unit)}};
+    ComponentParameters parameters{0, 8, kAudioUnitInitializeSelect, {reinterpret_cast<intptr_t>(unit)}};
     EXPECT_EQ(entry(&parameters, nullptr), kBadComponentSelector);
     EXPECT_EQ(viewEntry(&parameters, nullptr), kBadComponentSelector);
     EXPECT_EQ(entry(nullptr, nullptr), kParamErr);
@@ -162,11 +153,11 @@ TEST(AUWrapEntry, ListenersAndRenderNotificationsStopAt128)
     ASSERT_NE(unit, nullptr);
     std::vector<Heard> heard(129);
     for (std::size_t i = 0; i < 128; ++i) {
-        EXPECT_EQ(callComponent(unit, kAddPropertyListener, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
+        EXPECT_EQ(callComponent(unit, kAudioUnitAddPropertyListenerSelect, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
                                                              reinterpret_cast<intptr_t>(&heard[i])}),
                   kNoErr);
     }
-    EXPECT_EQ(callComponent(unit, kAddPropertyListener, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
+    EXPECT_EQ(callComponent(unit, kAudioUnitAddPropertyListenerSelect, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
                                                          reinterpret_cast<intptr_t>(&heard[128])}),
               kMemFullErr);
     // A new program name is announced to the 128 kept, not to the refused one.
@@ -175,19 +166,19 @@ TEST(AUWrapEntry, ListenersAndRenderNotificationsStopAt128)
     for (std::size_t i = 0; i < 128; ++i)
         EXPECT_EQ(heard[i].calls, 1) << i;
     EXPECT_EQ(heard[128].calls, 0);
-    EXPECT_EQ(callComponent(unit, kRemovePropertyListenerWithUserData, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
+    EXPECT_EQ(callComponent(unit, kAudioUnitRemovePropertyListenerWithUserDataSelect, {intptr_t(kPropertyCurrentPreset), reinterpret_cast<intptr_t>(&Heard::listener),
                                                                         reinterpret_cast<intptr_t>(&heard[0])}),
               kNoErr);
 
     // A pair added twice is removed twice.
     int a = 0, b = 0;
-    const auto add = [&](void* refCon) { return callComponent(unit, kAddRenderNotify, {reinterpret_cast<intptr_t>(&quietNotification), reinterpret_cast<intptr_t>(refCon)}); };
+    const auto add = [&](void* refCon) { return callComponent(unit, kAudioUnitAddRenderNotifySelect, {reinterpret_cast<intptr_t>(&quietNotification), reinterpret_cast<intptr_t>(refCon)}); };
     EXPECT_EQ(add(&a), kNoErr);
     EXPECT_EQ(add(&a), kNoErr);
     for (int i = 0; i < 126; ++i)
         EXPECT_EQ(add(&b), kNoErr);
     EXPECT_EQ(add(&b), kMemFullErr);
-    EXPECT_EQ(callComponent(unit, kRemoveRenderNotify, {reinterpret_cast<intptr_t>(&quietNotification), reinterpret_cast<intptr_t>(&a)}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitRemoveRenderNotifySelect, {reinterpret_cast<intptr_t>(&quietNotification), reinterpret_cast<intptr_t>(&a)}), kNoErr);
     EXPECT_EQ(add(&b), kNoErr);
     EXPECT_EQ(add(&b), kNoErr);
     EXPECT_EQ(add(&b), kMemFullErr);
@@ -199,13 +190,13 @@ TEST(AUWrapEntry, ResetAndInitialize)
     ComponentInstance unit = bundle.open();
     ASSERT_NE(unit, nullptr);
     bundle.journal().clear();
-    EXPECT_EQ(callComponent(unit, kResetSelect, {intptr_t(kScopeGlobal), 0}), kNoErr);
-    EXPECT_EQ(callComponent(unit, kResetSelect, {intptr_t(kScopeOutput), 0}), kInvalidScope);
+    EXPECT_EQ(callComponent(unit, kAudioUnitResetSelect, {intptr_t(kScopeGlobal), 0}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitResetSelect, {intptr_t(kScopeOutput), 0}), kInvalidScope);
     EXPECT_EQ(bundle.journalCount("suspend()") + bundle.journalCount("resume()"), 0) << "uninitialized: nothing but the time";
-    EXPECT_EQ(callComponent(unit, kInitialize, {}), kNoErr);
-    EXPECT_EQ(callComponent(unit, kInitialize, {}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitInitializeSelect, {}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitInitializeSelect, {}), kNoErr);
     EXPECT_EQ(bundle.journalCount("resume()"), 1);
-    EXPECT_EQ(callComponent(unit, kResetSelect, {intptr_t(kScopeGlobal), 0}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitResetSelect, {intptr_t(kScopeGlobal), 0}), kNoErr);
     EXPECT_EQ(bundle.journalCount("suspend()"), 1);
     EXPECT_EQ(bundle.journalCount("resume()"), 2);
 }
@@ -216,18 +207,18 @@ TEST(AUWrapEntry, NullPointersAndShortBlocksAnswerMinus50)
     ComponentInstance unit = bundle.open();
     ASSERT_NE(unit, nullptr);
     uint32_t count = 0;
-    EXPECT_EQ(callComponent(unit, kGetPropertySelect, {intptr_t(kPropertyElementCount), intptr_t(kScopeOutput), 0,
+    EXPECT_EQ(callComponent(unit, kAudioUnitGetPropertySelect, {intptr_t(kPropertyElementCount), intptr_t(kScopeOutput), 0,
                                                        reinterpret_cast<intptr_t>(&count), 0}),
               kParamErr);
-    EXPECT_EQ(callComponent(unit, kGetParameterSelect, {0, 0, 0, 0}), kParamErr);
-    EXPECT_EQ(callComponent(unit, kGetPropertySelect, {intptr_t(kPropertyElementCount)}), kParamErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitGetParameterSelect, {0, 0, 0, 0}), kParamErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitGetPropertySelect, {intptr_t(kPropertyElementCount)}), kParamErr);
     uint32_t size = sizeof count;
-    EXPECT_EQ(callComponent(unit, kGetPropertySelect, {intptr_t(kPropertyElementCount), intptr_t(kScopeOutput), 0,
+    EXPECT_EQ(callComponent(unit, kAudioUnitGetPropertySelect, {intptr_t(kPropertyElementCount), intptr_t(kScopeOutput), 0,
                                                        reinterpret_cast<intptr_t>(&count), reinterpret_cast<intptr_t>(&size)}),
               kNoErr);
     EXPECT_EQ(count, 1u);
     float value = -1.0f;
-    EXPECT_EQ(callComponent(unit, kGetParameterSelect, {0, 0, 0, reinterpret_cast<intptr_t>(&value)}), kNoErr);
+    EXPECT_EQ(callComponent(unit, kAudioUnitGetParameterSelect, {0, 0, 0, reinterpret_cast<intptr_t>(&value)}), kNoErr);
     EXPECT_GE(value, 0.0f);
 }
 
@@ -276,7 +267,7 @@ TEST(AUWrapEntry, HostQuirkFromTheHostProgramsMainBundle)
         ComponentInstance unit = bundle.open();
         ASSERT_NE(unit, nullptr);
         const StreamDescription stereo = autest::floatFormat(2);
-        EXPECT_EQ(callComponent(unit, kSetPropertySelect, {intptr_t(kPropertyStreamFormat), intptr_t(kScopeOutput), 0,
+        EXPECT_EQ(callComponent(unit, kAudioUnitSetPropertySelect, {intptr_t(kPropertyStreamFormat), intptr_t(kScopeOutput), 0,
                                                            reinterpret_cast<intptr_t>(&stereo), intptr_t(sizeof stereo)}),
                   c.stereoOnMonoBus);
     }

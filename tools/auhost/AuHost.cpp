@@ -19,14 +19,6 @@ namespace auhost {
 
 namespace {
 
-constexpr int16_t kInitializeSelect = 1;
-constexpr int16_t kUninitializeSelect = 2;
-constexpr int16_t kGetPropertyInfoSelect = 3;
-constexpr int16_t kGetPropertySelect = 4;
-constexpr int16_t kSetPropertySelect = 5;
-constexpr int16_t kGetParameterSelect = 6;
-constexpr int16_t kSetParameterSelect = 7;
-
 template <class T>
 intptr_t address(T* pointer)
 {
@@ -92,40 +84,40 @@ int32_t HostedUnit::version()
 
 int32_t HostedUnit::initialize()
 {
-    return callComponent(instance_, kInitializeSelect, {});
+    return callComponent(instance_, kAudioUnitInitializeSelect, {});
 }
 
 int32_t HostedUnit::uninitialize()
 {
-    return callComponent(instance_, kUninitializeSelect, {});
+    return callComponent(instance_, kAudioUnitUninitializeSelect, {});
 }
 
 int32_t HostedUnit::getPropertyInfo(uint32_t id, uint32_t scope, uint32_t element, uint32_t& size, bool& writable)
 {
     uint8_t flag = 0;
-    const int32_t status = callComponent(instance_, kGetPropertyInfoSelect, {intptr_t(id), intptr_t(scope), intptr_t(element), address(&size), address(&flag)});
+    const int32_t status = callComponent(instance_, kAudioUnitGetPropertyInfoSelect, {intptr_t(id), intptr_t(scope), intptr_t(element), address(&size), address(&flag)});
     writable = flag != 0;
     return status;
 }
 
 int32_t HostedUnit::getProperty(uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t& size)
 {
-    return callComponent(instance_, kGetPropertySelect, {intptr_t(id), intptr_t(scope), intptr_t(element), address(data), address(&size)});
+    return callComponent(instance_, kAudioUnitGetPropertySelect, {intptr_t(id), intptr_t(scope), intptr_t(element), address(data), address(&size)});
 }
 
 int32_t HostedUnit::setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size)
 {
-    return callComponent(instance_, kSetPropertySelect, {intptr_t(id), intptr_t(scope), intptr_t(element), address(data), intptr_t(size)});
+    return callComponent(instance_, kAudioUnitSetPropertySelect, {intptr_t(id), intptr_t(scope), intptr_t(element), address(data), intptr_t(size)});
 }
 
 int32_t HostedUnit::getParameter(uint32_t id, float& value)
 {
-    return callComponent(instance_, kGetParameterSelect, {intptr_t(id), intptr_t(kScopeGlobal), 0, address(&value)});
+    return callComponent(instance_, kAudioUnitGetParameterSelect, {intptr_t(id), intptr_t(kScopeGlobal), 0, address(&value)});
 }
 
 int32_t HostedUnit::setParameter(uint32_t id, float value)
 {
-    return callComponent(instance_, kSetParameterSelect, {intptr_t(id), intptr_t(kScopeGlobal), 0, floatArgument(value), 0});
+    return callComponent(instance_, kAudioUnitSetParameterSelect, {intptr_t(id), intptr_t(kScopeGlobal), 0, floatArgument(value), 0});
 }
 
 uint32_t HostedUnit::elementCount(uint32_t scope)

@@ -6,12 +6,9 @@
 #include "AUWrapComponent.h"
 #include "AUWrapException.h"
 #include "BundleValue.h"
-#include "FixtureControl.h"
-#include "FuzzScratch.h"
+#include "FuzzFixture.h"
 #include "PropertyList.h"
 #include "Url.h"
-
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,18 +31,10 @@ Fixture& fixture()
     static Fixture* made = [] {
         auto* f = new Fixture;
         const std::string folder = fuzzscratch::folder() + "/Fixture.vst";
-        const std::string binaries = folder + "/Contents/" RDX_FUZZ_EXECUTABLE_FOLDER;
-        std::filesystem::create_directories(binaries);
         std::filesystem::create_directories(folder + "/Contents/Resources");
         writeText(folder + "/Contents/Resources/AWParameters.txt", "Index\tName\tMinimum\tMaximum\tDisplay\tUnit\tDefault\n0\tLevel\t0\t100\t=\tdB\t50\n");
         writeText(folder + "/Contents/Resources/AWFactoryPresets.txt", "");
-        const std::string executable = binaries + "/Fixture.so";
-        std::filesystem::copy_file(AU_FIXTURE_MODULE, executable, std::filesystem::copy_options::overwrite_existing);
-        void* handle = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
-        fuzzscratch::require(handle != nullptr);
-        auto get = reinterpret_cast<FixtureControlFunction>(dlsym(handle, "auFixtureControl"));
-        fuzzscratch::require(get != nullptr);
-        f->control = get();
+        f->control = fuzzscratch::loadFixtureBundle(folder);
         f->control->programs = 1;
         f->control->params = 4;
         f->control->journal->reserve(1 << 16);

@@ -32,7 +32,7 @@ else()
 endif()
 rdx_fuzz_instrument(au_wrapper)
 rdx_add_fuzzer(FxpFuzz
-  SOURCES FxpFuzz.cpp FuzzScratch.h
+  SOURCES FxpFuzz.cpp FuzzScratch.h FuzzFixture.h
   LIBS au::wrapper ${CMAKE_DL_LIBS}
   CORPUS ${rdx_fxp_seeds}
   RUNS 3000)
@@ -60,7 +60,7 @@ add_custom_command(OUTPUT ${rdx_aupreset_seeds}/stamp
   COMMENT "Writing the ClassInfo fuzz seeds")
 add_custom_target(FuzzAUPresetSeeds DEPENDS ${rdx_aupreset_seeds}/stamp)
 rdx_add_fuzzer(AUPresetFuzz
-  SOURCES AUPresetFuzz.cpp FuzzScratch.h
+  SOURCES AUPresetFuzz.cpp FuzzScratch.h FuzzFixture.h
   LIBS au::wrapper ${CMAKE_DL_LIBS}
   CORPUS ${rdx_aupreset_seeds}
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/PropertyList.dict

@@ -4,15 +4,10 @@
 // EOFException or FormatException and every value and name as before. A failed check traps.
 #include "AUWrapException.h"
 #include "BundleValue.h"
-#include "FixtureControl.h"
-#include "FuzzScratch.h"
+#include "FuzzFixture.h"
 #include "Url.h"
 #include "VSTHost.h"
 #include "VSTPlugIn.h"
-
-#include <dlfcn.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -44,15 +39,7 @@ Fixture& fixture()
     static Fixture* made = [] {
         auto* f = new Fixture;
         const std::string folder = fuzzscratch::folder() + "/Fixture.vst";
-        const std::string binaries = folder + "/Contents/" RDX_FUZZ_EXECUTABLE_FOLDER;
-        std::filesystem::create_directories(binaries);
-        const std::string executable = binaries + "/Fixture.so";
-        std::filesystem::copy_file(AU_FIXTURE_MODULE, executable, std::filesystem::copy_options::overwrite_existing);
-        void* handle = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
-        fuzzscratch::require(handle != nullptr);
-        auto get = reinterpret_cast<FixtureControlFunction>(dlsym(handle, "auFixtureControl"));
-        fuzzscratch::require(get != nullptr);
-        f->control = get();
+        f->control = fuzzscratch::loadFixtureBundle(folder);
         f->control->programs = 2;
         f->control->params = 5;
         f->control->journal->reserve(1 << 16);

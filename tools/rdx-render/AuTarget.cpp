@@ -11,13 +11,6 @@ using namespace platform::component;
 
 namespace rdx::render {
 
-namespace {
-
-constexpr int16_t kRenderSelect = 14;
-constexpr int16_t kMIDIEventSelect = 257;
-
-}  // namespace
-
 AuTarget::AuTarget(const std::string& bundlePath, const rdx::vsthost::PreRoll& pacing, bool zeroCopy)
     : unit_(std::make_unique<rdx::auhost::HostedUnit>(bundlePath)), pacing_(pacing), zeroCopy_(zeroCopy)
 {
@@ -120,7 +113,7 @@ void AuTarget::renderFloat(const HostTime& time, int frames)
             buffers[k] = Buffer{1, zeroCopy_ ? 0u : uint32_t(blockFrames_) * 4u, zeroCopy_ ? nullptr : own};
         }
         uint32_t flags = 0;
-        check(callComponent(unit_->instance(), kRenderSelect,
+        check(callComponent(unit_->instance(), kAudioUnitRenderSelect,
                             {reinterpret_cast<intptr_t>(&flags), reinterpret_cast<intptr_t>(&stamp), intptr_t(bus), intptr_t(frames),
                              reinterpret_cast<intptr_t>(&list.header)}),
               "Render");
@@ -134,7 +127,7 @@ void AuTarget::renderFloat(const HostTime& time, int frames)
 void AuTarget::render(const std::vector<BlockMidi>& midi, const HostTime& time, double* const* outputs, int frames)
 {
     for (const BlockMidi& m : midi) {
-        check(callComponent(unit_->instance(), kMIDIEventSelect, {intptr_t(m.status), intptr_t(m.data1), intptr_t(m.data2), intptr_t(m.frameOffset)}),
+        check(callComponent(unit_->instance(), kMusicDeviceMIDIEventSelect, {intptr_t(m.status), intptr_t(m.data1), intptr_t(m.data2), intptr_t(m.frameOffset)}),
               "MusicDeviceMIDIEvent");
     }
     renderFloat(time, frames);

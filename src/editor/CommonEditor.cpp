@@ -100,6 +100,9 @@ bool CommonEditor::open(void* parent)
 {
     AEffGUIEditor::open(parent);
     guiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // What came while closed: only the memory and tempo texts count; the drum view starts from
+    // the parameter table.
+    keepNewsTexts();
     engine_->setEventListener(this);
     engine_->getDataLoad()->getSdlRef()->setEventListener(this);
 

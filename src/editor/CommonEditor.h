@@ -22,6 +22,7 @@
 #include "EditorLayout.h"
 #include "EditorNews.h"
 
+#include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>
 
 #include <array>
@@ -82,6 +83,22 @@ public:
     // The parameter a control's tag writes (its gestures' index); -1 for none.
     static int parameterOfTag(long tag);
 
+    // The four locks, taken in their order (fill, memory, meter, tempo) and released in the
+    // reverse order: while one lives, no guarded control is made, changed or released. GUI thread.
+    class LockAll {
+    public:
+        explicit LockAll(CommonEditor& editor)
+            : fill_(editor.fillLock_), memory_(editor.memoryLock_), meter_(editor.meterLock_), tempo_(editor.tempoLock_)
+        {
+        }
+
+    private:
+        boost::lock_guard<boost::mutex> fill_;
+        boost::lock_guard<boost::mutex> memory_;
+        boost::lock_guard<boost::mutex> meter_;
+        boost::lock_guard<boost::mutex> tempo_;
+    };
+
     // For tests and tools.
     GUI::CViewContainer* getDrumView() const { return drumView_; }
     GUI::CControl* getControl(editorlayout::MainControl control) const { return main_[control]; }
@@ -101,7 +118,8 @@ private:
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread_.load(std::memory_order_relaxed); }
     // GUI thread: the recorded parameters, then the events, under their locks.
     void applyNews();
-    // GUI thread, closing: recorded memory and tempo become the stored texts; the rest goes.
+    // GUI thread, opening and closing: recorded memory and tempo become the stored texts; the
+    // rest goes.
     void keepNewsTexts();
     void showText(boost::mutex& lock, std::string& stored, std::string text, GUI::CControl* label);
 

@@ -243,10 +243,7 @@ void CommonEditor::addStrip(int i)
 
 void CommonEditor::unloadDrumView()
 {
-    const boost::lock_guard<boost::mutex> fill(fillLock_);
-    const boost::lock_guard<boost::mutex> memory(memoryLock_);
-    const boost::lock_guard<boost::mutex> meter(meterLock_);
-    const boost::lock_guard<boost::mutex> tempo(tempoLock_);
+    const LockAll hold(*this);
     if (drumView_)
         drumView_->forget();
     drumView_ = nullptr;

@@ -6,17 +6,23 @@
 #include "BNEventListener.h"
 #include "CParamDisplay.h"
 #include "Desktop.h"
+#include "HeadlessView.h"
+#include "ImageSurface.h"
 #include "PluginFixture.h"
 #include "VstOpcodes.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,17 +98,118 @@ TEST(EditorEvents, TextsOutliveTheWindow)
     EXPECT_EQ(e.editor().getTempoText(), "120 BPM");
 }
 
+TEST(EditorEvents, TheMeterFallsOneHundredthPerRedraw)
+{
+    OpenEditor e;
+    GUI::CControl* meter = e.control(kMeterLeft);
+    e.editor().sendEvent(kEventLevelMeter, 0, 0.8);
+    e.idle();
+    ASSERT_FLOAT_EQ(meter->getOldValue(), 0.8f);  // what the meter shows
+    e.editor().sendEvent(kEventLevelMeter, 0, 0.0);
+    for (int pass = 1; pass <= 3; ++pass) {
+        e.idle();
+        EXPECT_NEAR(meter->getOldValue(), 0.8f - 0.01f * pass, 1e-5) << "pass " << pass;
+    }
+}
+
+// The Fill button's pixels in the editor's view, as the last idle left them.
+std::vector<std::uint32_t> fillButtonPixels(OpenEditor& e)
+{
+    const platform::draw::ImageSurface* surface = platform::headless::surface(GUI::nativeViewOf(e.frame()));
+    std::vector<std::uint32_t> out;
+    if (!surface)
+        return out;
+    const GUI::CRect& r = e.control(kFillButton)->getViewSize();
+    for (long y = r.top; y < r.bottom; ++y)
+        for (long x = r.left; x < r.right; ++x) {
+            const platform::draw::Pixel p = surface->pixel(int(x), int(y));
+            out.push_back(std::uint32_t(p.red) << 16 | std::uint32_t(p.green) << 8 | p.blue);
+        }
+    return out;
+}
+
 TEST(EditorEvents, AFillThatHasPlayedGivesTheButtonBack)
 {
     OpenEditor e;
     GUI::CControl* fill = e.control(kFillButton);
-    e.plugin().setParameter(10, 1.0f);
-    fill->setValue(1.0f);
-    ASSERT_FALSE(fill->getMouseEnabled());
+    const GUI::CPoint at = editortest::centreOf(fill);
+    e.plugin().setParameter(7, 1.0f);  // playing: a fill may start
+    e.idle();
+    const auto off = fillButtonPixels(e);
+    e.click(at.h, at.v);
+    ASSERT_EQ(fill->getValue(), 1.0f);
+    ASSERT_FALSE(fill->getMouseEnabled());  // parameter 10 is 1
+    e.idle();
+    const auto lit = fillButtonPixels(e);
+    ASSERT_NE(lit, off);
+
+    e.click(at.h, at.v);  // ignored while the fill plays
+    EXPECT_EQ(fill->getValue(), 1.0f);
     e.editor().sendEvent(kEventFillEnded, 0, 0);
+    EXPECT_FALSE(fill->getMouseEnabled());  // not before the GUI thread's idle
     e.idle();
     EXPECT_TRUE(fill->getMouseEnabled());
     EXPECT_EQ(fill->getValue(), 0.0f);
+    EXPECT_EQ(fillButtonPixels(e), off);  // redrawn
+    e.plugin().clearEdits();
+    e.click(at.h, at.v);
+    EXPECT_EQ(fill->getValue(), 1.0f);
+}
+
+TEST(EditorEvents, AFillAskedForAndEndedBetweenTwoPassesLeavesTheButtonFree)
+{
+    OpenEditor e;
+    GUI::CControl* fill = e.control(kFillButton);
+    std::thread automation([&] {
+        e.editor().setParameter(10, 1.0f);
+        e.editor().sendEvent(kEventFillEnded, 0, 0);
+    });
+    automation.join();
+    e.idle();  // parameters first, then the events
+    EXPECT_TRUE(fill->getMouseEnabled());
+    EXPECT_EQ(fill->getValue(), 0.0f);
+}
+
+TEST(EditorEvents, EventsWhileClosedChangeNothingButTheStoredTexts)
+{
+    OpenEditor e;
+    e.plugin().dispatch(effEditClose);
+    CommonEditor& editor = e.editor();
+    editor.sendEvent(kEventLevelMeter, 0, 0.7);
+    editor.sendEvent(kEventFillEnded, 0, 0);
+    editor.sendEvent(kEventTempo, 0, 100.123456);
+    editor.setParameter(4, 0.25f);
+    e.idle();
+    EXPECT_EQ(editor.getDrumView(), nullptr);
+    EXPECT_EQ(editor.getFrame(), nullptr);
+    GUI::HostPlace place;
+    ASSERT_NE(e.plugin().dispatch(effEditOpen, 0, 0, &place.host), 0);
+    e.idle();
+    EXPECT_FLOAT_EQ(e.control(kMeterLeft)->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(e.control(kVolumeKnob)->getValue(), e.plugin().getParameter(4));
+    EXPECT_STREQ(textOf(e.control(kTempoLabel)), "100.1 BPM");
+}
+
+TEST(EditorEvents, SendsNeverWaitForTheGuiThreadsLocks)
+{
+    OpenEditor e;
+    std::atomic<int> sent{0};
+    std::future<void> sender;
+    {
+        const CommonEditor::LockAll hold(e.editor());
+        sender = std::async(std::launch::async, [&] {
+            for (int k = 0; k < 10000; ++k) {
+                e.editor().sendEvent(k % 4 == 0 ? kEventFillEnded : kEventSampleMemory, 0, k);
+                e.editor().sendEvent(k % 2 == 0 ? kEventLevelMeter : kEventTempo, 0, 0.5);
+                e.editor().setParameter(k % 77, 0.5f);
+                sent.fetch_add(1);
+            }
+        });
+        // Generous: a sender that waited for a lock would never be done while they are held.
+        EXPECT_EQ(sender.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    }
+    sender.wait();
+    EXPECT_EQ(sent.load(), 10000);
 }
 
 TEST(EditorEvents, OtherThreadsRecordWithoutAllocatingAndTheGuiThreadShowsIt)
@@ -175,6 +282,8 @@ TEST(EditorDrag, OnePressDragsTheFileOutOnce)
     ASSERT_EQ(platform::headless::fileDrags().size(), 1u);
     const auto& drag = platform::headless::fileDrags()[0];
     EXPECT_EQ(drag.view, GUI::nativeViewOf(e.frame()));
+    EXPECT_TRUE(drag.pasteboard.hasType(platform::headless::PasteboardType::url));
+    EXPECT_TRUE(drag.pasteboard.hasType(platform::headless::PasteboardType::fileNames));
     ASSERT_NE(drag.pasteboard.fileNames(), nullptr);
     EXPECT_EQ(drag.pasteboard.fileNames()->at(0), vsttest::fixtureFolder() + "/data/10003.mid");
 

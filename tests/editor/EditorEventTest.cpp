@@ -4,6 +4,7 @@
 
 #include "BNDragLabel.h"
 #include "BNEventListener.h"
+#include "CountingNew.h"
 #include "CParamDisplay.h"
 #include "Desktop.h"
 #include "HeadlessView.h"
@@ -16,32 +17,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <new>
 #include <thread>
 #include <vector>
-
-namespace {
-
-// Allocations on the thread that armed the count.
-thread_local bool countAllocations = false;
-thread_local long allocations = 0;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -215,18 +195,19 @@ TEST(EditorEvents, SendsNeverWaitForTheGuiThreadsLocks)
 TEST(EditorEvents, OtherThreadsRecordWithoutAllocatingAndTheGuiThreadShowsIt)
 {
     OpenEditor e;
+    long allocations = -1;
     std::thread other([&] {
-        countAllocations = true;
+        const long before = allocationCount();
         for (int k = 0; k < 10000; ++k) {
             e.editor().sendEvent(kEventLevelMeter, k % 2, (k % 100) / 100.0);
             e.editor().sendEvent(kEventTempo, 0, 100.0 + k % 7);
             e.editor().sendEvent(kEventSampleMemory, 0, k);
         }
         e.editor().setParameter(4, 0.25f);  // a host automating from its own thread
-        countAllocations = false;
-        EXPECT_EQ(allocations, 0);
+        allocations = allocationCount() - before;
     });
     other.join();
+    EXPECT_EQ(allocations, 0);
     // Nothing on screen moved off the GUI thread.
     EXPECT_FLOAT_EQ(e.control(kVolumeKnob)->getValue(), 1.0f);
     e.idle();

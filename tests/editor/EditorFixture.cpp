@@ -79,6 +79,9 @@ void OpenEditor::releaseRight(long h, long v)
 void OpenEditor::idle()
 {
     plugin_->dispatch(effEditIdle);
+    // The window system's part: the headless view draws what the frame marked.
+    if (editor_->getFrame())
+        platform::headless::display(GUI::nativeViewOf(frame()));
 }
 
 } // namespace editortest

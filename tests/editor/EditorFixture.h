@@ -28,7 +28,7 @@ public:
     void click(long h, long v) { press(h, v); release(h, v); }
     void pressRight(long h, long v);
     void releaseRight(long h, long v);
-    // The editor's idle (opcode 19).
+    // The editor's idle (opcode 19), then the view's display as a window system would.
     void idle();
 
 private:

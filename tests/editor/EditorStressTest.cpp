@@ -7,6 +7,7 @@
 #include "CFrame.h"
 #include "FixtureKit.h"
 #include "FramePng.h"
+#include "HeadlessView.h"
 #include "ImageSurface.h"
 #include "MainPath.h"
 #include "RhythmInfo.h"
@@ -91,6 +92,7 @@ TEST(EditorStress, OpenAndCloseWhileThePluginPlaysAndKitsSwap)
             ASSERT_NE(plugin.dispatch(effEditOpen, 0, 0, &place.host), 0) << "cycle " << cycle;
             for (int pass = 0; pass < 3; ++pass) {
                 plugin.dispatch(effEditIdle);
+                platform::headless::display(GUI::nativeViewOf(editortest::editorOf(plugin)->getFrame()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             ASSERT_TRUE(rdx::renderFrame(editortest::editorOf(plugin)->getFrame())) << "cycle " << cycle;

@@ -22,6 +22,7 @@
 #include "Desktop.h"
 #include "EventInjection.h"
 #include "FramePng.h"
+#include "HeadlessView.h"
 #include "HostView.h"
 #include "HostWindow.h"
 #include "MainPath.h"
@@ -142,12 +143,14 @@ std::string dragOut(CommonEditor& editor, const std::string& which)
     return drags.front().pasteboard.fileNames()->front();
 }
 
-// Idles the editor every 20 ms for the given time, as a host's GUI thread does.
-void idleFor(rdx::vsthost::HostedPlugin& plugin, double seconds)
+// Idles the editor every 20 ms for the given time, as a host's GUI thread does, and displays
+// the view as a window system would.
+void idleFor(rdx::vsthost::HostedPlugin& plugin, CommonEditor& editor, double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         plugin.dispatch(effEditIdle);
+        platform::headless::display(static_cast<platform::objc::Object*>(editor.getFrame()->getNativeView()));
         std::this_thread::sleep_for(idlePeriod);
     }
 }
@@ -190,7 +193,7 @@ int run(const Options& options)
         click(editor->getFrame()->getNativeView(), x, y);
     if (render) {
         renderer = std::make_unique<rdx::vsthost::RenderThread>(plugin);
-        idleFor(plugin, options.renderSeconds);
+        idleFor(plugin, *editor, options.renderSeconds);
     }
     plugin.dispatch(effEditIdle);
     const bool written = rdx::renderFrameToPng(editor->getFrame(), options.out);

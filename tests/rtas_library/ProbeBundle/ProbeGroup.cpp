@@ -46,12 +46,12 @@ public:
 
 class ProbeGroup : public CProcessGroup {
 public:
-    int32_t GetTypeIDs(int32_t index, uint32_t* typeID, uint32_t* a, uint32_t* b) override
+    int32_t GetTypeIDs(int32_t index, uint32_t* manufacturer, uint32_t* plugIn, uint32_t* typeID) override
     {
         CProcessType* type = FindTypeByIndex(int16_t(index));
         *typeID = type->GetTypeID();
-        *a = 0;
-        *b = 0;
+        *manufacturer = 0;
+        *plugIn = 0;
         return 0;
     }
     int32_t GetPlugInName(char* text, int32_t length) override

@@ -1,5 +1,6 @@
 #include "GenerateUniqueGUIClasses.h"
 
+#include "CocoaFileSelector.h"
 #include "CocoaMenu.h"
 
 #include "CocoaView.h"
@@ -25,6 +26,8 @@ GenerateUniqueGUIClasses::GenerateUniqueGUIClasses(ClassRegistry& registry) : re
         addSharedDealloc(menuClass_);
         addMenuMethods(menuClass_);
     }
+    if (fileSelectorDelegateClass_)
+        addFileSelectorDelegateMethods(fileSelectorDelegateClass_);
 }
 
 GenerateUniqueGUIClasses::~GenerateUniqueGUIClasses()

@@ -220,6 +220,17 @@ void CDSPProcess::SetConnections(int32_t inputSide, int32_t outputSide)
     RefreshConnections();
 }
 
+int32_t CDSPProcess::Unwind(bool movable, bool opened)
+{
+    const int32_t code = codeOfCurrentException();
+    if (movable) {
+        SwitchTalkers(true);
+        if (opened)
+            SPIFicConnectionsAPI::Instance().PrepareForConnections(0);
+    }
+    return code;
+}
+
 int32_t CDSPProcess::Connect(const SFicConnectionRecord* record)
 {
     SFicConnectionsAPI& api = SPIFicConnectionsAPI::Instance();
@@ -250,13 +261,7 @@ int32_t CDSPProcess::Connect(const SFicConnectionRecord* record)
         connected_ = true;
         return 0;
     } catch (...) {
-        int32_t code = codeOfCurrentException();
-        if (movable) {
-            SwitchTalkers(true);
-            if (opened)
-                api.PrepareForConnections(0);
-        }
-        return code;
+        return Unwind(movable, opened);
     }
 }
 
@@ -285,13 +290,7 @@ int32_t CDSPProcess::Disconnect()
         SetConnections(0, 0);
         return openResult;
     } catch (...) {
-        int32_t code = codeOfCurrentException();
-        if (movable) {
-            SwitchTalkers(true);
-            if (opened)
-                api.PrepareForConnections(0);
-        }
-        return code;
+        return Unwind(movable, opened);
     }
 }
 

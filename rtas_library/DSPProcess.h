@@ -185,6 +185,9 @@ protected:
 
 private:
     void SetConnections(int32_t inputSide, int32_t outputSide);
+    // Inside a catch block of Connect or Disconnect: the talkers back on when the engine moves
+    // connections, an opened preparation closed; answers the exception's code.
+    int32_t Unwind(bool movable, bool opened);
 
     void* dsp_ = nullptr;
     CDSPProcessType* ownerType_ = nullptr;

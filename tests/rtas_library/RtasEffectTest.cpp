@@ -30,6 +30,12 @@ void standardControls(TestEffectProcess& process)
     process.AddControl(new CPluginControl_OnOff(FourCharCode("swch"), "Switch", 0, true, nullptr, nullptr));
 }
 
+TestEffectProcess* openStandard(EffectHost& host, int32_t* index)
+{
+    rtastest::processDefinition() = standardControls;
+    return host.open(index);
+}
+
 std::vector<uint8_t> chunkOf(CProcessGroupInterface& group, int32_t index, uint32_t id = FourCharCode("elck"))
 {
     int32_t size = 0;
@@ -119,10 +125,9 @@ TEST(RtasEffect, SeventySevenControlsWithoutIdsComeBackEachToItsOwn)
 
 TEST(RtasEffect, ChunkHeaderNamesThePlugInAndAnotherPlugInIsRefused)
 {
-    rtastest::processDefinition() = standardControls;
     EffectHost host(new TestEffectGroup);
     int32_t index = 0;
-    TestEffectProcess* process = host.open(&index);
+    TestEffectProcess* process = openStandard(host, &index);
     ASSERT_NE(process, nullptr);
     std::vector<uint8_t> chunk = chunkOf(*host.group(), index);
     const SFicPlugInChunk* header = record(chunk);
@@ -148,10 +153,9 @@ TEST(RtasEffect, ChunkHeaderNamesThePlugInAndAnotherPlugInIsRefused)
 
 TEST(RtasEffect, CompareChunkSeesAChangedValueOnly)
 {
-    rtastest::processDefinition() = standardControls;
     EffectHost host(new TestEffectGroup);
     int32_t index = 0;
-    TestEffectProcess* process = host.open(&index);
+    TestEffectProcess* process = openStandard(host, &index);
     ASSERT_NE(process, nullptr);
     std::vector<uint8_t> chunk = chunkOf(*host.group(), index);
     uint8_t equal = 0;
@@ -316,10 +320,9 @@ TEST(RtasEffect, ThrowingRenderPointsTheOutputsAtTheFallbackAndLeavesTheBlockUnm
 
 TEST(RtasEffect, ClipQueryAfterARenderWithoutMetersStaysInsideTheArrays)
 {
-    rtastest::processDefinition() = standardControls;
     EffectHost host(new TestEffectGroup);
     int32_t index = 0;
-    TestEffectProcess* process = host.open(&index);
+    TestEffectProcess* process = openStandard(host, &index);
     ASSERT_NE(process, nullptr);
     int32_t meters = -1;
     process->GetNumMeters(&meters);

@@ -365,7 +365,7 @@ int32_t CEffectProcess::GetCodeName(int32_t code, uint8_t* name)
                 toPString(entry.second.c_str(), name);
             return 0;
         }
-    return 0;
+    return CProcess::GetCodeName(code, name);
 }
 
 void CEffectProcess::GetBaseName(char* text)

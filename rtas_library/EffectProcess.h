@@ -51,6 +51,7 @@ public:
     int32_t GetNumInputs(int16_t* count) override;
     int32_t GetNumOutputs(int16_t* count) override;
     int32_t KeyDown(EventRecord* event, uint8_t* handled) override;
+    // A code without a name answers as the core process does (-7000).
     int32_t GetCodeName(int32_t code, uint8_t* name) override;
     int32_t GetNumMeters(int32_t* count) override;
     int32_t GetMeterValue(int32_t index, int32_t* value) override;

@@ -2,6 +2,7 @@
 #include "CPluginControl_OnOff.h"
 #include "ProToolsFake.h"
 #include "RtasEffectSupport.h"
+#include "RtasHost.h"
 
 #include <gtest/gtest.h>
 
@@ -248,27 +249,7 @@ TEST(RtasEffect, BypassAtZeroIsOnForTheHostAndTheRender)
     EXPECT_EQ(index, 1);
 }
 
-// A block of the host: buffers per channel, the connections and the context.
-struct HostBlock {
-    HostBlock(int32_t inputs, int32_t outputs, int32_t frames)
-        : buffers(size_t(inputs + outputs), std::vector<float>(size_t(frames), 0.5f)),
-          pointers(size_t(inputs + outputs)), locations(size_t(inputs + outputs)), fallback(size_t(frames), 0)
-    {
-        for (size_t k = 0; k < buffers.size(); ++k) {
-            pointers[k] = buffers[k].data();
-            locations[k] = &pointers[k];
-        }
-        instance.connections = locations.data();
-        context.fallbackBuffer = fallback.data();
-        context.frameCount = frames;
-    }
-    std::vector<std::vector<float>> buffers;
-    std::vector<float*> pointers;
-    std::vector<float**> locations;
-    std::vector<float> fallback;
-    SFicInstanceRecord instance{};
-    SFicRenderContext context{};
-};
+using rdx::rtashost::RenderBlock;
 
 // The block the process's host-side plug-in describes.
 void* customData(TestEffectProcess& process) { return process.GetHostInstance()->DataBlock()->Bytes(); }
@@ -285,15 +266,14 @@ TEST(RtasEffect, CallbackRendersThirtyTwoFramesUnlessTheHostCounts)
         ProToolsFakeSetGestalt(FourCharCode("vqta"), 1, 0);
         TestEffectProcess* process = host.open();
         ASSERT_NE(process, nullptr);
-        HostBlock block(2, 2, 64);
-        block.instance.customData = customData(*process);
+        RenderBlock block(2, 2, 64, 0.5f);
         process->SetBlockRendered(false);
-        CEffectProcessRTAS::RenderCallback(&block.instance, &block.context);
+        block.run(&CEffectProcessRTAS::RenderCallback, customData(*process));
         EXPECT_EQ(process->lastFrames, hostFrames ? 64 : 32);
         EXPECT_TRUE(process->GetBlockRendered());
-        EXPECT_EQ(block.buffers[2][0], 1.5f);   // output 1 = input 1 + 1
-        EXPECT_EQ(block.buffers[3][0], 2.5f);
-        EXPECT_EQ(block.pointers[2], block.buffers[2].data());
+        EXPECT_EQ(block.output(0)[0], 1.5f);   // output 1 = input 1 + 1
+        EXPECT_EQ(block.output(1)[0], 2.5f);
+        EXPECT_EQ(block.output(0), block.buffer(2));
     }
 }
 
@@ -303,19 +283,18 @@ TEST(RtasEffect, ThrowingRenderPointsTheOutputsAtTheFallbackAndLeavesTheBlockUnm
     EffectHost host(new TestEffectGroup);
     TestEffectProcess* process = host.open();
     ASSERT_NE(process, nullptr);
-    HostBlock block(2, 2, 32);
-    block.instance.customData = customData(*process);
+    RenderBlock block(2, 2, 32, 0.5f);
     process->throwInRender = true;
     process->SetBlockRendered(false);
-    CEffectProcessRTAS::RenderCallback(&block.instance, &block.context);
+    block.run(&CEffectProcessRTAS::RenderCallback, customData(*process));
     EXPECT_FALSE(process->GetBlockRendered());
-    EXPECT_EQ(block.pointers[0], block.buffers[0].data());   // inputs untouched
-    EXPECT_EQ(block.pointers[2], block.fallback.data());
-    EXPECT_EQ(block.pointers[3], block.fallback.data());
+    EXPECT_EQ(block.connection(0), block.buffer(0));   // inputs untouched
+    EXPECT_EQ(block.output(0), block.fallback());
+    EXPECT_EQ(block.output(1), block.fallback());
     // Nothing happens without a data block or a process.
-    SFicInstanceRecord empty{};
-    CEffectProcessRTAS::RenderCallback(&empty, &block.context);
-    CEffectProcessRTAS::RenderCallback(nullptr, &block.context);
+    block.run(&CEffectProcessRTAS::RenderCallback, nullptr);
+    EXPECT_EQ(block.output(0), block.buffer(2));
+    CEffectProcessRTAS::RenderCallback(nullptr, &block.context());
 }
 
 TEST(RtasEffect, ClipQueryAfterARenderWithoutMetersStaysInsideTheArrays)
@@ -327,9 +306,8 @@ TEST(RtasEffect, ClipQueryAfterARenderWithoutMetersStaysInsideTheArrays)
     int32_t meters = -1;
     process->GetNumMeters(&meters);
     EXPECT_EQ(meters, 0);
-    HostBlock block(2, 2, 32);
-    block.instance.customData = customData(*process);
-    CEffectProcessRTAS::RenderCallback(&block.instance, &block.context);
+    RenderBlock block(2, 2, 32, 0.5f);
+    block.run(&CEffectProcessRTAS::RenderCallback, customData(*process));
     // Selector 149 through the group: the process's GetMeters writes one value per output.
     uint8_t clip = 0;
     EXPECT_EQ(host.group()->GetClipIndicator(rtastest::effectTypeID, index, &clip), 0);

@@ -24,7 +24,8 @@ using testfiles::Outcome;
 
 Outcome snapshot(const std::string& arguments)
 {
-    return testfiles::runProgram(shellQuoted(tool) + " --data " + shellQuoted(content) + " " + arguments);
+    return testfiles::runProgram("FONTCONFIG_FILE=" + shellQuoted(RDX_SNAPSHOT_FONTS) + " " + shellQuoted(tool) +
+                                 " --data " + shellQuoted(content) + " " + arguments);
 }
 
 // Sum of red, green and blue over a rectangle of the picture.

@@ -39,8 +39,8 @@ using u8 = uint8_t;
     X(27, IsInputConnected, FWDH, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
     X(28, IsOutputFree, FWDH, LK, ONE, 4, (u32, i32, i32, u8*)) \
     X(29, IsOutputConnected, FWDH, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
-    X(30, ConnectInput, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
-    X(31, ConnectOutput, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
+    X(30, ConnectInput, FWD, LK, R0, 4, (u32, i32, i32, SFicPortConnection*)) \
+    X(31, ConnectOutput, FWD, LK, R0, 4, (u32, i32, i32, SFicPortConnection*)) \
     X(32, DisconnectInput, FWD, LK, R0, 3, (u32, i32, i32)) \
     X(33, DisconnectOutput, FWD, LK, R0, 3, (u32, i32, i32)) \
     X(39, SetBypass, FWD, LK, R0, 4, (u32, i32, i32, u8)) \

@@ -153,17 +153,19 @@ void CTemplateNoUIProcessRTAS::GetMeters(int32_t* values, uint8_t* clips)
 
 int32_t CTemplateNoUIProcessRTAS::Render(float** inputs, float** outputs, int32_t frames)
 {
-    int16_t inputCount = 0;
+    int16_t mainInputs = 0;
     int16_t mainOutputs = 0;
-    GetNumInputs(&inputCount);
+    GetNumInputs(&mainInputs);
     GetNumOutputs(&mainOutputs);
+    // The block carries the main pair and then every stem channel, and the adaptor gives an
+    // input for each: all of them are written, bypassed too (a stem left alone would keep the
+    // host's stale samples).
+    const int32_t stemChannels = GetStems().GetTotalChannels();
     rtasshell::HostBlock block;
     block.inputs = inputs;
-    block.inputCount = inputCount;
+    block.inputCount = std::min<int32_t>(mainInputs + stemChannels, GetSlotCount());
     block.outputs = outputs;
-    // The block carries the main output and then every stem channel: all of them are written,
-    // bypassed too (a stem left alone would keep the host's stale samples).
-    block.outputCount = std::min<int32_t>(mainOutputs + GetStems().GetTotalChannels(), GetSlotCount());
+    block.outputCount = std::min<int32_t>(mainOutputs + stemChannels, GetSlotCount());
     block.frames = frames;
     block.bypassed = IsBypassedByte();
     if (midiNode_) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -50,9 +51,11 @@ public:
     {
         ProToolsFakeReset();
         ProToolsFakeSetGestalt(0x73647368u, 0, -5551); // 'sdsh': no message service, values apply
+        ProToolsFakeSetGestalt(0x76717461u, 1, 0);     // 'vqta': blocks of the host's frame count
         host_.open(bundlePath);
         EXPECT_EQ(host_.newPlugIn(), 0);
         EXPECT_EQ(host_.giveCallback(), 0);
+        ProToolsFakeSetTransport(120.0, 0, 0); // stopped: only MIDI and "Play" start sounds
         EXPECT_EQ(host_.call<rtas::Routine7>(7, 44100), 0);
         EXPECT_EQ(host_.call<rtas::Routine19>(19, typeId, &index_), 0);
         EXPECT_TRUE(host_.lastPublished(&plugIn_));
@@ -124,7 +127,7 @@ TEST(RtasBundle, NamesTheMakerTheProductAndItsType)
     ASSERT_EQ(host.newPlugIn(), 0);
     ASSERT_EQ(host.giveCallback(), 0);
     uint32_t manufacturer = 0, plugIn = 0, type = 0;
-    EXPECT_EQ(host.call<rtas::Routine6>(6, 0, &manufacturer, &plugIn, &type), 0);
+    EXPECT_EQ(host.call<rtas::Routine6>(6, 1, &manufacturer, &plugIn, &type), 0);
     EXPECT_EQ(manufacturer, code("BNRD"));
     EXPECT_EQ(plugIn, code("1fw0"));
     EXPECT_EQ(type, code("SIns"));
@@ -135,11 +138,11 @@ TEST(RtasBundle, NamesTheMakerTheProductAndItsType)
     for (const Case& c : {Case{31, "Brennic Ritmova Drum"}, Case{12, "Brennic Ritm"}}) {
         char text[64] = {};
         EXPECT_EQ(host.call<rtas::Routine5>(5, 0x3F3F3F3Fu, c.length, text), 0);
-        EXPECT_EQ(std::string(text), c.name) << c.length;
+        EXPECT_EQ(std::string(text + 1, static_cast<std::uint8_t>(text[0])), c.name) << c.length;
     }
     char maker[64] = {};
     EXPECT_EQ(host.call<rtas::Routine12>(12, 63, maker), 0);
-    EXPECT_EQ(std::string(maker), "Brennic Audio");
+    EXPECT_EQ(std::string(maker + 1, static_cast<std::uint8_t>(maker[0])), "Brennic Audio");
     host.close();
 }
 
@@ -205,14 +208,14 @@ TEST(RtasBundle, BypassedEveryOutputCarriesItsInput)
     Instrument instrument;
     instrument.preRoll();
     instrument.set(9, floatToControlLong(1.0f)); // Play: the sequencer would sound on the first pair
-    ASSERT_EQ(instrument.set(1, 1), 0);
+    ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::max()), 0);
     auto block = instrument.render(256, 0.375f);
     for (int c = 0; c < 18; ++c)
         for (int i = 0; i < 256; i += 51)
             EXPECT_EQ(block.output(c)[i], 0.375f) << c << " " << i;
-    ASSERT_EQ(instrument.set(1, 0), 0);
-    block = instrument.render(256, 0.375f);
-    EXPECT_NE(block.output(17)[10], 0.375f); // the engine writes its channels again
+    ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::min()), 0); // off
+    auto playing = instrument.render(256, 0.375f);
+    EXPECT_NE(playing.output(17)[10], 0.375f); // the engine writes its channels again
 }
 
 TEST(RtasBundle, OpensAndClosesTwoHundredInstancesAndLoadsTwentyTimes)

@@ -4,6 +4,7 @@
 #include "PluginAudioData.h"
 #include "ProToolsFake.h"
 #include "RtasHost.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,8 @@ const std::string sharedObject = bundlePath + "/Contents/" RDX_ARCH "-linux/Bren
 
 std::string run(const std::string& command)
 {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return output;
-    std::array<char, 4096> buffer;
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        output.append(buffer.data(), n);
-    return output;
+    int status = 0;
+    return testfiles::runCommand(command, status);
 }
 
 uint32_t code(const char (&text)[5])

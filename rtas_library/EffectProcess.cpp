@@ -351,9 +351,12 @@ int32_t CEffectProcess::GetNumOutputs(int16_t* count)
 
 int32_t CEffectProcess::KeyDown(EventRecord* event, uint8_t* handled)
 {
-    // No root view of the library's own: the process's HandleKeyDown decides.
-    if (handled != nullptr && *handled == 0)
-        *handled = uint8_t(HandleKeyDown(event) != 0 ? 1 : 0);
+    uint8_t done = 0;
+    CProcess::KeyDown(event, &done);
+    if (done == 0)
+        done = uint8_t(HandleKeyDown(event) != 0 ? 1 : 0);
+    if (handled != nullptr)
+        *handled = done;
     return 0;
 }
 

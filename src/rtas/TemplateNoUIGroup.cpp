@@ -3,6 +3,7 @@
 #include "TemplateNoUIProcess.h"
 
 #include "FourCharCode.h"
+#include "HostMessages.h"
 
 #include <memory>
 
@@ -15,6 +16,8 @@ constexpr int32_t stereoStem = 1;
 
 CTemplateNoUIGroup::CTemplateNoUIGroup()
 {
+    // The instrument brings no view of the library's kind: its processes make no root view.
+    rtas::setViewsOff(true);
     SetManufacturerNameAndID("Brennic Audio", FourCharCode("BNRD"));
     SetPlugInName("Brennic Ritmova Drum", plugInNumber);
 }

@@ -1,6 +1,7 @@
 #include "GenerateUniqueGUIClasses.h"
 
 #include "CocoaMenu.h"
+#include "CocoaTextField.h"
 
 #include "CocoaView.h"
 
@@ -25,6 +26,8 @@ GenerateUniqueGUIClasses::GenerateUniqueGUIClasses(ClassRegistry& registry) : re
         addSharedDealloc(menuClass_);
         addMenuMethods(menuClass_);
     }
+    if (textFieldClass_)
+        addTextFieldMethods(textFieldClass_);
 }
 
 GenerateUniqueGUIClasses::~GenerateUniqueGUIClasses()

@@ -6,6 +6,7 @@
 #include "CocoaMenu.h"
 #include "CocoaView.h"
 #include "GenerateUniqueGUIClasses.h"
+#include "SystemWindow.h"
 
 #include "CBitmap.h"
 #include "CFrame.h"
@@ -97,6 +98,7 @@ Object* GUI_NSMenu_initWithOptionMenu(Object* self, const Selector&, COptionMenu
         if (CBitmap* icon = entry->getIcon()) {
             item.iconWidth = double(icon->getWidth());
             item.iconHeight = double(icon->getHeight());
+            item.icon = icon->createCGImage(false);
         }
         platform::headless::menuAddItem(self, item);
         if (item.submenu)
@@ -171,7 +173,7 @@ long showNSContextMenu(COptionMenu* menu, COptionMenu** usedMenu)
                 cell.selectedItem = i;
                 break;
             }
-    platform::headless::runPopUpMenu(native, cell, static_cast<const Object*>(frame->getNativeView()));
+    runSystemPopUpMenu(native, cell, static_cast<const Object*>(frame->getNativeView()));
 
     const NSMenuPrivate* record = recordOf(native);
     const long chosen = record ? long(record->selectedItem) : 0;

@@ -4,6 +4,7 @@
 
 #include "HeadlessView.h"
 #include "HostView.h"
+#include "Menu.h"
 
 namespace GUI {
 
@@ -23,5 +24,11 @@ void leaveSystemWindow(platform::objc::Object* view)
 void readSystemWindowEvents() {}
 
 void presentSystemWindows() {}
+
+bool runSystemPopUpMenu(platform::objc::Object* menu, const platform::headless::PopUpCell& cell,
+                        const platform::objc::Object* view)
+{
+    return platform::headless::runPopUpMenu(menu, cell, view);
+}
 
 } // namespace GUI

@@ -4,6 +4,9 @@ namespace platform {
 namespace objc {
 class Object;
 }
+namespace headless {
+struct PopUpCell;
+}
 } // namespace platform
 
 // Where the frame's native view meets the frame's system window, the parent handle the host
@@ -24,5 +27,10 @@ void readSystemWindowEvents();
 // Draws what the views need drawn and shows it in their windows. Nothing where the caller
 // displays the views itself.
 void presentSystemWindows();
+// Runs a menu of the headless back-end (platform/headless/Menu.h) in cell over view, until a
+// choice or a dismissal: the headless run of queued answers, or menu windows on the X server.
+// True when an item was chosen (its action has been sent then).
+bool runSystemPopUpMenu(platform::objc::Object* menu, const platform::headless::PopUpCell& cell,
+                        const platform::objc::Object* view);
 
 } // namespace GUI

@@ -2,6 +2,8 @@
 // the X11 back-end shows the frame's view in a child of it (platform/x11).
 #include "SystemWindow.h"
 
+#include "CFontDesc.h"
+#include "PopUpMenus.h"
 #include "X11Windows.h"
 
 #include <cstdint>
@@ -29,6 +31,13 @@ void readSystemWindowEvents()
 void presentSystemWindows()
 {
     platform::x11::presentViews();
+}
+
+bool runSystemPopUpMenu(platform::objc::Object* menu, const platform::headless::PopUpCell& cell,
+                        const platform::objc::Object* view)
+{
+    return platform::x11::runPopUpMenu(menu, cell, view, kSystemFont->getName() ? kSystemFont->getName() : "",
+                                        double(kSystemFont->getSize()));
 }
 
 } // namespace GUI

@@ -130,30 +130,43 @@ bool runPopUpMenu(Object* menu, const PopUpCell& cell, const Object* view)
         answer = answers().front();
         answers().pop_front();
     }
+    run.chose = !answer.dismiss && performMenuChoice(menu, answer.path);
+    runs().push_back(std::move(run));
+    return runs().back().chose;
+}
+
+bool isMenuItemSelectable(Object* menu, const MenuItem& item)
+{
+    if (!item.enabled || item.separator)
+        return false;
+    if (item.submenu)
+        return true;
+    return !objc::respondsToSelector(menu, "validateMenuItem:") ||
+           objc::send<bool(const MenuItem*)>(menu, "validateMenuItem:", &item);
+}
+
+bool performMenuChoice(Object* menu, const std::vector<long>& path)
+{
     Object* current = menu;
     const MenuItem* chosen = nullptr;
-    for (std::size_t step = 0; !answer.dismiss && step < answer.path.size() && current; ++step) {
+    for (std::size_t step = 0; step < path.size() && current; ++step) {
         const auto& items = menuItems(current);
-        const long index = answer.path[step];
+        const long index = path[step];
         if (index < 0 || index >= long(items.size()))
             break;
         const MenuItem& item = items[std::size_t(index)];
-        if (step + 1 < answer.path.size()) {
+        if (step + 1 < path.size()) {
             current = item.submenu;
             continue;
         }
-        const bool valid = !objc::respondsToSelector(current, "validateMenuItem:") ||
-                           objc::send<bool(const MenuItem*)>(current, "validateMenuItem:", &item);
-        if (item.enabled && !item.separator && !item.submenu && valid)
+        if (!item.submenu && isMenuItemSelectable(current, item))
             chosen = &item;
     }
-    if (chosen && chosen->target && !chosen->action.empty()) {
-        const MenuItem copy = *chosen;   // the action may change the menu
-        objc::send<void(const MenuItem*)>(copy.target, copy.action, &copy);
-        run.chose = true;
-    }
-    runs().push_back(std::move(run));
-    return runs().back().chose;
+    if (!chosen || !chosen->target || chosen->action.empty())
+        return false;
+    const MenuItem copy = *chosen;   // the action may change the menu
+    objc::send<void(const MenuItem*)>(copy.target, copy.action, &copy);
+    return true;
 }
 
 const std::vector<PopUpRun>& popUpRuns()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Event.h"
+#include "RasterImage.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,7 @@ struct MenuItem {
     std::uint64_t modifierMask = 0;   // the event modifier flags of Event.h
     double iconWidth = 0;             // 0 without an icon
     double iconHeight = 0;
+    draw::RasterImage icon;           // null without one
     std::string action;               // empty: none
     objc::Object* target = nullptr;   // not retained
     objc::Object* submenu = nullptr;  // retained by the item
@@ -69,6 +71,14 @@ void queueMenuAnswer(std::vector<long> path);
 void queueMenuDismissal();
 // Runs menu in cell over view; true when an item was chosen.
 bool runPopUpMenu(objc::Object* menu, const PopUpCell& cell, const objc::Object* view);
+
+// What any run of menu does with a choice: path holds item indexes through submenus; its last
+// item must be enabled, hold no submenu and pass its menu's "validateMenuItem:". Then the
+// item's action goes to its target and the answer is true; otherwise nothing happens.
+bool performMenuChoice(objc::Object* menu, const std::vector<long>& path);
+// Whether item of menu can be chosen (or, holding a submenu, opened): an enabled item that is
+// no separator and, without a submenu, passes the menu's "validateMenuItem:".
+bool isMenuItemSelectable(objc::Object* menu, const MenuItem& item);
 const std::vector<PopUpRun>& popUpRuns();
 void clearPopUpRuns();
 

@@ -2,9 +2,11 @@
 
 #include "Connection.h"
 #include "Keyboard.h"
+#include "MenuSession.h"
 #include "TooltipWindows.h"
 #include "ViewWindow.h"
 
+#include "RunLoop.h"
 
 #include <xcb/xcb.h>
 
@@ -74,6 +76,27 @@ void closeWhenUnused()
     w.connection.reset();
 }
 
+// An event read from the connection: errors (response type 0) come from requests on windows the
+// host has destroyed and the like: dropped, they never end anything.
+void dispatch(const xcb_generic_event_t* event)
+{
+    Windows& w = windows();
+    if (event->response_type != 0 && !w.connection->keyboard().handleEvent(event))
+        if (ViewWindow* shown = findByWindow(windowOfEvent(event)))
+            shown->handleEvent(event);
+}
+
+// Ends one level of event handling; windows detached meanwhile go once no handler is left that
+// could still be inside one of them.
+void finishDispatch()
+{
+    Windows& w = windows();
+    if (--w.dispatching > 0)
+        return;
+    w.retired.clear();
+    closeWhenUnused();
+}
+
 bool openConnection()
 {
     Windows& w = windows();
@@ -130,16 +153,10 @@ void readEvents()
     ++w.dispatching;
     xcb_connection_t* c = w.connection->xcb();
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-        // Errors (response type 0) come from requests on windows the host has destroyed and the
-        // like: dropped, they never end anything.
-        if (event->response_type != 0 && !w.connection->keyboard().handleEvent(event))
-            if (ViewWindow* shown = findByWindow(windowOfEvent(event)))
-                shown->handleEvent(event);
+        dispatch(event);
         std::free(event);
     }
-    --w.dispatching;
-    w.retired.clear();
-    closeWhenUnused();
+    finishDispatch();
 }
 
 void presentViews()
@@ -157,9 +174,52 @@ void presentViews()
             view->present();
     if (w.tooltips)
         w.tooltips->update();
-    --w.dispatching;
-    w.retired.clear();
-    closeWhenUnused();
+    finishDispatch();
+}
+
+std::vector<int> runMenu(const MenuModel& model, const MenuRequest& request)
+{
+    Windows& w = windows();
+    if (!w.connection || w.connection->broken())
+        return {};
+    ++w.dispatching;
+    MenuLoopHooks hooks;
+    hooks.otherEvent = [](const xcb_generic_event_t* event) {
+        // Input belongs to the menu's grab; what still arrives for the views was sent before it.
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_EXPOSE || type == XCB_DESTROY_NOTIFY || event->response_type == 0 ||
+            !windowOfEvent(event))
+            dispatch(event);
+    };
+    hooks.idle = [] {
+        runloop::RunLoop& loop = runloop::RunLoop::current();
+        loop.pump();
+        presentViews();
+        runloop::Nanoseconds next = 0;
+        if (!loop.nextFireTime(next))
+            return -1;
+        const runloop::Nanoseconds wait = next - runloop::clock().now();
+        return int(std::max<runloop::Nanoseconds>(0, wait / runloop::nanosecondsPerMillisecond + 1));
+    };
+    std::vector<int> chosen = x11::runMenu(*w.connection, model, request, hooks);
+    finishDispatch();
+    return chosen;
+}
+
+bool screenOrigin(const objc::Object* view, draw::Point& origin)
+{
+    Windows& w = windows();
+    const std::uint32_t window = windowOf(view);
+    if (!window || !w.connection || w.connection->broken())
+        return false;
+    xcb_connection_t* c = w.connection->xcb();
+    xcb_translate_coordinates_reply_t* place =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, w.connection->screen()->root, 0, 0), nullptr);
+    if (!place)
+        return false;
+    origin = draw::Point{double(place->dst_x), double(place->dst_y)};
+    std::free(place);
+    return true;
 }
 
 bool isConnected()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DrawTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,6 +19,9 @@ class Object;
 // (gui/NativeRunLoop.h); modal loops read the events too. GUI thread only.
 namespace x11 {
 
+struct MenuModel;
+struct MenuRequest;
+
 // Shows view in a child of the X window parent; false when there is no display, the parent is
 // no window of it, or the child cannot be made.
 bool attachView(objc::Object* view, std::uint32_t parent);
@@ -28,6 +33,14 @@ void detachView(objc::Object* view);
 void readEvents();
 // Displays every view and shows what changed in its window.
 void presentViews();
+
+// Runs model as a menu on the connection (MenuSession.h) until a choice or a dismissal and
+// answers the path to the chosen entry (empty: none). Meanwhile the views' windows get their
+// Expose and other non-input events, the run loop's timers fire and the views are shown. Empty
+// at once without a connection.
+std::vector<int> runMenu(const MenuModel& model, const MenuRequest& request);
+// The root coordinates of view's top left; false when it is not shown.
+bool screenOrigin(const objc::Object* view, draw::Point& origin);
 
 // For tests and tools: whether the connection is open, how many views are shown, a view's
 // window id (0 for none), and the connection's file descriptor for waiting (-1 when closed).

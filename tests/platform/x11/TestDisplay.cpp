@@ -7,9 +7,28 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace x11test {
+
+bool hasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 TestDisplay::TestDisplay()
 {
@@ -228,6 +247,63 @@ std::pair<int, int> TestDisplay::size(xcb_window_t window)
     const std::pair<int, int> out{geometry->width, geometry->height};
     std::free(geometry);
     return out;
+}
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t out = reply ? reply->atom : 0;
+    std::free(reply);
+    return out;
+}
+
+} // namespace
+
+std::vector<TestDisplay::Placed> TestDisplay::menuWindows()
+{
+    const xcb_atom_t type = atom(connection_, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t popUp = atom(connection_, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    const xcb_atom_t dropDown = atom(connection_, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU");
+    std::vector<Placed> out;
+    for (xcb_window_t window : children(root())) {
+        if (!isViewable(window))
+            continue;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, type, XCB_ATOM_ATOM, 0, 1), nullptr);
+        const bool menu = property && xcb_get_property_value_length(property) == 4 &&
+                          (*static_cast<const xcb_atom_t*>(xcb_get_property_value(property)) == popUp ||
+                           *static_cast<const xcb_atom_t*>(xcb_get_property_value(property)) == dropDown);
+        std::free(property);
+        if (!menu)
+            continue;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+        if (geometry)
+            out.push_back(Placed{window, geometry->x, geometry->y, geometry->width, geometry->height});
+        std::free(geometry);
+    }
+    return out;
+}
+
+bool TestDisplay::grabPointer(xcb_window_t window)
+{
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        connection_,
+        xcb_grab_pointer(connection_, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    return grabbed;
+}
+
+void TestDisplay::ungrabPointer()
+{
+    xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+    sync();
 }
 
 } // namespace x11test

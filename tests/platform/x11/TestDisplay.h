@@ -6,11 +6,28 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+// In a test's SetUp: without a display the test fails under CI (CI set) and is skipped elsewhere.
+#define X11TEST_REQUIRE_DISPLAY()                                                                      \
+    do {                                                                                               \
+        if (!x11test::hasDisplay()) {                                                                  \
+            if (std::getenv("CI"))                                                                     \
+                FAIL() << "no DISPLAY: run the x11 tests under xvfb-run";                              \
+            GTEST_SKIP() << "no DISPLAY";                                                              \
+        }                                                                                              \
+    } while (false)
+
 namespace x11test {
+
+// Whether DISPLAY names a display.
+bool hasDisplay();
+// Asks done every few milliseconds until it answers true (true) or limit has passed (false).
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 // A key to press: its key code and whether Shift must be held for its keysym.
 struct KeyStroke {
@@ -63,6 +80,20 @@ public:
     bool isViewable(xcb_window_t window);
     // Width and height of a window; (0, 0) when it does not exist.
     std::pair<int, int> size(xcb_window_t window);
+
+    // The viewable windows of a menu type (_NET_WM_WINDOW_TYPE pop-up or drop-down menu) among
+    // the root's children, bottom to top, with their place on the root.
+    struct Placed {
+        xcb_window_t window = 0;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Placed> menuWindows();
+    // An active pointer grab for window; false when the server refused it.
+    bool grabPointer(xcb_window_t window);
+    void ungrabPointer();
 
 private:
     void readEvents();

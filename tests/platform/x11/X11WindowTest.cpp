@@ -72,12 +72,6 @@ struct Stripes : CView {
     long shift = 0;
 };
 
-bool needDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
 class X11Window : public testing::Test {
 protected:
     // The host window lies at (100, 80) on the root; frames are made at its top left.
@@ -86,11 +80,7 @@ protected:
 
     void SetUp() override
     {
-        if (!needDisplay()) {
-            if (std::getenv("CI"))
-                FAIL() << "no DISPLAY: run the x11 tests under xvfb-run";
-            GTEST_SKIP() << "no DISPLAY";
-        }
+        X11TEST_REQUIRE_DISPLAY();
         ASSERT_TRUE(host.ok()) << "connection error " << host.error();
         hostWindow = host.createWindow(hostX, hostY, 320, 220);
         ASSERT_NE(hostWindow, 0u);
@@ -135,16 +125,13 @@ protected:
     }
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            host.sync();
-            pump();
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        return x11test::pollUntil(
+            [&] {
+                host.sync();
+                pump();
+                return done();
+            },
+            limit);
     }
     void pumpFor(std::chrono::milliseconds time)
     {

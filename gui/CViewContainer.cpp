@@ -457,7 +457,7 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const long& buttons
         const CMouseEventResult result = child->onMouseDown(local, buttons);
         // The child may have removed itself meanwhile (and be gone): only a child is kept as
         // the target of the next mouse events.
-        if (result == kMouseHandled && isChild(child))
+        if (result == kMouseHandled && CViewContainer::isChild(child))
             mouseDownView_ = child;
         return result;
     }
@@ -686,7 +686,7 @@ void CViewContainer::setViewSize(const CRect& rect, bool invalid)
     const long widthChange = rect.width() - old.width();
     const long heightChange = rect.height() - old.height();
     if (widthChange != 0 || heightChange != 0) {
-        const long count = getNbViews();
+        const long count = CViewContainer::getNbViews();
         const long widthShare = count > 0 ? widthChange / count : 0;
         const long heightShare = count > 0 ? heightChange / count : 0;
         long index = 0;

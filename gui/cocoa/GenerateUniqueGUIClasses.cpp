@@ -1,5 +1,6 @@
 #include "GenerateUniqueGUIClasses.h"
 
+#include "CocoaFileSelector.h"
 #include "CocoaMenu.h"
 #include "CocoaTextField.h"
 
@@ -28,6 +29,8 @@ GenerateUniqueGUIClasses::GenerateUniqueGUIClasses(ClassRegistry& registry) : re
     }
     if (textFieldClass_)
         addTextFieldMethods(textFieldClass_);
+    if (fileSelectorDelegateClass_)
+        addFileSelectorDelegateMethods(fileSelectorDelegateClass_);
 }
 
 GenerateUniqueGUIClasses::~GenerateUniqueGUIClasses()

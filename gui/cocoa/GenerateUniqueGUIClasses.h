@@ -25,7 +25,8 @@ namespace GUI {
 // appears only where a test makes a second set in the same registry.
 //
 // The view class gets its methods here (CocoaView.h); the menu class only the shared "dealloc";
-// the text-field and delegate classes get theirs with the menus, text fields and file selector.
+// the file-selector delegate class its own (CocoaFileSelector.h); the text-field class gets
+// its with the text fields.
 // A class whose superclass is missing from the registry is not made (its handle stays null).
 // Main thread only; instances must be gone before the set is destroyed.
 class GenerateUniqueGUIClasses {

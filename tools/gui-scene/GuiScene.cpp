@@ -12,7 +12,8 @@
 int main(int argc, char** argv)
 {
     namespace po = boost::program_options;
-    const scene::Scene* scenes[] = {&scene::tooltipScene, &scene::controlsScene, &scene::controlsSplashScene};
+    const scene::Scene* scenes[] = {&scene::tooltipScene, &scene::controlsScene, &scene::controlsSplashScene,
+                                     &scene::peripheryScene};
 
     std::string name;
     std::string out;

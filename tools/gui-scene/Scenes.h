@@ -23,5 +23,6 @@ struct Scene {
 extern const Scene tooltipScene;
 extern const Scene controlsScene;
 extern const Scene controlsSplashScene;
+extern const Scene peripheryScene;
 
 } // namespace scene

@@ -6,6 +6,7 @@
 
 #include "CBitmap.h"
 #include "CFontDesc.h"
+#include "CScrollView.h"
 #include "FramePng.h"
 
 #include "ImageFile.h"
@@ -158,5 +159,44 @@ TEST(FramePicture, PartialRedrawsEndWhereAFullPictureDoes)
     EXPECT_GT(countDifferences(*first, shown), 0);
     EXPECT_NE(first->pixel(40, 35), shown.pixel(40, 35)) << "the toggle";
     EXPECT_NE(first->pixel(140, 73), shown.pixel(140, 73)) << "the handle";
+    frame->forget();
+}
+
+TEST(FramePicture, ScrolledContentEndsWhereAFullPictureDoes)
+{
+    HostPlace place;
+    auto* frame = new CFrame(CRect(0, 0, 200, 160), &place.host, nullptr);
+    frame->setBackgroundColor(CColor{200, 200, 200, 255});
+    // Content of ten bands, 40 high each, under a window of 118 x 100 with both bars.
+    auto* scroll = new CScrollView(CRect(20, 20, 160, 140), CRect(0, 0, 300, 400), frame,
+                                   CScrollView::kVerticalScrollbar | CScrollView::kHorizontalScrollbar, 20);
+    scroll->setBackgroundColor(CColor{255, 255, 255, 255});
+    for (long i = 0; i < 10; ++i) {
+        auto* band = new CViewContainer(CRect(10 * i, 40 * i, 10 * i + 200, 40 * i + 40), frame);
+        band->setBackgroundColor(CColor{std::uint8_t(25 * i), std::uint8_t(250 - 20 * i), 90, 255});
+        band->addView(new Label(CRect(0, 0, 200, 40), "band"));
+        scroll->addView(band);
+    }
+    frame->addView(scroll);
+    platform::objc::Object* view = nativeViewOf(frame);
+    platform::headless::display(view);
+
+    struct Step {
+        long tag;
+        float value;
+    };
+    for (const Step& s : {Step{1, 0.3f}, Step{1, 0.35f}, Step{0, 0.5f}, Step{1, 0.1f}, Step{0, 0.45f}, Step{1, 1.0f}}) {
+        SCOPED_TRACE(testing::Message() << "bar " << s.tag << " at " << s.value);
+        CScrollbar* bar = s.tag == 1 ? scroll->getVerticalScrollbar() : scroll->getHorizontalScrollbar();
+        bar->setValue(s.value);
+        scroll->valueChanged(bar);
+        bar->invalid();
+        frame->idle();
+        platform::headless::display(view);
+        const auto picture = rdx::renderFrame(frame);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(countDifferences(*platform::headless::surface(view), *picture), 0);
+    }
+    EXPECT_EQ(scroll->getScrollOffset().v, 400 - 99) << "the window: 120 less the bar, less the frame line on top";
     frame->forget();
 }

@@ -155,10 +155,81 @@ def check_controls_splash(image, problems):
     problems.check(splash_shown(px), "no splash picture in the display area")
 
 
+# The periphery scene (tools/gui-scene/PeripheryScene.cpp): every place below follows from the
+# views' sizes by the toolkit's layout rules.
+SCROLL_VIEW = (20, 40, 180, 240)     # framed, vertical bar of 16
+SCROLL_CONTENT = 400                 # ten bands of 40
+BAR_VALUE = 0.5
+BROWSER = (200, 40, 390, 240)        # framed, header, both grid lines
+ROW_HEIGHT = 20                      # plus a grid line of 1
+SELECTED_ROW = 2
+SELECTED_BLUE = (150, 190, 250)
+TABS = (420, 40, 620, 240)           # top buttons 50 x 20
+TAB_WIDTH, TAB_HEIGHT = 50, 20
+TAB_COLOURS = [(240, 200, 80), (90, 200, 220), (220, 120, 200)]
+
+
+def band_colour(i):
+    return (20 * i, 200 - 10 * i, 120)
+
+
+def check_periphery(image, problems):
+    if not problems.check(image.size == (640, 260), "picture is %dx%d, not 640x260" % image.size):
+        return
+    px = image.load()
+    # Scroll view: the window is the view less the bar, inset by the 1-pixel frame line.
+    left, top, right, bottom = SCROLL_VIEW
+    width, height = right - left, bottom - top
+    window_top, window_height = top + 1, height - 2
+    offset = int(BAR_VALUE * (SCROLL_CONTENT - window_height))
+    band = offset // 40
+    at_top = px[left + 6, window_top]
+    problems.check(near(at_top, band_colour(band), 2),
+                   "band at the window's top is %s, not band %d %s" % (at_top[:3], band, band_colour(band)))
+    boundary = window_top + (band + 1) * 40 - offset
+    below = [y for y in range(boundary - 2, boundary + 3) if near(px[left + 6, y], band_colour(band + 1), 2)]
+    problems.check(bool(below) and abs(below[0] - boundary) <= 1,
+                   "band %d does not start at y %d (%s)" % (band + 1, boundary, below[:1]))
+    # The scroller: length = bar length x bar length / content, inside the bar inset by 2.
+    bar_left, area_top, area_length = right - 16, top + 2, height - 4
+    length = int(height * (height / SCROLL_CONTENT))
+    start = area_top + int((area_length - length) * BAR_VALUE)
+    blue = bounds(image, lambda p: near(p, (0, 0, 255), 2), (bar_left, top, right, bottom))
+    if problems.check(blue is not None, "no blue scroller in the bar"):
+        problems.check(abs(blue[1] - start) <= 1 and abs(blue[3] - (start + length)) <= 1,
+                       "scroller spans y %d .. %d, not %d .. %d" % (blue[1], blue[3], start, start + length))
+
+    # Browser: the header row (row height + line) above the rows, both inside the frame line.
+    left, top, right, bottom = BROWSER
+    header = ROW_HEIGHT + 1
+    rows_top = top + 1 + header
+    row_top = rows_top + SELECTED_ROW * (ROW_HEIGHT + 1)
+    selected = bounds(image, lambda p: near(p, SELECTED_BLUE, 2), (left, top, right, bottom))
+    if problems.check(selected is not None, "no selected row"):
+        problems.check(abs(selected[1] - row_top) <= 1 and abs(selected[3] - (row_top + ROW_HEIGHT)) <= 1,
+                       "selected row spans y %d .. %d, not %d .. %d" %
+                       (selected[1], selected[3], row_top, row_top + ROW_HEIGHT))
+    problems.check(dark(px[left + 1 + 60, rows_top + 5]), "no column line after column 0")
+    problems.check(dark(px[left + 5, rows_top + ROW_HEIGHT]), "no row line under row 0")
+    problems.check(near(px[left + 5, top + 3], (190, 190, 190), 2), "no grey header above the rows")
+
+    # Tabs: three buttons centred in the top strip, tab 1's on image and content shown.
+    left, top, right, bottom = TABS
+    first = left + (right - left - 3 * TAB_WIDTH) // 2
+    for i in range(3):
+        shown = strip_image(px, first + i * TAB_WIDTH + 3, top + 3)
+        expected = 1 if i == 1 else 0
+        problems.check(shown == expected, "tab %d's button shows image %s, not %d" % (i, shown, expected))
+    problems.check(strip_image(px, first - 3, top + 3) is None, "a button left of the centred strip")
+    content = px[left + 6, top + TAB_HEIGHT + 6]
+    problems.check(near(content, TAB_COLOURS[1], 2), "tab content is %s, not tab 1's" % (content[:3],))
+
+
 CHECKS = {
     "tooltip": check_tooltip,
     "controls": check_controls,
     "controls-splash": check_controls_splash,
+    "periphery": check_periphery,
 }
 
 

@@ -31,8 +31,12 @@ void CMemorySizeLabel::start(int periodMs)
     blinkPhase_ = true;
 }
 
-GUI::CMessageResult CMemorySizeLabel::notify(GUI::CBaseObject*, const char*)
+GUI::CMessageResult CMemorySizeLabel::notify(GUI::CBaseObject* sender, const char* message)
 {
+    // Only the timer's ticks: answering every message as handled would also answer the
+    // toolkit's "are you a view container?" with yes.
+    if (message != GUI::CGUITimer::kMsgTimer)
+        return GUI::CTextLabel::notify(sender, message);
     const std::string text = textOf(getText());
     if (text != lastText_) {
         lastText_ = text;

@@ -20,7 +20,8 @@ public:
 
     // Starts (or restarts) the blink timer with this period.
     void start(int periodMs);
-    // Each tick of the timer; the message is not examined. Answers kMessageNotified.
+    // Each tick of the timer (CGUITimer::kMsgTimer): answers kMessageNotified. Other messages go
+    // to the text label.
     GUI::CMessageResult notify(GUI::CBaseObject* sender, const char* message) override;
 
     static const GUI::CColor displayColour;

@@ -108,6 +108,12 @@ bool CommonEditor::open(void* parent)
 
     const GUI::CRect size(0, 0, skinWidth(kSkinBackground), skinHeight(kSkinBackground));
     frame = new GUI::CFrame(size, parent, this);
+    if (!frame->getNativeView()) {
+        // No window system to show it in (no X display, a parent that is no window): the host
+        // hears that the editor did not open; the plug-in plays on.
+        close();
+        return false;
+    }
     frame->setBackground(skin(kSkinBackground));
     tooltips_ = std::shared_ptr<GUI::CTooltipSupport>(new GUI::CTooltipSupport(frame, tooltipDelayMs),
                                                      [](GUI::CTooltipSupport* support) { support->forget(); });

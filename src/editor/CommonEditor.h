@@ -53,7 +53,8 @@ public:
     ~CommonEditor() override;
 
     // Builds the frame on the host's parent view, its tooltips and the drum view, and registers
-    // the editor as the engine's and the loader's listener. Needs an engine. True.
+    // the editor as the engine's and the loader's listener. Needs an engine. False, with nothing
+    // left open, when the frame gets no native view (no display); else true.
     bool open(void* parent) override;
     // Detaches the listeners, then releases the tooltips, the frame and the drum view. A second
     // close finds no frame and touches nothing more.

@@ -4,7 +4,42 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rtasshell {
+
+namespace {
+
+// The largest |x| of `frames` samples; a NaN sample never becomes the peak. The scan runs over
+// every output sample of every block, so SSE takes four samples at a time where the CPU has it
+// (every x86-64 does): max(x, m) keeps m when x is NaN, as the scalar select does.
+float peakOf(const float* samples, int frames) noexcept
+{
+    float peak = 0.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 m0 = _mm_setzero_ps();
+    __m128 m1 = _mm_setzero_ps();
+    for (; i + 8 <= frames; i += 8) {
+        m0 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), m0);
+        m1 = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 4), magnitude), m1);
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, _mm_max_ps(m0, m1));
+    for (float v : lanes)
+        peak = v > peak ? v : peak;
+#endif
+    for (; i < frames; ++i) {
+        const float x = std::fabs(samples[i]);
+        peak = x > peak ? x : peak;
+    }
+    return peak;
+}
+
+} // namespace
 
 bn::MidiEvent midiEventFromPacket(const std::uint8_t* packet, int frames) noexcept
 {
@@ -46,12 +81,7 @@ void OutputMeters::raise(const float* const* outputs, int count, int frames) noe
             continue;
         std::atomic<float>& stored = peaks_[static_cast<std::size_t>(c)];
         float peak = stored.load(std::memory_order_relaxed);
-        // The select form vectorises (a max instruction keeps the running peak when x is NaN).
-        for (int i = 0; i < frames; ++i) {
-            const float x = std::fabs(out[i]);
-            peak = x > peak ? x : peak;
-        }
-        stored.store(peak, std::memory_order_relaxed);
+        stored.store(std::max(peak, peakOf(out, frames)), std::memory_order_relaxed);
     }
 }
 

@@ -78,13 +78,7 @@ TEST(EditorLifecycle, AMissingSkinLeavesItsControlsBlankAndIsNamed)
 
 bool regionDiffers(const platform::draw::ImageSurface& a, const platform::draw::ImageSurface& b, const Rect& r)
 {
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const platform::draw::Pixel p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p.red != q.red || p.green != q.green || p.blue != q.blue || p.alpha != q.alpha)
-                return true;
-        }
-    return false;
+    return rdx::differingPixels(a, b, r.left, r.top, r.right, r.bottom) != 0;
 }
 
 TEST(EditorPicture, EveryControlShowsOverTheBackgroundAndFollowsItsValue)

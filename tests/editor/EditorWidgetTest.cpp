@@ -1,7 +1,9 @@
 // The editor's own widgets, worked with native events in the open editor.
 #include "EditorFixture.h"
 
+#include "CGUITimer.h"
 #include "CMemorySizeLabel.h"
+#include "ToolkitGlobals.h"
 #include "VstOpcodes.h"
 
 #include <gtest/gtest.h>
@@ -78,18 +80,20 @@ TEST(EditorWidgets, TheMemoryLabelBlinksRedForOneTickAfterAChange)
 {
     OpenEditor e;
     auto* memory = static_cast<CMemorySizeLabel*>(e.control(kMemoryLabel));
-    memory->notify(nullptr, nullptr);
+    // A label, not a container, to the toolkit's question.
+    EXPECT_NE(memory->notify(memory, GUI::kMsgCheckIfViewContainer), GUI::kMessageNotified);
+    memory->notify(nullptr, GUI::CGUITimer::kMsgTimer);
     EXPECT_EQ(memory->getFontColor(), CMemorySizeLabel::displayColour);
     memory->setText("12.5 MB");
-    memory->notify(nullptr, nullptr);
+    memory->notify(nullptr, GUI::CGUITimer::kMsgTimer);
     EXPECT_EQ(memory->getFontColor(), CMemorySizeLabel::blinkColour);
-    memory->notify(nullptr, nullptr);
+    memory->notify(nullptr, GUI::CGUITimer::kMsgTimer);
     EXPECT_EQ(memory->getFontColor(), CMemorySizeLabel::displayColour);
     // Changing on every tick: red and teal by turns.
     const char* texts[] = {"13 MB", "14 MB", "15 MB", "16 MB"};
     for (int k = 0; k < 4; ++k) {
         memory->setText(texts[k]);
-        memory->notify(nullptr, nullptr);
+        memory->notify(nullptr, GUI::CGUITimer::kMsgTimer);
         EXPECT_EQ(memory->getFontColor(), k % 2 == 0 ? CMemorySizeLabel::blinkColour : CMemorySizeLabel::displayColour)
             << k;
     }

@@ -144,6 +144,21 @@ TEST(RtasShellMeters, FullScaleReadsTheLargestValueAndAboveItClips)
     }
 }
 
+TEST(RtasShellMeters, EverySampleCountsAndANaNIsNoPeak)
+{
+    for (int frames : {1, 7, 8, 13, 29}) {
+        for (int at = 0; at < frames; ++at) {
+            SCOPED_TRACE(testing::Message() << at << " of " << frames);
+            rtasshell::OutputMeters meters;
+            Block out(1, frames, 0.125f);
+            out.data[0][static_cast<std::size_t>(at)] = -0.75f;
+            out.data[0][static_cast<std::size_t>((at + 1) % frames)] = std::numeric_limits<float>::quiet_NaN();
+            meters.raise(out.pointers.data(), 1, frames);
+            EXPECT_EQ(meters.peak(0), frames == 1 ? 0.0f : 0.75f); // one frame: the NaN replaced it
+        }
+    }
+}
+
 TEST(RtasShellMeters, ReadsWithoutARenderDecayByPointSeven)
 {
     rtasshell::OutputMeters meters;

@@ -20,17 +20,12 @@ using testfiles::shellQuoted;
 const std::string tool = RDX_EDITOR_SNAPSHOT;
 const std::string content = RDX_SNAPSHOT_CONTENT;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using testfiles::Outcome;
 
 Outcome snapshot(const std::string& arguments)
 {
-    Outcome r;
-    r.output = runCommand(shellQuoted(tool) + " --data " + shellQuoted(content) + " " + arguments + " 2>&1", r.status);
-    r.status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
-    return r;
+    return testfiles::runProgram("FONTCONFIG_FILE=" + shellQuoted(RDX_SNAPSHOT_FONTS) + " " + shellQuoted(tool) +
+                                 " --data " + shellQuoted(content) + " " + arguments);
 }
 
 // Sum of red, green and blue over a rectangle of the picture.
@@ -47,13 +42,7 @@ long brightness(const platform::draw::ImageSurface& image, const Rect& r)
 
 bool differs(const platform::draw::ImageSurface& a, const platform::draw::ImageSurface& b, const Rect& r)
 {
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const platform::draw::Pixel p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p.red != q.red || p.green != q.green || p.blue != q.blue)
-                return true;
-        }
-    return false;
+    return rdx::differingPixels(a, b, r.left, r.top, r.right, r.bottom) != 0;
 }
 
 TEST(EditorSnapshotTool, PicturesTheEditorStoppedAndPlaying)

@@ -136,4 +136,51 @@ void CControl::tellListener()
         listener_->valueChanged(this);
 }
 
+namespace {
+
+// value moved by steps increments and kept in range; true when the control shows a change.
+bool step(CControl& control, float& value, float steps, float increment)
+{
+    value += steps * increment;
+    control.bounceValue();
+    return control.isDirty();
+}
+
+} // namespace
+
+bool CControl::stepValueByWheel(float distance, long buttons)
+{
+    if (!getMouseEnabled())
+        return false;
+    if (step(*this, value_, (buttons & kModifierShift) ? distance * 0.1f : distance, wheelInc_) && listener_) {
+        beginEdit();
+        tellListener();
+        endEdit();
+    }
+    return true;
+}
+
+long CControl::stepValueByArrowKey(const VstKeyCode& key)
+{
+    float steps;
+    switch (key.virt) {
+    case 11:   // left
+    case 14:   // down
+        steps = -1.0f;
+        break;
+    case 12:   // up
+    case 13:   // right
+        steps = 1.0f;
+        break;
+    default:
+        return -1;
+    }
+    if (step(*this, value_, (key.modifier & 1) ? steps * 0.1f : steps, wheelInc_) && listener_) {
+        beginEdit();
+        tellListener();
+        endEdit();
+    }
+    return 1;
+}
+
 } // namespace GUI

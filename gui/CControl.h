@@ -71,6 +71,13 @@ protected:
     void drawBackground(CDrawContext* context, CRect rect, const CPoint& offset);
     // The listener's valueChanged, when there is a listener.
     void tellListener();
+    // The wheel and the arrow keys of controls that step their value by wheelInc, for their
+    // onWheel and onKeyDown: distance increments (a tenth with shift), false when the mouse is
+    // disabled; an arrow key (virtual keys 11 left, 12 up, 13 right, 14 down) one increment down
+    // for left and down, up for up and right (a tenth with shift), answering 1, any other key -1.
+    // The value stays in range; a change reaches the listener inside an edit bracket.
+    bool stepValueByWheel(float distance, long buttons);
+    long stepValueByArrowKey(const VstKeyCode& key);
 
     CControlListener* listener_;
     long tag_;

@@ -252,41 +252,12 @@ CMouseEventResult CKnob::onMouseUp(CPoint&, const long&)
 
 bool CKnob::onWheel(const CPoint&, const float& distance, const long& buttons)
 {
-    if (!getMouseEnabled())
-        return false;
-    value_ += ((buttons & kModifierShift) ? distance * 0.1f : distance) * wheelInc_;
-    bounceValue();
-    if (isDirty() && listener_) {
-        beginEdit();
-        tellListener();
-        endEdit();
-    }
-    return true;
+    return stepValueByWheel(distance, buttons);
 }
 
 long CKnob::onKeyDown(VstKeyCode& key)
 {
-    float step;
-    switch (key.virt) {
-    case 11:   // left
-    case 14:   // down
-        step = -1.0f;
-        break;
-    case 12:   // up
-    case 13:   // right
-        step = 1.0f;
-        break;
-    default:
-        return -1;
-    }
-    value_ += ((key.modifier & 1) ? step * 0.1f : step) * wheelInc_;
-    bounceValue();
-    if (isDirty() && listener_) {
-        beginEdit();
-        tellListener();
-        endEdit();
-    }
-    return 1;
+    return stepValueByArrowKey(key);
 }
 
 long convertPoint2Angle(CPoint& centre, CPoint& point)

@@ -54,7 +54,10 @@ public:
     // An open field is closed while the control still knows its frame.
     bool removed(CView* parent) override;
 
-    bool isTypeOf(const char* name) const override { return isClassName(name, "CTextEdit") || CParamDisplay::isTypeOf(name); }
+    bool isTypeOf(const char* name) const override
+    {
+        return isClassName(name, "CTextEdit") || CParamDisplay::isTypeOf(name);
+    }
     CView* newCopy() const override { return new CTextEdit(*this); }
     const char* getClassName() const override { return "CTextEdit"; }
 

@@ -137,8 +137,8 @@ bool sendTextCommand(Object* field, TextCommand command)
     field->retain();   // the delegate may close and release the field
     bool taken = false;
     if (objc::respondsToSelector(state->delegate, delegateSelector))
-        taken = objc::send<bool(Object*, Object*, const objc::Selector&)>(state->delegate, delegateSelector, field,
-                                                                          nullptr, objc::Selector(commandSelector(command)));
+        taken = objc::send<bool(Object*, Object*, const objc::Selector&)>(
+            state->delegate, delegateSelector, field, nullptr, objc::Selector(commandSelector(command)));
     if (!taken)
         if (TextFieldState* after = textFieldState(field))
             performCommand(field, *after, command);

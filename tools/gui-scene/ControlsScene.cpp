@@ -28,14 +28,6 @@ namespace {
 
 using namespace GUI;
 
-template <class V>
-void place(CFrame* frame, V* view, const char* caption)
-{
-    const CRect& r = view->getViewSize();
-    frame->addView(new Caption(CRect(r.left, r.top - 18, r.left + 90, r.top - 4), caption));
-    frame->addView(view);
-}
-
 // Drops the creator's reference on each bitmap once the controls hold theirs.
 struct Bitmaps {
     ~Bitmaps()
@@ -62,38 +54,39 @@ void buildControls(CFrame* frame)
     Bitmaps b;
 
     auto* off = new COnOffButton(CRect(20, 26, 60, 46), nullptr, 1, b.onOff);
-    place(frame, off, "off");
+    placeWithCaption(frame, off, "off");
     auto* on = new COnOffButton(CRect(80, 26, 120, 46), nullptr, 2, b.onOff);
     on->setValue(1.0f);
-    place(frame, on, "on");
+    placeWithCaption(frame, on, "on");
     auto* sw = new CVerticalSwitch(CRect(140, 26, 180, 46), nullptr, 3, 4, 20, 4, b.switch4, CPoint());
     sw->setValue(2.0f / 3.0f);
-    place(frame, sw, "switch 2/3");
+    placeWithCaption(frame, sw, "switch 2/3");
     auto* rocker = new CRockerSwitch(CRect(200, 26, 240, 46), nullptr, 4, b.rocker, CPoint());
     rocker->setValue(-1.0f);
-    place(frame, rocker, "rocker -1");
+    placeWithCaption(frame, rocker, "rocker -1");
     auto* half = new CKnob(CRect(260, 26, 310, 76), nullptr, 5, b.knobBack, nullptr, CPoint());
     half->setValue(0.5f);
-    place(frame, half, "knob 0.5");
+    placeWithCaption(frame, half, "knob 0.5");
     auto* zero = new CKnob(CRect(330, 26, 380, 76), nullptr, 6, b.knobBack, nullptr, CPoint());
-    place(frame, zero, "knob 0");
+    placeWithCaption(frame, zero, "knob 0");
     auto* anim = new CAnimKnob(CRect(400, 26, 450, 76), nullptr, 7, b.anim, CPoint());
     anim->setValue(0.5f);
-    place(frame, anim, "31 frames");
-    place(frame, new CKickButton(CRect(470, 26, 510, 46), nullptr, 8, b.kick, CPoint()), "kick held");
+    placeWithCaption(frame, anim, "31 frames");
+    placeWithCaption(frame, new CKickButton(CRect(470, 26, 510, 46), nullptr, 8, b.kick, CPoint()), "kick held");
 
     auto* meter = new CVuMeter(CRect(20, 114, 212, 126), b.ledsOn, b.ledsOff, 48, 1);
     meter->setDecreaseStepValue(0.01f);
     meter->setValue(0.52f);
-    place(frame, meter, "meter 0.52");
+    placeWithCaption(frame, meter, "meter 0.52");
     const long xs[] = {240, 258, 276, 294, 312};
     const long ys[] = {114, 114, 114, 114, 114};
-    place(frame, new CSpecialDigit(CRect(240, 114, 328, 138), nullptr, 9, 123, 5, xs, ys, 16, 24, b.digits),
+    placeWithCaption(frame, new CSpecialDigit(CRect(240, 114, 328, 138), nullptr, 9, 123, 5, xs, ys, 16, 24, b.digits),
           "digits 123");
     frame->addView(new LabelBox(CRect(360, 114, 440, 134), CColor{250, 250, 250, 255}, "About"));
     CRect area(200, 160, 520, 280);
     CPoint offset;
-    place(frame, new CSplashScreen(CRect(360, 114, 440, 134), nullptr, 20, b.splash, area, offset), "splash");
+    auto* splash = new CSplashScreen(CRect(360, 114, 440, 134), nullptr, 20, b.splash, area, offset);
+    placeWithCaption(frame, splash, "splash");
 }
 
 void actControls(SceneHost& host)

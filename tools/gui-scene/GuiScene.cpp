@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     namespace po = boost::program_options;
     const scene::Scene* scenes[] = {&scene::tooltipScene, &scene::controlsScene, &scene::controlsSplashScene,
-                                     &scene::peripheryScene};
+                                     &scene::peripheryScene, &scene::textMenusScene};
 
     std::string name;
     std::string out;

@@ -73,14 +73,6 @@ public:
     }
 };
 
-template <class V>
-void place(CFrame* frame, V* view, const char* caption)
-{
-    const CRect& r = view->getViewSize();
-    frame->addView(new Caption(CRect(r.left, r.top - 18, r.left + 180, r.top - 4), caption));
-    frame->addView(view);
-}
-
 void buildPeriphery(CFrame* frame)
 {
     frame->setBackgroundColor(CColor{230, 230, 230, 255});
@@ -91,7 +83,7 @@ void buildPeriphery(CFrame* frame)
     for (long i = 0; i < kBands; ++i)
         scroll->addView(new LabelBox(CRect(0, i * kBandHeight, 143, (i + 1) * kBandHeight), bandColour(i),
                                      "band " + std::to_string(i)));
-    place(frame, scroll, "scroll view, bar at 0.5");
+    placeWithCaption(frame, scroll, "scroll view, bar at 0.5", 180);
     scroll->getVerticalScrollbar()->setValue(0.5f);
     scroll->valueChanged(scroll->getVerticalScrollbar());
 
@@ -100,7 +92,7 @@ void buildPeriphery(CFrame* frame)
                                      CDataBrowser::kDrawHeader | CDataBrowser::kDrawRowLines |
                                          CDataBrowser::kDrawColumnLines);
     table->forget();   // the browser holds it
-    place(frame, browser, "data browser, row 2 selected");
+    placeWithCaption(frame, browser, "data browser, row 2 selected", 180);
     browser->setSelectedRow(2);
 
     CBitmap* buttons = stripBitmap(50, 20, 2);
@@ -115,7 +107,7 @@ void buildPeriphery(CFrame* frame)
                      ("Tab " + std::to_string(i)).c_str());
     tabs->alignTabs(CTabView::kAlignCenter);
     tabs->selectTab(1);
-    place(frame, tabs, "tab view, tab 1 shown");
+    placeWithCaption(frame, tabs, "tab view, tab 1 shown", 180);
 }
 
 void actPeriphery(SceneHost& host)

@@ -119,6 +119,29 @@ GUI::CBitmap* digitStrip(long width, long height)
     });
 }
 
+GUI::CBitmap* sliderHandle(long width, long height)
+{
+    return painted(width, height, [&](GraphicsContext& gc) {
+        fill(gc, 0, 0, double(width), double(height), {250 / 255.0, 170 / 255.0, 0, 1});
+        if (width >= height)
+            fill(gc, double(width / 2 - 1), 2, 2, double(height - 4), {0.2, 0.2, 0.2, 1});
+        else
+            fill(gc, 2, double(height / 2 - 1), double(width - 4), 2, {0.2, 0.2, 0.2, 1});
+    });
+}
+
+GUI::CBitmap* sliderTrack(long width, long height)
+{
+    return painted(width, height, [&](GraphicsContext& gc) {
+        const Color groove{70 / 255.0, 70 / 255.0, 70 / 255.0, 1};
+        fill(gc, 0, 0, double(width), double(height), groove);
+        if (width >= height)
+            fill(gc, 2, double(height / 2 - 1), double(width - 4), 2, {0.6, 0.6, 0.6, 1});
+        else
+            fill(gc, double(width / 2 - 1), 2, 2, double(height - 4), {0.6, 0.6, 0.6, 1});
+    });
+}
+
 GUI::CBitmap* splashPicture(long width, long height, const std::string& title)
 {
     return painted(width, height, [&](GraphicsContext& gc) {

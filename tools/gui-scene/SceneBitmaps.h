@@ -29,6 +29,10 @@ GUI::CBitmap* ledStrip(long width, long height, long ledCount, bool lit);
 // Ten digit images 0 .. 9 of width × height: digit d on the colour (20 × d, 50, 150), its glyph
 // in white on the lower part.
 GUI::CBitmap* digitStrip(long width, long height);
+// A slider handle of width × height in orange (250, 170, 0) with a dark grip line across its
+// middle, and the groove it travels: dark grey (70, 70, 70) with a lighter line along its middle.
+GUI::CBitmap* sliderHandle(long width, long height);
+GUI::CBitmap* sliderTrack(long width, long height);
 // A picture of width × height in (200, 60, 160) with a white title.
 GUI::CBitmap* splashPicture(long width, long height, const std::string& title);
 

@@ -1,11 +1,19 @@
 #include "SceneViews.h"
 
 #include "CDrawContext.h"
+#include "CFrame.h"
 #include "CFontDesc.h"
 
 namespace scene {
 
 using namespace GUI;
+
+void placeWithCaption(CFrame* frame, CView* view, const char* caption, long captionWidth)
+{
+    const CRect& r = view->getViewSize();
+    frame->addView(new Caption(CRect(r.left, r.top - 18, r.left + captionWidth, r.top - 4), caption));
+    frame->addView(view);
+}
 
 LabelBox::LabelBox(const CRect& size, CColor colour, std::string label)
     : CView(size), colour_(colour), label_(std::move(label))

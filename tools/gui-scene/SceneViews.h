@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace GUI {
+class CFrame;
+}
+
 namespace scene {
 
 // A flat box in one colour with a centred label in black, framed in dark grey.
@@ -17,6 +21,9 @@ private:
     GUI::CColor colour_;
     std::string label_;
 };
+
+// Adds view to frame with a caption above its top left, captionWidth pixels wide.
+void placeWithCaption(GUI::CFrame* frame, GUI::CView* view, const char* caption, long captionWidth = 90);
 
 // A caption in black on the frame's background, left aligned.
 class Caption : public GUI::CView {

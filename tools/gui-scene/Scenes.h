@@ -24,5 +24,6 @@ extern const Scene tooltipScene;
 extern const Scene controlsScene;
 extern const Scene controlsSplashScene;
 extern const Scene peripheryScene;
+extern const Scene textMenusScene;
 
 } // namespace scene

@@ -208,7 +208,8 @@ TEST_F(TextEditTest, TabMovesTheFocusOnInTheFrameThenToTheWindowsNextKeyView)
                           {second, TextCommand::insertTab, nullptr, {"next"}},
                           {first, TextCommand::insertBacktab, nullptr, {"previous"}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from->getTag() << (c.command == TextCommand::insertTab ? " Tab" : " Shift-Tab"));
+        SCOPED_TRACE(testing::Message() << c.from->getTag()
+                                        << (c.command == TextCommand::insertTab ? " Tab" : " Shift-Tab"));
         click(c.from);
         Object* field = fieldOf(c.from);
         ASSERT_NE(field, nullptr);

@@ -225,7 +225,69 @@ def check_periphery(image, problems):
     problems.check(near(content, TAB_COLOURS[1], 2), "tab content is %s, not tab 1's" % (content[:3],))
 
 
+# The text-menus scene (tools/gui-scene/TextMenusScene.cpp).
+PAPER = (250, 250, 250)
+EDGE = (60, 60, 140)
+HANDLE_ORANGE = (250, 170, 0)
+FRAMED_BOX = (20, 26, 110, 46)
+IN_EDGE_BOX = (130, 26, 220, 46)
+SHADOW_BOX = (240, 26, 330, 46)
+NO_TEXT_BOX = (350, 26, 440, 46)
+TEXT_BOXES = [("label", (460, 26, 530, 46)), ("text edit", (20, 84, 120, 104)), ("menu", (140, 84, 230, 104))]
+FILM_STRIPS = [("11-frame movie at 0.45", (250, 84), 5), ("movie button at 1", (350, 84), 1),
+               ("auto-animation on its third frame", (450, 84), 2)]
+# (name, slider box, horizontal, drawn fraction): the handle, 20 pixels long, travels the box's
+# length less its own; it starts at the box's start plus fraction × travel, truncated.
+SLIDERS = [("vertical slider at 0.25", (20, 140, 40, 260), False, 1 - 0.25),
+           ("horizontal slider at 0.75", (140, 140, 260, 160), True, 0.75)]
+
+
+def reddish(pixel):
+    return pixel[0] > 150 and pixel[1] < 110 and pixel[2] < 110
+
+
+def check_text_menus(image, problems):
+    px = image.load()
+    for name, (left, top), expected in FILM_STRIPS:
+        shown = strip_image(px, left + 4, top + 4)
+        problems.check(shown == expected, "%s shows image %s, not %d" % (name, shown, expected))
+
+    for name, box, horizontal, fraction in SLIDERS:
+        left, top, right, bottom = box
+        start = left if horizontal else top
+        expected = start + int(fraction * ((right - left if horizontal else bottom - top) - 20))
+        found = bounds(image, lambda p: near(p, HANDLE_ORANGE, 10), box)
+        if not problems.check(found is not None, "no handle on the %s" % name):
+            continue
+        first, last = (found[0], found[2]) if horizontal else (found[1], found[3])
+        problems.check(abs(first - expected) <= 1 and abs(last - (expected + 20)) <= 1,
+                       "%s: handle from %d to %d, not %d to %d" % (name, first, last, expected, expected + 20))
+
+    for name, box in [("framed display", FRAMED_BOX), ("3D display", IN_EDGE_BOX)] + TEXT_BOXES:
+        problems.check(bounds(image, dark, box) is not None, "no text in the %s" % name)
+    left, top, right, bottom = FRAMED_BOX
+    problems.check(near(px[left, (top + bottom) // 2], EDGE, 8), "the framed display has no frame line")
+    left, top, right, bottom = IN_EDGE_BOX
+    y = (top + bottom) // 2
+    problems.check(any(near(px[x, y], EDGE, 8) for x in (right - 2, right - 1)),
+                   "the 3D display has no dark right edge")
+    problems.check(not any(near(px[x, y], EDGE, 8) for x in (left, left + 1)),
+                   "the 3D display has a dark left edge, as a frame")
+
+    text = bounds(image, dark, SHADOW_BOX)
+    shadow = bounds(image, reddish, SHADOW_BOX)
+    if problems.check(text is not None and shadow is not None, "no text with a red shadow"):
+        problems.check(all(0 <= shadow[i] - text[i] <= 2 for i in range(4)),
+                       "shadow %s not one pixel right of and below the text %s" % (shadow, text))
+
+    left, top, right, bottom = NO_TEXT_BOX
+    problems.check(all(near(px[x, y], PAPER, 3) for x in range(left + 2, right - 2) for y in range(top + 2, bottom - 2)),
+                   "the no-text display shows something inside")
+    problems.check(near(px[left, (top + bottom) // 2], EDGE, 8), "the no-text display has no frame line")
+
+
 CHECKS = {
+    "text-menus": check_text_menus,
     "tooltip": check_tooltip,
     "controls": check_controls,
     "controls-splash": check_controls_splash,

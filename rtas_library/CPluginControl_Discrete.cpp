@@ -73,3 +73,8 @@ int32_t CPluginControl_Discrete::GetDiscrete() const
 {
     return ControlValueToIndex(value_, minimum_, maximum_);
 }
+
+int32_t CPluginControl_Discrete::ValueFromDiscrete(int32_t number) const
+{
+    return IndexToControlValue(number, minimum_, maximum_);
+}

@@ -21,6 +21,8 @@ public:
     bool IsAutomatable() override;
 
     int32_t GetDiscrete() const;
+    // The 32-bit value of a whole number of the range.
+    int32_t ValueFromDiscrete(int32_t number) const;
 
 protected:
     std::string name_;

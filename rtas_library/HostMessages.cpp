@@ -61,3 +61,10 @@ bool rtas::namesMayBeReserved() { return namesAllowed; }
 void rtas::setNamesMayBeReserved(bool allowed) { namesAllowed = allowed; }
 int32_t rtas::instanceNumber() { return instance; }
 void rtas::setInstanceNumber(int32_t number) { instance = number; }
+
+namespace {
+bool viewsAreOff = false;
+}
+
+bool rtas::viewsOff() { return viewsAreOff; }
+void rtas::setViewsOff(bool off) { viewsAreOff = off; }

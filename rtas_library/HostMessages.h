@@ -45,6 +45,9 @@ FicObject messageServer();
 void setMessageTask(FicObject task, FicObject server);
 // Whether process and control names may be reserved with the service (true by default).
 bool namesMayBeReserved();
+// Whether processes make no root view (false at load); a program without views sets it.
+bool viewsOff();
+void setViewsOff(bool off);
 void setNamesMayBeReserved(bool allowed);
 // The host's instance number, the last part of a process's message name.
 int32_t instanceNumber();

@@ -96,7 +96,10 @@ RTAS_SELECTOR_TABLE(RTAS_ROUTINE)
 #undef RTAS_ROUTINE
 
 int32_t Routine5(u32 typeID, i32 index, char* text) { return runRoutine(LockRule::LK, &CPGI::GetTypeName, typeID, index, text); }
-int32_t Routine6(i32 index, u32* typeID, u32* a, u32* b) { return runRoutine(LockRule::LK, &CPGI::GetTypeIDs, index, typeID, a, b); }
+int32_t Routine6(i32 index, u32* manufacturer, u32* plugIn, u32* typeID)
+{
+    return runRoutine(LockRule::LK, &CPGI::GetTypeIDs, index, manufacturer, plugIn, typeID);
+}
 int32_t Routine7(i32 sampleRate) { return runRoutine(LockRule::LK, &CPGI::SetSampleRate, sampleRate); }
 int32_t Routine12(i32 length, char* text) { return runRoutine(LockRule::LK, &CPGI::GetManufacturerName, length, text); }
 int32_t Routine14(PlugInHostCallback callback) { return runRoutine(LockRule::LK, &CPGI::StoreHostCallback, callback); }

@@ -12,6 +12,7 @@ struct OpaqueGrafPtr;
 struct SFicAutoTimeRampData;
 struct SFicPlugInChunk;
 struct SFicPlugInStemInfo;
+struct SFicPortConnection;
 struct SFicTDMAutoElem;
 struct SFileList;
 struct SASPRegion;

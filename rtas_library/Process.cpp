@@ -1,5 +1,8 @@
 #include "Process.h"
 
+#include "CPlugInView.h"
+#include "FourCharCode.h"
+
 #include "CPluginControl.h"
 #include "HostMessages.h"
 #include "LibHelpers.h"
@@ -486,6 +489,17 @@ int16_t read16(const uint8_t* payload, size_t available, size_t offset)
 
 int32_t CProcess::EffectInit()
 {
+    if (!rtas::viewsOff()) {
+        rootView_.reset(CreateCustomView());
+        if (rootView_ == nullptr)
+            throw CDAEError(DAEErr::NullOrZero);
+        try {
+            rootView_->AttachedToParent();
+        } catch (...) {
+            rootView_.reset();
+            throw;
+        }
+    }
     if (rtas::messageTask() == nullptr)
         return 0;
     ResourceFileScope resources;
@@ -507,6 +521,7 @@ int32_t CProcess::EffectInit()
 
 int32_t CProcess::FreeResources()
 {
+    rootView_.reset();
     if (rtas::messageTask() == nullptr)
         return 0;
     ResourceFileScope resources;
@@ -791,3 +806,131 @@ int32_t CProcess::GetAuxValue2(int32_t* value)
 int32_t CProcess::GetCodeName(int32_t, uint8_t*) { return DAEErr::Unsupported; }
 SFicTDMAutoElem* CProcess::HandleSelector73(int32_t) { return nullptr; }
 void* CProcess::HandleSelector74(int32_t) { return nullptr; }
+
+// ---- The root view ----
+
+CPlugInView* CProcess::CreateCustomView() { return rtas::viewsOff() ? nullptr : new CPlugInView; }
+
+int32_t CProcess::UpdateView(Rect* rect)
+{
+    if (rootView_ != nullptr)
+        rootView_->Update(rect);
+    return 0;
+}
+
+// Clicks and keys reach the root view only while it is on the host's port (SetView).
+int32_t CProcess::MouseDown(EventRecord* event)
+{
+    if (rootView_ != nullptr && rootView_->GetPort() != nullptr && event != nullptr)
+        rootView_->MouseDown(event);
+    return 0;
+}
+
+int32_t CProcess::KeyDown(EventRecord* event, uint8_t* handled)
+{
+    bool done = false;
+    if (rootView_ != nullptr && rootView_->GetPort() != nullptr && event != nullptr)
+        rootView_->KeyDown(event, &done);
+    if (handled != nullptr)
+        *handled = done ? 1 : 0;
+    return 0;
+}
+
+int32_t CProcess::GetViewRect(Rect* rect)
+{
+    if (rect != nullptr)
+        *rect = rootView_ != nullptr ? rootView_->GetRect() : Rect{0, 0, 0, 0};
+    return 0;
+}
+
+int32_t CProcess::ActivateView()
+{
+    if (rootView_ != nullptr)
+        rootView_->Activate();
+    return 0;
+}
+
+int32_t CProcess::DeactivateView()
+{
+    if (rootView_ != nullptr)
+        rootView_->Deactivate();
+    return 0;
+}
+
+int32_t CProcess::SetView(OpaqueGrafPtr* port)
+{
+    if (rootView_ != nullptr)
+        rootView_->SetPort(port);
+    return 0;
+}
+
+int32_t CProcess::MoveView(Point where)
+{
+    if (rootView_ != nullptr)
+        rootView_->MoveTo(where.h, where.v);
+    return 0;
+}
+
+int32_t CProcess::ChooseControl(Point where, int32_t* control)
+{
+    if (control == nullptr)
+        return 0;
+    *control = 0;
+    if (rtas::viewsOff() || rootView_ == nullptr)
+        return 0;
+    for (CPlugInView* view = rootView_->FindSubViewAt(where); view != nullptr; view = view->GetSuperView())
+        if (view->IsEnabled()) {
+            view->GetControlIndex(control);
+            break;
+        }
+    return 0;
+}
+
+int32_t CProcess::GetControlViewCode(int32_t control, uint32_t* code)
+{
+    uint32_t answer = FourCharCode("NONE");
+    int32_t result = 0;
+    if (IsValidControlIndex(control)) {
+        answer = GetControl(control)->GetID();
+    } else {
+        result = DAEErr::BadControlIndex;
+        if (!rtas::viewsOff() && rootView_ != nullptr)
+            for (CPlugInView* view = rootView_->GetFirstSubView(); view != nullptr; view = view->GetNextSibling()) {
+                int32_t index = 0;
+                view->GetControlIndex(&index);
+                if (view->IsBoundToProcess() && index == control) {
+                    answer = view->GetID();
+                    result = 0;
+                    break;
+                }
+            }
+    }
+    if (code != nullptr)
+        *code = answer;
+    return result;
+}
+
+CPlugInView* CProcess::ControlView(int32_t control)
+{
+    uint32_t code = 0;
+    if (rootView_ == nullptr || GetControlViewCode(control, &code) != 0)
+        return nullptr;
+    return rootView_->FindSubViewByID(code);
+}
+
+int32_t CProcess::GetControlViewState(int32_t control, int16_t* flag, int16_t* colour)
+{
+    RtasDefault::clear(flag);
+    RtasDefault::clear(colour);
+    if (CPlugInView* view = ControlView(control)) {
+        int16_t viewColour = 0;
+        int32_t value = 0;
+        unsigned char text[256] = {};
+        view->GetHighlightInfo(&viewColour, &value, text);
+        if (flag != nullptr)
+            *flag = int16_t(view->GetHighlight() ? 1 : 0);
+        if (colour != nullptr)
+            *colour = viewColour;
+    }
+    return 0;
+}

@@ -14,8 +14,10 @@
 #include "PlugInHostTypes.h"
 #include "SelectorTable.h"
 
+#include <memory>
 #include <vector>
 
+class CPlugInView;
 class CPluginControl;
 class CProcessType;
 
@@ -45,6 +47,29 @@ public:
     // the last release 'SETV'/'CTCH' 0. A bad index or a release without a touch does nothing.
     virtual int32_t TouchControl(int32_t control);
     virtual int32_t ReleaseControl(int32_t control);
+    // The root view: made by EffectInit unless views are off, deleted by FreeResources; owned.
+    CPlugInView* GetRootView() const { return rootView_.get(); }
+    // A new root view. The library's dialog view is not built yet: until it is, an empty view
+    // stands for it (a process with views of its own overrides this); null while views are off.
+    virtual CPlugInView* CreateCustomView();
+    // The root view's answers (nothing, or 0 and an empty rectangle, without one).
+    virtual int32_t UpdateView(Rect* rect);                                   // 0
+    virtual int32_t MouseDown(EventRecord* event);                            // 1
+    virtual int32_t KeyDown(EventRecord* event, uint8_t* handled);            // 2
+    virtual int32_t GetViewRect(Rect* rect);                                  // 4
+    virtual int32_t ActivateView();                                           // 8
+    virtual int32_t DeactivateView();                                         // 9
+    // Gives the root view the host's port. Binding the controls' views to the process needs the
+    // control views, which the library does not have yet: none is found to bind.
+    virtual int32_t SetView(OpaqueGrafPtr* port);                             // 47
+    virtual int32_t MoveView(Point where);                                    // 48
+    // The control index of the first enabled view under the point, or of its ancestors; 0.
+    virtual int32_t ChooseControl(Point where, int32_t* control);             // 87
+    // The control's view (by its view code): its highlight's low byte and colour; 0 and 0 without.
+    virtual int32_t GetControlViewState(int32_t control, int16_t* flag, int16_t* colour);  // 126
+    // The control's id for a valid index; a bad index asks the root view's children for a view
+    // bound to it; -7300 when none answers.
+    virtual int32_t GetControlViewCode(int32_t control, uint32_t* code);
     // The host's highlight request ('SETV'/'CHIL'); the control views answer it.
     virtual int32_t SetControlHighlight(int32_t control, int16_t flag, int16_t colour, int16_t value, const char* text);
     // A host message Idle does not know.
@@ -195,4 +220,6 @@ private:
     std::vector<int32_t> touchCounts_;
     std::vector<STaskValue> taskValues_;
     std::vector<CPluginControl*> controls_;  // owned
+    std::unique_ptr<CPlugInView> rootView_;
+    CPlugInView* ControlView(int32_t control);
 };

@@ -31,6 +31,12 @@ CProcessGroup::CProcessGroup() = default;
 CProcessGroup::~CProcessGroup() noexcept(false)
 {
     DeleteTypes();
+    if (openProcesses_ > 0) {
+        // Closed with processes still open: the bundle map they kept goes with them.
+        liveProcesses -= std::min(liveProcesses, openProcesses_);
+        openProcesses_ = 0;
+        RestoreResourceFile(savedResourceFile);
+    }
     DeleteDAEObjects();
     DeleteCriticalSection();
     CDAELibAccess::DestroyInstance();

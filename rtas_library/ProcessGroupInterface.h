@@ -50,7 +50,8 @@ public:
 
     // The group's own selectors.
     virtual int32_t GetTypeName(uint32_t typeID, int32_t index, char* text);          // 5
-    virtual int32_t GetTypeIDs(int32_t index, uint32_t* typeID, uint32_t* a, uint32_t* b) = 0;  // 6
+    // The manufacturer, plug-in and type ids of the type with that index.
+    virtual int32_t GetTypeIDs(int32_t index, uint32_t* manufacturer, uint32_t* plugIn, uint32_t* typeID) = 0;  // 6
     virtual int32_t SetSampleRate(int32_t sampleRate);                                 // 7
     virtual int32_t GetManufacturerName(int32_t length, char* text);                  // 12
     virtual int32_t SetHostCallback(PlugInHostCallback callback);                     // 14

@@ -296,6 +296,14 @@ int32_t CProcessType::DeleteProcess(int32_t index)
     return 0;
 }
 
+int16_t CProcessType::NextProcessIndex()
+{
+    int16_t index = 1;
+    for (CProcess* existing : processes_)
+        index = std::max<int16_t>(index, int16_t(existing->GetProcessIndex() + 1));
+    return index;
+}
+
 CProcess* CProcessType::GetProcessByIndex(int32_t index)
 {
     if (index < 1)
@@ -309,9 +317,7 @@ CProcess* CProcessType::GetProcessByIndex(int32_t index)
 int16_t CProcessType::AddProcess(CProcess* process)
 {
     ThrowIfNull(process);
-    int16_t index = 1;
-    for (CProcess* existing : processes_)
-        index = std::max<int16_t>(index, int16_t(existing->GetProcessIndex() + 1));
+    const int16_t index = NextProcessIndex();
     processes_.push_back(process);
     process->SetType(this);
     process->SetTypeIndex(typeIndex_);

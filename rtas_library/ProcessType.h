@@ -111,6 +111,8 @@ public:
 
 protected:
     void SetKind(int32_t kind) { kind_ = kind; }
+    // The index AddProcess gives: one above the highest in use.
+    virtual int16_t NextProcessIndex();
     int32_t GetTypeSampleRate() const { return sampleRate_; }
 
 private:

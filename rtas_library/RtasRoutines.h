@@ -13,7 +13,7 @@ RTAS_SELECTOR_TABLE(RTAS_SIGNATURE)
 #undef RTAS_SIGNATURE
 
 using Routine5 = int32_t (*)(u32 typeID, i32 index, char* text);
-using Routine6 = int32_t (*)(i32 index, u32* typeID, u32* a, u32* b);
+using Routine6 = int32_t (*)(i32 index, u32* manufacturer, u32* plugIn, u32* typeID);
 using Routine7 = int32_t (*)(i32 sampleRate);
 using Routine12 = int32_t (*)(i32 length, char* text);
 using Routine14 = int32_t (*)(PlugInHostCallback callback);

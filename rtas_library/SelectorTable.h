@@ -23,13 +23,13 @@ using i16 = int16_t;
 using u8 = uint8_t;
 
 #define RTAS_SELECTOR_TABLE(X) \
-    X(0, UpdateView, FWD, LK98, R0, 3, (u32, i32, Rect*)) \
-    X(1, MouseDown, FWD, LK, R0, 3, (u32, i32, EventRecord*)) \
-    X(2, KeyDown, FWD, LK, R0, 4, (u32, i32, EventRecord*, u8*)) \
+    X(0, UpdateView, FWDH, LK98, R0, 3, (u32, i32, Rect*)) \
+    X(1, MouseDown, FWDH, LK, R0, 3, (u32, i32, EventRecord*)) \
+    X(2, KeyDown, FWDH, LK, R0, 4, (u32, i32, EventRecord*, u8*)) \
     X(3, HandleIdleEvent, FWDH, LK, R0, 3, (u32, i32, EventRecord*)) \
-    X(4, GetViewRect, FWD, LK, R0, 3, (u32, i32, Rect*)) \
-    X(8, ActivateView, FWD, LK, R0, 2, (u32, i32)) \
-    X(9, DeactivateView, FWD, LK, R0, 2, (u32, i32)) \
+    X(4, GetViewRect, FWDH, LK, R0, 3, (u32, i32, Rect*)) \
+    X(8, ActivateView, FWDH, LK, R0, 2, (u32, i32)) \
+    X(9, DeactivateView, FWDH, LK, R0, 2, (u32, i32)) \
     X(10, GetNumInputs, TYPH, LK, ZE<1>, 3, (u32, i32, i16*)) \
     X(15, HandleSelector15, FWD, LK, R0, 3, (u32, i32, EventRecord*)) \
     X(17, GetNumOutputs, TYPH, LK, ZE<1>, 3, (u32, i32, i16*)) \
@@ -39,8 +39,8 @@ using u8 = uint8_t;
     X(27, IsInputConnected, FWDH, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
     X(28, IsOutputFree, FWDH, LK, ONE, 4, (u32, i32, i32, u8*)) \
     X(29, IsOutputConnected, FWDH, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
-    X(30, ConnectInput, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
-    X(31, ConnectOutput, FWD, LK, R0, 4, (u32, i32, i32, i32)) \
+    X(30, ConnectInput, FWD, LK, R0, 4, (u32, i32, i32, SFicPortConnection*)) \
+    X(31, ConnectOutput, FWD, LK, R0, 4, (u32, i32, i32, SFicPortConnection*)) \
     X(32, DisconnectInput, FWD, LK, R0, 3, (u32, i32, i32)) \
     X(33, DisconnectOutput, FWD, LK, R0, 3, (u32, i32, i32)) \
     X(39, SetBypass, FWD, LK, R0, 4, (u32, i32, i32, u8)) \
@@ -50,8 +50,8 @@ using u8 = uint8_t;
     X(44, GetControlName, FWDH, LK, ZE<1>, 4, (u32, i32, i32, char*)) \
     X(45, GetControlValue, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
     X(46, SetControlValue, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
-    X(47, SetView, FWD, LK98, R0, 3, (u32, i32, OpaqueGrafPtr*)) \
-    X(48, MoveView, FWD, LK, R0, 3, (u32, i32, Point)) \
+    X(47, SetView, FWDH, LK98, R0, 3, (u32, i32, OpaqueGrafPtr*)) \
+    X(48, MoveView, FWDH, LK, R0, 3, (u32, i32, Point)) \
     X(49, SetAutoTimeRampData, FWD, LK, R0, 4, (u32, i32, i32, SFicAutoTimeRampData*)) \
     X(50, HandleSelector50, FWD, LK, R0, 4, (u32, i32, i32, u8)) \
     X(51, IsBypassed, FWD, LK, ZE<1>, 4, (u32, i32, i32, u8*)) \
@@ -73,7 +73,7 @@ using u8 = uint8_t;
     X(82, GetControlReserved1, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
     X(85, GetProcessNameID, FWD, LK, ZE<1>, 3, (u32, i32, void**)) \
     X(86, GetControlNameID, FWD, LK, ZE<1>, 4, (u32, i32, i32, void**)) \
-    X(87, ChooseControl, FWD, LK, R0, 4, (u32, i32, Point, i32*)) \
+    X(87, ChooseControl, FWDH, LK, R0, 4, (u32, i32, Point, i32*)) \
     X(88, IsControlContinuous, FWDH, LK, ONE, 4, (u32, i32, i32, i32*)) \
     X(89, GetControlReserved2, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
     X(90, GetControlValueText, FWDH, LK, ZE<2>, 6, (u32, i32, i32, i32, char*, i32)) \
@@ -93,7 +93,7 @@ using u8 = uint8_t;
     X(110, GetChangeCount, FWDH, LK, R0, 3, (u32, i32, i32*)) \
     X(120, GetTableCount, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \
     X(121, GetTableElement, TYPH, LK, R0, 6, (u32, i32, u32, i16, i16, i16)) \
-    X(126, GetControlViewState, FWD, LK, ZZ, 5, (u32, i32, i32, i16*, i16*)) \
+    X(126, GetControlViewState, FWDH, LK, ZZ, 5, (u32, i32, i32, i16*, i16*)) \
     X(127, SetControlViewState, FWD, LK, R0, 5, (u32, i32, i32, i16, i16)) \
     X(128, CompareChunk, FWD, LK, E9007Z, 4, (u32, i32, SFicPlugInChunk*, u8*)) \
     X(129, HasTableKey, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \

@@ -5,29 +5,48 @@
 namespace bn {
 namespace dsp {
 
-float peakMagnitude(const double* samples, int frames) noexcept
+namespace {
+
+template <typename T>
+float peakOf(const T* samples, int frames) noexcept
 {
-    double peak = 0.0;
+    T peak = T(0);
     for (int i = 0; i < frames; ++i) {
-        const double m = std::fabs(samples[i]);
+        const T m = std::fabs(samples[i]);
         if (m > peak)
             peak = m;
     }
     return static_cast<float>(peak);
 }
 
-MeterPeaks measurePairs(const double* const* buffers, int pairCount, int frames) noexcept
+template <typename T>
+MeterPeaks peaksOf(const T* const* buffers, int pairCount, int frames) noexcept
 {
     MeterPeaks peaks;
     for (int k = 0; k < pairCount; ++k) {
-        const float left = peakMagnitude(buffers[2 * k], frames);
-        const float right = peakMagnitude(buffers[2 * k + 1], frames);
+        const float left = peakOf(buffers[2 * k], frames);
+        const float right = peakOf(buffers[2 * k + 1], frames);
         if (left > peaks.left)
             peaks.left = left;
         if (right > peaks.right)
             peaks.right = right;
     }
     return peaks;
+}
+
+} // namespace
+
+float peakMagnitude(const double* samples, int frames) noexcept { return peakOf(samples, frames); }
+float peakMagnitude(const float* samples, int frames) noexcept { return peakOf(samples, frames); }
+
+MeterPeaks measurePairs(const double* const* buffers, int pairCount, int frames) noexcept
+{
+    return peaksOf(buffers, pairCount, frames);
+}
+
+MeterPeaks measurePairs(const float* const* buffers, int pairCount, int frames) noexcept
+{
+    return peaksOf(buffers, pairCount, frames);
 }
 
 double meterValue(float peak) noexcept

@@ -17,40 +17,44 @@ double normalised(double value) noexcept
 }
 } // namespace
 
-double OutputLimiters::driveFor(double limit, double mode) noexcept
+template <typename T>
+double BasicOutputLimiters<T>::driveFor(double limit, double mode) noexcept
 {
     const double t = limit < 0.9999999999 ? 2.0 * (1.0 - limit) : 2e-10;
     return mode > 0.5 ? std::pow(10.0, 1.0 - t) : std::pow(10.0, t - 2.0);
 }
 
-double OutputLimiters::makeUpFor(double makeUp) noexcept
+template <typename T>
+double BasicOutputLimiters<T>::makeUpFor(double makeUp) noexcept
 {
     return std::pow(10.0, (makeUp * 0.5 + 0.5) * 2.0 - 1.0);
 }
 
-void OutputLimiters::applySettings(double limit, double makeUp) noexcept
+template <typename T>
+void BasicOutputLimiters<T>::applySettings(double limit, double makeUp) noexcept
 {
     limit = normalised(limit);
     makeUp = normalised(makeUp);
     if (std::fabs(limit - lastLimit_) > settingTolerance) {
         lastLimit_ = limit;
         for (auto& l : limiters_)
-            l.setDrive(driveFor(limit, l.mode()));
+            l.setDrive(static_cast<T>(driveFor(limit, static_cast<double>(l.mode()))));
     }
     if (std::fabs(makeUp - lastMakeUp_) > settingTolerance) {
         lastMakeUp_ = makeUp;
         const double factor = makeUpFor(makeUp);
         for (auto& l : limiters_)
-            l.setMakeUp(factor);
+            l.setMakeUp(static_cast<T>(factor));
     }
 }
 
-void OutputLimiters::run(double* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept
+template <typename T>
+void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept
 {
     if (!enabled)
         return;
     applySettings(limit, makeUp);
-    Limiter<double>::processPairs(limiters_, buffers, frames);
+    Limiter<T>::processPairs(limiters_, buffers, frames);
     // A sample that is not finite leaves the gain NaN, and a NaN gain never recovers: such a
     // pair starts again from the limiter's first state, and its block is silence.
     for (int k = 0; k < pairCount; ++k) {
@@ -58,11 +62,14 @@ void OutputLimiters::run(double* const* buffers, int frames, bool enabled, doubl
             continue;
         limiters_[k].resetGain();
         if (frames > 0) {
-            std::fill(buffers[2 * k], buffers[2 * k] + frames, 0.0);
-            std::fill(buffers[2 * k + 1], buffers[2 * k + 1] + frames, 0.0);
+            std::fill(buffers[2 * k], buffers[2 * k] + frames, T(0));
+            std::fill(buffers[2 * k + 1], buffers[2 * k + 1] + frames, T(0));
         }
     }
 }
+
+template class BasicOutputLimiters<double>;
+template class BasicOutputLimiters<float>;
 
 } // namespace dsp
 } // namespace bn

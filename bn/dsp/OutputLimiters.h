@@ -7,9 +7,11 @@
 namespace bn {
 namespace dsp {
 
-// The engine's eight output-pair limiters and the settings last applied to them.
-// Limiter k works on buffers 2k and 2k + 1. Audio thread only.
-class OutputLimiters {
+// The engine's eight output-pair limiters and the settings last applied to them, on samples
+// of type T (double for the VST 2 engine, float for the RTAS one; the settings are worked out
+// in double and rounded to T). Limiter k works on buffers 2k and 2k + 1. Audio thread only.
+template <typename T>
+class BasicOutputLimiters {
 public:
     static constexpr int pairCount = 8;
 
@@ -20,13 +22,13 @@ public:
     // states stay as they are; the remembered values are compared again once it is on.
     // A pair whose gain is not finite after the block (a sample that was not) starts again
     // from the first gain state, and its buffers are cleared for the block.
-    void run(double* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept;
+    void run(T* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept;
 
     // Recomputes drive or make-up only for a value that moved by more than 1e-8 since it
     // was last applied, so the powers of ten are not paid for every block.
     void applySettings(double limit, double makeUp) noexcept;
 
-    const Limiter<double>& limiter(int pair) const noexcept { return limiters_[pair]; }
+    const Limiter<T>& limiter(int pair) const noexcept { return limiters_[pair]; }
 
     // Drive for a normalised "Limiter" value: 10^(2v - 1) in mode 1, 10^(-2v) in mode 0
     // (with v just below 1 treated as 1).
@@ -35,11 +37,15 @@ public:
     static double makeUpFor(double makeUp) noexcept;
 
 private:
-    std::array<Limiter<double>, pairCount> limiters_{};
+    std::array<Limiter<T>, pairCount> limiters_{};
     // Start far from any real value so the first enabled block applies the parameters.
     double lastLimit_ = 1e-10;
     double lastMakeUp_ = 1e-10;
 };
+
+extern template class BasicOutputLimiters<double>;
+extern template class BasicOutputLimiters<float>;
+using OutputLimiters = BasicOutputLimiters<double>;
 
 } // namespace dsp
 } // namespace bn

@@ -20,8 +20,13 @@ FAKE_EXPORT void* FicNewServer() { return ProToolsFakeNewObject(); }
 FAKE_EXPORT void* FicNewObject(void*, void*) { return ProToolsFakeNewObject(); }
 FAKE_EXPORT int32_t FicDelete(void* object) { return ProToolsFakeDeleteObject(object); }
 FAKE_EXPORT void* FicFindStandardType(void*, int32_t) { return &standardType; }
-FAKE_GENERIC(FicCreatePlugInSpec)
-FAKE_GENERIC(FicPrepareForConnections)
+#define FAKE_RECORDED(name, entry) \
+    FAKE_EXPORT int32_t name(intptr_t a, intptr_t b, intptr_t c, intptr_t d) \
+    { \
+        return ProToolsFakeConnectionCall(entry, a, b, c, d); \
+    }
+FAKE_RECORDED(FicCreatePlugInSpec, kFakeCreatePlugInSpec)
+FAKE_RECORDED(FicPrepareForConnections, kFakePrepareForConnections)
 FAKE_EXPORT int32_t FicGestalt(uint32_t selector, intptr_t* answer) { return ProToolsFakeGestalt(selector, answer); }
 #ifndef RDX_FAKE_DAE_PARTIAL
 FAKE_EXPORT int32_t FicSDSReserveName(void* task, int32_t parent, const char* name, int32_t* id)
@@ -64,15 +69,21 @@ FAKE_EXPORT int32_t FicSDSGetTokenAndTaskVal(void* task, void** token, void** pr
 {
     return ProToolsFakeNextToken(task, token, process, index);
 }
-FAKE_GENERIC(FicDeactivateTalker)
-FAKE_GENERIC(FicReactivateTalker)
-FAKE_GENERIC(FicDeactivateListener)
-FAKE_GENERIC(FicReactivateListener)
+FAKE_RECORDED(FicDeactivateTalker, kFakeDeactivateTalker)
+FAKE_RECORDED(FicReactivateTalker, kFakeReactivateTalker)
+FAKE_RECORDED(FicDeactivateListener, kFakeDeactivateListener)
+FAKE_RECORDED(FicReactivateListener, kFakeReactivateListener)
 #ifndef RDX_FAKE_DAE_PARTIAL
-FAKE_GENERIC(FicPrepareForConnectionsStatus)
+FAKE_RECORDED(FicPrepareForConnectionsStatus, kFakePrepareForConnectionsStatus)
 #endif
-FAKE_EXPORT int32_t FicRegisterDirectMIDIClient(int32_t, void*, void*, void*) { return ProToolsFakeRegisterMIDIClient(); }
-FAKE_EXPORT int32_t FicUnRegisterDirectMIDIClient(void*) { return 0; }
+FAKE_EXPORT int32_t FicRegisterDirectMIDIClient(int32_t version, void* connection, void*, void*)
+{
+    return ProToolsFakeRegisterDirectMIDIClient(version, connection);
+}
+FAKE_EXPORT int32_t FicUnRegisterDirectMIDIClient(void* connection)
+{
+    return ProToolsFakeUnregisterDirectMIDIClient(connection);
+}
 #ifndef RDX_FAKE_DAE_PARTIAL
 FAKE_EXPORT int32_t FicIsAlive() { return ProToolsFakeIsAlive(); }
 #endif

@@ -1,5 +1,7 @@
 #include "ProToolsFake.h"
 
+#include "MidiHostTypes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -48,6 +50,21 @@ struct State {
     int32_t tokensDone = 0;
     std::vector<std::vector<uint8_t>> sent;
     int32_t dispatchResult = 0;
+    // The engine's connection entries.
+    std::vector<ProToolsFakeCall> calls;
+    std::map<int32_t, int32_t> entryResults;
+    std::map<int32_t, std::pair<int32_t, int32_t>> failures;  // entry: (calls to go, result)
+    // Direct MIDI.
+    int32_t midiHighest = 7;
+    uint8_t midiGives = 1;
+    int32_t midiNodeResult = 0;
+    SFicMIDIEventBlock eventTable[18]{};
+    double tempo = 120.0;
+    uint8_t playing = 0;
+    int64_t position = 0;
+    std::vector<ProToolsFakeMIDICall> midiCalls;
+    std::vector<int32_t> registrations;
+    int32_t unregistrations = 0;
 };
 
 // Guards the counts and the tables: the sections may be entered from any thread.
@@ -252,13 +269,6 @@ extern "C" int32_t ProToolsFakeGenericResult(void)
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     return state().genericResult;
-}
-
-extern "C" int32_t ProToolsFakeRegisterMIDIClient(void)
-{
-    std::lock_guard<std::mutex> lock(stateMutex);
-    ++state().counts.midiClientsRegistered;
-    return 0;
 }
 
 extern "C" int32_t ProToolsFakeIdle(void)
@@ -472,4 +482,233 @@ extern "C" int32_t ProToolsFakeDoneWithToken(void*, void* token)
             return 0;
         }
     return -1;
+}
+
+// ---- The engine's connection entries ----
+
+extern "C" int32_t ProToolsFakeConnectionCall(int32_t entry, intptr_t a, intptr_t b, intptr_t c, intptr_t d)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    State& s = state();
+    ProToolsFakeCall call{entry, {a, b, c, d}, 0};
+    if (entry == kFakeCreatePlugInSpec && d != 0)
+        std::memcpy(&call.identity, reinterpret_cast<const uint8_t*>(d) + 12, sizeof call.identity);
+    s.calls.push_back(call);
+    auto failure = s.failures.find(entry);
+    if (failure != s.failures.end() && --failure->second.first == 0) {
+        int32_t result = failure->second.second;
+        s.failures.erase(failure);
+        return result;
+    }
+    auto result = s.entryResults.find(entry);
+    return result != s.entryResults.end() ? result->second : 0;
+}
+
+extern "C" int32_t ProToolsFakeCallCount(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int32_t(state().calls.size());
+}
+
+extern "C" int32_t ProToolsFakeGetCall(int32_t index, ProToolsFakeCall* call)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    const State& s = state();
+    if (index < 0 || size_t(index) >= s.calls.size() || call == nullptr)
+        return -1;
+    *call = s.calls[size_t(index)];
+    return 0;
+}
+
+extern "C" void ProToolsFakeClearCalls(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().calls.clear();
+}
+
+extern "C" void ProToolsFakeSetEntryResult(int32_t entry, int32_t result)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().entryResults[entry] = result;
+}
+
+extern "C" void ProToolsFakeFailCall(int32_t entry, int32_t n, int32_t result)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().failures[entry] = {n, result};
+}
+
+// ---- Direct MIDI ----
+
+namespace {
+
+void recordMIDI(int32_t operation, int32_t slot, int32_t value, int32_t extra, const char* name)
+{
+    ProToolsFakeMIDICall call{operation, slot, value, extra, {}};
+    if (name != nullptr)
+        std::strncpy(call.name, name, sizeof call.name - 1);
+    state().midiCalls.push_back(call);
+}
+
+int32_t registerNode(SFicMIDIInterface*, int32_t slot, const char* name, int32_t mask, int32_t extra)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(0, slot, mask, extra, name);
+    return state().midiNodeResult;
+}
+
+int32_t registerKind1(SFicMIDIInterface*, int32_t mask)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(3, 0, mask, 0, nullptr);
+    return state().midiNodeResult;
+}
+
+int32_t detachNode(SFicMIDIInterface*, int32_t slot)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(6, slot, 0, 0, nullptr);
+    return 0;
+}
+
+int32_t setNodeName(SFicMIDIInterface*, int32_t slot, const char* name)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(9, slot, 0, 0, name);
+    return 0;
+}
+
+int32_t getTempo(SFicMIDIInterface*, double* tempo)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(10, 0, 0, 0, nullptr);
+    *tempo = state().tempo;
+    return 0;
+}
+
+int32_t getPlayState(SFicMIDIInterface*, uint8_t* playing)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(12, 0, 0, 0, nullptr);
+    *playing = state().playing;
+    return 0;
+}
+
+int32_t setNodeFlag(SFicMIDIInterface*, int32_t slot, uint8_t flag)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(14, slot, flag, 0, nullptr);
+    return 0;
+}
+
+int32_t getPosition(SFicMIDIInterface*, int64_t* position)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    recordMIDI(22, 0, 0, 0, nullptr);
+    *position = state().position;
+    return 0;
+}
+
+void* const* midiOperations()
+{
+    static void* table[kFicMIDIOperationCount] = {};
+    table[0] = reinterpret_cast<void*>(&registerNode);
+    table[3] = reinterpret_cast<void*>(&registerKind1);
+    table[6] = reinterpret_cast<void*>(&detachNode);
+    table[9] = reinterpret_cast<void*>(&setNodeName);
+    table[10] = reinterpret_cast<void*>(&getTempo);
+    table[12] = reinterpret_cast<void*>(&getPlayState);
+    table[14] = reinterpret_cast<void*>(&setNodeFlag);
+    table[22] = reinterpret_cast<void*>(&getPosition);
+    return table;
+}
+
+SFicMIDIInterface midiInterface;
+
+} // namespace
+
+extern "C" int32_t ProToolsFakeRegisterDirectMIDIClient(int32_t version, void* connection)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    State& s = state();
+    ++s.counts.midiClientsRegistered;
+    s.registrations.push_back(version);
+    if (version > s.midiHighest)
+        return -1;
+    if (s.midiGives != 0 && connection != nullptr) {
+        midiInterface.operations = midiOperations();
+        midiInterface.eventTable = s.eventTable;
+        static_cast<SFicMIDIConnection*>(connection)->interface = &midiInterface;
+    }
+    return 0;
+}
+
+extern "C" int32_t ProToolsFakeUnregisterDirectMIDIClient(void*)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    ++state().unregistrations;
+    return 0;
+}
+
+extern "C" void ProToolsFakeSetMIDIHost(int32_t highest, uint8_t gives)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().midiHighest = highest;
+    state().midiGives = gives;
+}
+
+extern "C" void ProToolsFakeSetMIDINodeResult(int32_t result)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().midiNodeResult = result;
+}
+
+extern "C" void ProToolsFakeSetMIDIEvents(int32_t entry, int32_t count, const void* events)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (entry >= 0 && entry < 18)
+        state().eventTable[entry] = SFicMIDIEventBlock{count, events};
+}
+
+extern "C" void ProToolsFakeSetTransport(double tempo, uint8_t playing, int64_t position)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    state().tempo = tempo;
+    state().playing = playing;
+    state().position = position;
+}
+
+extern "C" int32_t ProToolsFakeMIDICallCount(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int32_t(state().midiCalls.size());
+}
+
+extern "C" int32_t ProToolsFakeGetMIDICall(int32_t index, ProToolsFakeMIDICall* call)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    const State& s = state();
+    if (index < 0 || size_t(index) >= s.midiCalls.size() || call == nullptr)
+        return -1;
+    *call = s.midiCalls[size_t(index)];
+    return 0;
+}
+
+extern "C" int32_t ProToolsFakeMIDIRegistrationCount(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return int32_t(state().registrations.size());
+}
+
+extern "C" int32_t ProToolsFakeMIDIRegistrationVersion(int32_t index)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    const State& s = state();
+    return index >= 0 && size_t(index) < s.registrations.size() ? s.registrations[size_t(index)] : -1;
+}
+
+extern "C" int32_t ProToolsFakeMIDIUnregistrations(void)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return state().unregistrations;
 }

@@ -77,7 +77,59 @@ void ProToolsFakeClearSent(void);
 // What FicSDSDispatchToken answers (0 by default).
 void ProToolsFakeSetDispatchResult(int32_t result);
 
+// ---- The engine's connection entries ----
+// Entries recorded with their four arguments (for FicCreatePlugInSpec also the identity, the
+// fourth word of the specification its fourth argument points at).
+enum {
+    kFakeCreatePlugInSpec = 1,
+    kFakePrepareForConnections = 2,
+    kFakePrepareForConnectionsStatus = 3,
+    kFakeDeactivateTalker = 4,
+    kFakeReactivateTalker = 5,
+    kFakeDeactivateListener = 6,
+    kFakeReactivateListener = 7
+};
+typedef struct ProToolsFakeCall {
+    int32_t entry;
+    intptr_t arguments[4];
+    uint32_t identity;
+} ProToolsFakeCall;
+int32_t ProToolsFakeCallCount(void);
+int32_t ProToolsFakeGetCall(int32_t index, ProToolsFakeCall* call);
+void ProToolsFakeClearCalls(void);
+// Every call of the entry answers result (0 by default).
+void ProToolsFakeSetEntryResult(int32_t entry, int32_t result);
+// The n-th call of the entry from now on (1 the next) answers result, once.
+void ProToolsFakeFailCall(int32_t entry, int32_t n, int32_t result);
+
+// ---- Direct MIDI (MidiHostTypes.h) ----
+// Registrations at versions up to highest succeed (above it they answer -1); with gives set the
+// host hands the client its interface, else none. Default: 7 with the interface.
+void ProToolsFakeSetMIDIHost(int32_t highest, uint8_t gives);
+// What registering a node (operations 0 and 3) answers (0 by default).
+void ProToolsFakeSetMIDINodeResult(int32_t result);
+// The event block entry (1 + node slot, 17 the kind 1 node) hands out count events.
+void ProToolsFakeSetMIDIEvents(int32_t entry, int32_t count, const void* events);
+// What the transport operations answer: tempo (10), play state (12), position (22).
+void ProToolsFakeSetTransport(double tempo, uint8_t playing, int64_t position);
+typedef struct ProToolsFakeMIDICall {
+    int32_t operation;
+    int32_t slot;
+    int32_t value;     // mask (0, 3) or flag (14)
+    int32_t extra;     // extra word (0)
+    char name[128];    // name (0, 9)
+} ProToolsFakeMIDICall;
+int32_t ProToolsFakeMIDICallCount(void);
+int32_t ProToolsFakeGetMIDICall(int32_t index, ProToolsFakeMIDICall* call);
+// Registration attempts in order: the version asked for each.
+int32_t ProToolsFakeMIDIRegistrationCount(void);
+int32_t ProToolsFakeMIDIRegistrationVersion(int32_t index);
+int32_t ProToolsFakeMIDIUnregistrations(void);
+
 // ---- Used by the fake frameworks themselves ----
+int32_t ProToolsFakeConnectionCall(int32_t entry, intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+int32_t ProToolsFakeRegisterDirectMIDIClient(int32_t version, void* connection);
+int32_t ProToolsFakeUnregisterDirectMIDIClient(void* connection);
 int32_t ProToolsFakeReserveName(void* task, int32_t parent, const char* name, int32_t* id);
 int32_t ProToolsFakeFreeName(void* task, int32_t id);
 int32_t ProToolsFakeGetNameId(void* task, int32_t parent, const char* name, int32_t* id);
@@ -98,7 +150,6 @@ int32_t ProToolsFakeDeleteSection(void* section);
 int32_t ProToolsFakeEnterSection(void* section);
 int32_t ProToolsFakeLeaveSection(void* section);
 int32_t ProToolsFakeGenericResult(void);
-int32_t ProToolsFakeRegisterMIDIClient(void);
 int32_t ProToolsFakeIdle(void);
 void* ProToolsFakeDSPManager(void);
 

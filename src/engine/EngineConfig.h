@@ -1,5 +1,13 @@
 #pragma once
-// Capacities of the engine, fixed at construction so the render never allocates.
+// Capacities of the engine, fixed at construction so the render never allocates, and the
+// constants that tell its two forms apart.
+//
+// The engine is built twice from these sources. The VST 2 form (rdx::engine) mixes in double
+// precision into up to 16 host channels and numbers its parameters from 0. The RTAS form
+// (rdx::engine_rtas, compiled with RDX_ENGINE_RTAS) mixes in single precision, writes 18 host
+// channels (the main pair, then the 16 outputs) and numbers its parameters from 2, because
+// there a parameter's index is the host's control number and control 1 is the master bypass.
+// Nothing else differs; a program links one form only (the class names are the same).
 
 // Voices that may sound at once. Measured on the generated rhythms at 320 BPM: the densest
 // pattern (Libi, variation 20) has 216 notes in any 2.55 s plus keys still ringing, that is at
@@ -14,3 +22,22 @@ constexpr int maxBlockFrames = 8192;
 constexpr int defaultBufferFrames = maxBlockFrames;
 
 constexpr int outputChannelCount = 16; // 8 stereo pairs
+
+#if defined(RDX_ENGINE_RTAS)
+using MixSample = float;               // the mix buffers, the limiters and the host's buffers
+constexpr int firstParamIndex = 2;     // indices 0 and 1 hold no parameter
+constexpr int mainOutputChannels = 2;  // host channels 0 and 1 double the first output pair
+#else
+using MixSample = double;
+constexpr int firstParamIndex = 0;
+constexpr int mainOutputChannels = 0;
+#endif
+
+// Host channels process writes: the main pair (RTAS form), then the 16 outputs.
+constexpr int hostChannelCount = mainOutputChannels + outputChannelCount;
+
+// The internal mix buffer that host channel `channel` (0 .. hostChannelCount - 1) carries.
+constexpr int mixBufferOfHostChannel(int channel)
+{
+    return channel < mainOutputChannels ? channel : channel - mainOutputChannels;
+}

@@ -10,10 +10,15 @@ using bn::audio::AudioParamFloat;
 using bn::audio::AudioParamInt;
 using bn::audio::AudioParamSelect;
 
+namespace {
+constexpr int b = firstParamIndex;
+}
+
 const int g_mixerParams[kInstrumentCount][kStripParamCount] = {
-    {20, 21, 22, 23, 24, 25, 26}, {27, 28, 29, 30, 31, 32, 33}, {34, 35, 36, 37, 38, 39, 40},
-    {41, 42, 43, 44, 45, 46, 47}, {48, 49, 50, 51, 52, 53, 54}, {55, 56, 57, 58, 59, 60, 61},
-    {62, 63, 64, 65, 66, 67, 68}, {69, 70, 71, 72, 73, 74, 75},
+    {b + 20, b + 21, b + 22, b + 23, b + 24, b + 25, b + 26}, {b + 27, b + 28, b + 29, b + 30, b + 31, b + 32, b + 33},
+    {b + 34, b + 35, b + 36, b + 37, b + 38, b + 39, b + 40}, {b + 41, b + 42, b + 43, b + 44, b + 45, b + 46, b + 47},
+    {b + 48, b + 49, b + 50, b + 51, b + 52, b + 53, b + 54}, {b + 55, b + 56, b + 57, b + 58, b + 59, b + 60, b + 61},
+    {b + 62, b + 63, b + 64, b + 65, b + 66, b + 67, b + 68}, {b + 69, b + 70, b + 71, b + 72, b + 73, b + 74, b + 75},
 };
 
 const int g_instrumentNotes[kInstrumentCount] = {36, 38, 47, 42, 51, 49, 61, 56};

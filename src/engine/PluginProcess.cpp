@@ -82,7 +82,7 @@ PluginProcess::PluginProcess()
     // A cache line beyond the frame count between buffers: 16 buffers a power of two apart
     // would fight over the same cache sets in the frame-by-frame limiter.
     const std::size_t stride = static_cast<std::size_t>(maxBlockFrames) + 8;
-    bufferData_.assign(stride * outputChannelCount, 0.0);
+    bufferData_.assign(stride * outputChannelCount, MixSample(0));
     for (int c = 0; c < outputChannelCount; ++c)
         buffers_[c] = bufferData_.data() + stride * c;
     initVDrumsFilter(filters_[1]);
@@ -136,7 +136,10 @@ void PluginProcess::setPadValue(int index, float value) noexcept
 {
     if (index < 0 || index >= audioData_->getNumParams())
         return;
-    audioData_->getParam(index)->set(value);
+    bn::audio::AudioParam* param = audioData_->getParam(index);
+    if (!param)
+        return; // the RTAS form's empty entries 0 and 1
+    param->set(value);
     switch (index) {
     case kParamRhythm:
     case kParamSubRhythm:
@@ -323,7 +326,7 @@ void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
     }
 }
 
-void PluginProcess::mixBlock(double* const* buffers, int frames) noexcept
+void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
 {
     const MixerSettings mixer = readMixerSettings(*audioData_);
     voices_.mix(buffers, frames, mixer, normalRate_.load(std::memory_order_relaxed));
@@ -381,19 +384,19 @@ void PluginProcess::renderPiece(int frames, int offset, double hostTempo, bool h
     host.samplePosition = hostPosition + offset;
     sequencer_.autoPlay(frames, host, getSampleRate());
     playPadTriggers();
-    for (double* buffer : buffers_)
-        std::fill(buffer, buffer + frames, 0.0);
+    for (MixSample* buffer : buffers_)
+        std::fill(buffer, buffer + frames, MixSample(0));
     loader_->serveHandshake([this](int key) { noteOff(-1, key); });
     if (frames > 0)
         mixBlock(buffers_.data(), frames);
 }
 
-void PluginProcess::process(double** /*inputs*/, double** outputs, int frames, int /*firstOutput*/,
+void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int frames, int /*firstOutput*/,
                             int outputCount) noexcept
 {
     const ScopedDenormals denormals;
     const int total = std::max(frames, 0);
-    const int copyCount = outputs ? std::clamp(outputCount, 0, outputChannelCount) : 0;
+    const int copyCount = outputs ? std::clamp(outputCount, 0, hostChannelCount) : 0;
     const double hostTempo = getHostTempo();
     const bool hostPlaying = getHostPlaying();
     const double hostPosition = getHostSamplePosition();
@@ -404,7 +407,8 @@ void PluginProcess::process(double** /*inputs*/, double** outputs, int frames, i
         renderPiece(n, done, hostTempo, hostPlaying, hostPosition);
         for (int c = 0; c < copyCount; ++c)
             if (outputs[c])
-                std::memcpy(outputs[c] + done, buffers_[c], sizeof(double) * static_cast<std::size_t>(n));
+                std::memcpy(outputs[c] + done, buffers_[mixBufferOfHostChannel(c)],
+                            sizeof(MixSample) * static_cast<std::size_t>(n));
         done += n;
     } while (done < total);
 }

@@ -35,7 +35,7 @@
 #include <memory>
 #include <vector>
 
-class PluginProcess : public bn::audio::AudioProcess, private SequencerOutput {
+class PluginProcess : public bn::audio::BasicAudioProcess<MixSample>, private SequencerOutput {
 public:
     using Listener = biz::brennic::util::BNEventListener;
 
@@ -49,12 +49,14 @@ public:
     // Main thread, once the audio thread has stopped calling: stops and joins the loader thread.
     ~PluginProcess() override;
 
-    // Audio thread. Renders `frames` frames (0 or more) into outputs[0 .. n - 1] with
-    // n = min(outputCount, 16); the inputs and the first output are not used, and null output
+    // Audio thread. Renders `frames` frames (0 or more) into the host channels outputs[0 .. n - 1]
+    // with n = min(outputCount, hostChannelCount): in the VST 2 form the 16 mix buffers; in the
+    // RTAS form the first pair twice (channels 0 and 1, the main output), then the 16 buffers
+    // (channels 2 .. 17). The inputs and the first output are not used, and null output
     // pointers are skipped. A block longer than maxBlockFrames is rendered in pieces, each with
     // the clock moved on. A render of 0 frames runs the sequencer, the pads and the handshake
     // and writes nothing. Never allocates, waits or throws.
-    void process(double** inputs, double** outputs, int frames, int firstOutput, int outputCount) noexcept override;
+    void process(MixSample** inputs, MixSample** outputs, int frames, int firstOutput, int outputCount) noexcept override;
 
     // Main thread. Release rates follow the rate, and the loader converts samples to it (a new
     // rate reloads a kit already requested). The first call requests the first processed kit
@@ -65,7 +67,8 @@ public:
     // Any thread. Sets parameter `index` of the current preset to the normalised `value`.
     // "Rhythm" and "Sub Rhythm" update the play state and, while the sequencer is stopped,
     // switch the pattern before the next block plays; "Instrument" and "Natural / Processed"
-    // request the kit they name. An index outside 0..76 is ignored.
+    // request the kit they name. An index that holds no parameter (outside 0..76 in the VST 2
+    // form, outside 2..78 in the RTAS form) is ignored.
     void setPadValue(int index, float value) noexcept;
 
     // Audio thread (the plug-in shell, before each render); any thread may read them. A tempo
@@ -119,9 +122,9 @@ public:
     void setEventListener(Listener* listener) noexcept;
 
     // Audio thread. The mix of one piece of a block into 16 cleared buffers of at least
-    // `frames` doubles: voices, then the limiters while "Limiter On/Off" is on, then the
+    // `frames` samples: voices, then the limiters while "Limiter On/Off" is on, then the
     // level meters to the listener.
-    void mixBlock(double* const* buffers, int frames) noexcept;
+    void mixBlock(MixSample* const* buffers, int frames) noexcept;
 
     const std::shared_ptr<PluginAudioData>& getAudioData() const noexcept { return audioData_; }
     const std::shared_ptr<bn::DataLoad>& getDataLoad() const noexcept { return loader_; }
@@ -165,7 +168,7 @@ private:
     std::atomic<float> sampleRate_{0.0f};
     std::vector<bn::Rhythm> rhythms_;  // one per row of g_rhythmInfo; read-only after construction
     Sequencer sequencer_;
-    bn::dsp::OutputLimiters limiters_;
+    bn::dsp::BasicOutputLimiters<MixSample> limiters_;
     std::shared_ptr<bn::DataLoad> loader_;
     bn::Thread loaderThread_;
     const bn::KeyLookupTable* keys_ = nullptr;
@@ -178,8 +181,8 @@ private:
     std::atomic<double> hostTempo_{0.0};
     std::atomic<bool> hostPlaying_{false};
     std::atomic<double> hostPosition_{0.0};
-    std::vector<double> bufferData_;   // 16 buffers of maxBlockFrames, bufferStride apart
-    std::array<double*, outputChannelCount> buffers_{};
+    std::vector<MixSample> bufferData_; // 16 buffers of maxBlockFrames, bufferStride apart
+    std::array<MixSample*, outputChannelCount> buffers_{};
     std::array<bn::audio::MidiFilter, 2> filters_;
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

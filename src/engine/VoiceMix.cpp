@@ -48,8 +48,8 @@ __attribute__((always_inline)) inline void mixFramesGeneric(const SpanIo& io, st
 {
     const auto* __restrict inLeft = reinterpret_cast<const std::uint8_t*>(io.left);
     const auto* __restrict inRight = reinterpret_cast<const std::uint8_t*>(io.right);
-    double* __restrict outLeft = io.outLeft;
-    double* __restrict outRight = io.outRight;
+    MixSample* __restrict outLeft = io.outLeft;
+    MixSample* __restrict outRight = io.outRight;
     const float velocity = io.velocity;
     const float master = io.master;
     for (std::int64_t i = begin; i < frames; ++i) {
@@ -74,6 +74,12 @@ __attribute__((target("avx2"))) inline __m256 samplesAvx2(const std::uint8_t* p)
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
     const __m256i raw = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     return _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_shuffle_epi8(raw, lanes), 8));
+}
+
+// Eight frames' products added into a sum of either form's sample type.
+__attribute__((target("avx2"))) inline void addAvx2(float* out, __m256 x) noexcept
+{
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), x));
 }
 
 __attribute__((target("avx2"))) inline void addAvx2(double* out, __m256 x) noexcept

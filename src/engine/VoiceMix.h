@@ -4,7 +4,7 @@
 //
 // Each side of a frame adds, in single precision and in this order,
 //     (sample / 8388607) x velocity x (1 / 127) x master x level
-// to a double-precision sum. While a voice fades, the level is reduced by the release step
+// to a sum of the engine's MixSample type (double in the VST 2 form, float in the RTAS form). While a voice fades, the level is reduced by the release step
 // before each frame, and the voice ends at the first frame whose level is already 0 or below.
 //
 // Two ways compute it with the same result bit for bit. The plain one follows that text frame
@@ -12,6 +12,7 @@
 // once (the level chain of one voice is a serial subtraction; eight chains side by side keep
 // the core busy) and mixes with straight vector loops.
 
+#include "EngineConfig.h"
 #include "Int24.h"
 
 #include <cstddef>
@@ -28,8 +29,8 @@ struct SpanIo {
     const bn::Int24* left = nullptr;  // first left sample of the stretch
     const bn::Int24* right = nullptr; // the same frame's right sample
     std::int64_t readable = 0;        // samples from `left` (and from `right`) inside the data
-    double* outLeft = nullptr;        // block frame of the stretch's first frame
-    double* outRight = nullptr;
+    MixSample* outLeft = nullptr;     // block frame of the stretch's first frame
+    MixSample* outRight = nullptr;
     float velocity = 0.0f;
     float master = 0.0f;
 };

@@ -108,7 +108,7 @@ bool VoicePool::hasNote(int note) const noexcept
     return std::any_of(order_.begin(), order_.end(), [&](int slot) { return slots_[slot].note == note; });
 }
 
-void VoicePool::mix(double* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept
+void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept
 {
     spans_.clear();
     fading_.clear();
@@ -195,7 +195,7 @@ void VoicePool::endVoice(Voice& v) noexcept
     v.remaining = 0;
 }
 
-voicemix::SpanIo VoicePool::spanIo(const Span& s, double* const* buffers, std::int64_t offset) const noexcept
+voicemix::SpanIo VoicePool::spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept
 {
     const Voice& v = slots_[s.slot];
     voicemix::SpanIo io;
@@ -211,7 +211,7 @@ voicemix::SpanIo VoicePool::spanIo(const Span& s, double* const* buffers, std::i
     return io;
 }
 
-void VoicePool::mixSpansPlain(double* const* buffers) noexcept
+void VoicePool::mixSpansPlain(MixSample* const* buffers) noexcept
 {
     for (const Span& s : spans_) {
         Voice& v = slots_[s.slot];
@@ -241,7 +241,7 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     rampFirst_ = first;
 }
 
-void VoicePool::mixSpansFast(double* const* buffers, std::int64_t begin, std::int64_t end) noexcept
+void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
     std::size_t fadingIndex = 0;

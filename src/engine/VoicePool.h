@@ -77,10 +77,10 @@ public:
     bool hasNote(int note) const noexcept;
 
     // Audio thread. Adds every voice's next `frames` frames into buffers[2p] and [2p + 1]
-    // of its instrument's output pair p (16 buffers of at least `frames` doubles) and drops
+    // of its instrument's output pair p (16 buffers of at least `frames` samples) and drops
     // the voices that have ended. Voices that are not releasing (step below normalRate) take
     // their level from `mixer` again, so mixer changes reach them at the next block.
-    void mix(double* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+    void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept;
 
     int capacity() const noexcept { return static_cast<int>(slots_.size()); }
     int activeCount() const noexcept { return static_cast<int>(order_.size()); }
@@ -112,13 +112,13 @@ private:
     void planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept;
     void addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept;
     // Second pass, over block frames [begin, end).
-    void mixSpansFast(double* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
-    void mixSpansPlain(double* const* buffers) noexcept;
+    void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
+    void mixSpansPlain(MixSample* const* buffers) noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;
     // Where frames [offset, ...) of a stretch read and write.
-    voicemix::SpanIo spanIo(const Span& s, double* const* buffers, std::int64_t offset) const noexcept;
+    voicemix::SpanIo spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept;
     void endVoice(Voice& v) noexcept;
     template <typename Drop>
     void removeIf(Drop drop) noexcept;

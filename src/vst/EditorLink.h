@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's editor, chosen when the program is linked: the editor library defines these in
-// builds that draw (tests and tools on the headless back-end); NoEditor.cpp defines them for the
-// shipped object until it has a window of its own, so that it announces no editor. Linking
+// builds that draw (the shipped object on X11, tests and tools on the headless back-end);
+// NoEditor.cpp defines them for the engine's tests, whose plug-in announces no editor. Linking
 // neither fails the link.
 
 #include <cstdint>

@@ -114,9 +114,9 @@ TEST(RtasBinding, EntriesAnswerNarrowedToSixteenBits)
 {
     rtastest::HostEnvironment host;
     ASSERT_EQ(CDAELibAccess::CreateInstance(), 0);
-    ProToolsFakeSetGenericResult(0x12345);
+    ProToolsFakeSetEntryResult(kFakeDeactivateTalker, 0x12345);
     EXPECT_EQ(FicDeactivateTalker(0, 0, 0, 0), 0x2345);
-    ProToolsFakeSetGenericResult(-74565);
+    ProToolsFakeSetEntryResult(kFakeDeactivateTalker, -74565);
     EXPECT_EQ(FicDeactivateTalker(0, 0, 0, 0), int16_t(0xDCBB));
     ProToolsFakeSetIsAlive(0);
     EXPECT_EQ(FicIsAlive(), 0);

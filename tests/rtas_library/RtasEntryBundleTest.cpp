@@ -2,6 +2,7 @@
 
 #include "ProToolsFake.h"
 #include "RtasHost.h"
+#include "SFicPlugInChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(RtasEntryBundle, OpensAProcessAndCloses)
     EXPECT_EQ(index, 1);
     char name[32] = {};
     EXPECT_EQ(host.call<rtas::Routine5>(5, 0x3F3F3F3Fu, 31, name), 0);
-    EXPECT_STREQ(name, "RtasProbe");
+    EXPECT_EQ(std::string(name), "\x09RtasProbe");   // the effect group's length-prefixed name
     uint8_t text[32] = {};
     EXPECT_EQ(host.call<rtas::Routine108>(108, probeType, index, 2, text), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text), 12), "\x0Bstereo mode");
@@ -106,3 +107,64 @@ TEST(RtasEntryBundle, ProbePrintsEverySelector)
 }
 
 } // namespace
+
+TEST(RtasEffectBundle, ProcessesRenderAndTradeControlsThroughTheEntry)
+{
+    ProToolsFakeReset();
+    ProToolsFakeSetGestalt(0x73647368u, 0, -5551);   // 'sdsh': no message service, values apply
+    rdx::rtashost::Host host;
+    host.open(rdx::rtashost::probeBundlePath());
+    ASSERT_EQ(host.newPlugIn(), 0);
+    ASSERT_EQ(host.giveCallback(), 0);
+    const uint32_t probeType = 0x50726231;  // 'Prb1'
+    int32_t first = 0, second = 0;
+    ASSERT_EQ(host.call<rtas::Routine19>(19, probeType, &first), 0);
+    int ports[2] = {0, 0};
+    for (const rdx::rtashost::RegistryRecord& record : host.registryCalls())
+        if (record.kind == rdx::rtashost::RegistryRecord::Register && (record.value == 4 || record.value == 5))
+            ++ports[record.value - 4];
+    EXPECT_EQ(ports[0], 18);
+    EXPECT_EQ(ports[1], 18);
+    rdx::rtashost::PublishedPlugIn plugIn;
+    ASSERT_TRUE(host.lastPublished(&plugIn));
+    EXPECT_EQ(plugIn.inputs, 18);
+    EXPECT_EQ(plugIn.outputs, 18);
+
+    rdx::rtashost::RenderBlock block(18, 18, 32);
+    for (int32_t channel = 0; channel < 18; ++channel)
+        for (int32_t k = 0; k < 32; ++k)
+            block.input(channel)[k] = 0.25f * float(k);
+    block.run(plugIn);
+    for (int32_t channel = 0; channel < 18; ++channel) {
+        EXPECT_EQ(block.output(channel)[0], float(channel + 1)) << channel;
+        EXPECT_EQ(block.output(channel)[31], 0.25f * 31 + float(channel + 1)) << channel;
+    }
+
+    ASSERT_EQ(host.call<rtas::Routine19>(19, probeType, &second), 0);
+    ASSERT_EQ(host.call<rtas::Routine46>(46, probeType, first, 2, 1234567890), 0);
+    int32_t count = 0;
+    ASSERT_EQ(host.call<rtas::Routine62>(62, probeType, first, &count), 0);
+    EXPECT_EQ(count, 1);
+    uint32_t id = 0;
+    ASSERT_EQ(host.call<rtas::Routine63>(63, probeType, first, 1, &id), 0);
+    EXPECT_EQ(id, 0x656C636Bu);   // 'elck'
+    int32_t size = 0;
+    ASSERT_EQ(host.call<rtas::Routine65>(65, probeType, first, id, &size), 0);
+    std::vector<uint8_t> chunk(size_t(size), 0);
+    auto* record = reinterpret_cast<SFicPlugInChunk*>(chunk.data());
+    ASSERT_EQ(host.call<rtas::Routine66>(66, probeType, first, id, record), 0);
+    uint8_t equal = 9;
+    ASSERT_EQ(host.call<rtas::Routine128>(128, probeType, second, record, &equal), 0);
+    EXPECT_EQ(equal, 0);
+    ASSERT_EQ(host.call<rtas::Routine67>(67, probeType, second, id, record), 0);
+    ASSERT_EQ(host.call<rtas::Routine128>(128, probeType, second, record, &equal), 0);
+    EXPECT_EQ(equal, 1);
+    int32_t value = 0;
+    ASSERT_EQ(host.call<rtas::Routine45>(45, probeType, second, 2, &value), 0);
+    EXPECT_NEAR(value, 1234567890, 2);
+
+    EXPECT_EQ(host.call<rtas::Routine20>(20, probeType, first), 0);
+    EXPECT_EQ(host.call<rtas::Routine20>(20, probeType, second), 0);
+    EXPECT_EQ(host.liveStructures(), 0);
+    host.close();
+}

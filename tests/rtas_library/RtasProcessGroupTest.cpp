@@ -179,3 +179,16 @@ TEST(RtasGroupProcess, ForwardsToTheProcessByIndex)
 }
 
 } // namespace
+
+TEST(RtasGroupProcess, ClosingTheBundleWithAProcessOpenClosesItsMap)
+{
+    rtastest::HostEnvironment host;
+    {
+        Entered entered(new rtastest::TestGroup);
+        int32_t index = 0;
+        ASSERT_EQ(entered.group()->OpenProcess(testID, &index), 0);
+        ASSERT_EQ(MacCoreOpenMapCount(), 2);
+    }
+    EXPECT_EQ(MacCoreOpenMapCount(), 1);   // the host's own
+    EXPECT_EQ(CurResFile(), host.hostResourceFile());
+}

@@ -76,11 +76,11 @@ TestGroup::~TestGroup() noexcept(false)
         delete type;
 }
 
-int32_t TestGroup::GetTypeIDs(int32_t index, uint32_t* typeID, uint32_t* a, uint32_t* b)
+int32_t TestGroup::GetTypeIDs(int32_t index, uint32_t* manufacturer, uint32_t* plugIn, uint32_t* typeID)
 {
     *typeID = FindTypeByIndex(int16_t(index))->GetTypeID();
-    *a = 0;
-    *b = 0;
+    *manufacturer = 0;
+    *plugIn = 0;
     return 0;
 }
 

@@ -89,7 +89,7 @@ class TestGroup : public CProcessGroup {
 public:
     explicit TestGroup(std::vector<CProcessType*> types = {new TestType}) : pending_(std::move(types)) {}
     ~TestGroup() noexcept(false) override;
-    int32_t GetTypeIDs(int32_t index, uint32_t* typeID, uint32_t* a, uint32_t* b) override;
+    int32_t GetTypeIDs(int32_t index, uint32_t* manufacturer, uint32_t* plugIn, uint32_t* typeID) override;
     int32_t LockCount();
 
 protected:

@@ -1,6 +1,6 @@
 // Ardour's VST scanner on the built shared object, as a Linux desktop host scans it: run with no
-// display, it finds the unique id, 16 outputs, the instrument flag and whether an editor is
-// announced. The scanner comes from Debian's ardour package (found through dpkg -L).
+// display, it finds the unique id, 16 outputs, the instrument flag and the editor. The scanner
+// comes from Debian's ardour package (found through dpkg -L).
 #include "VstHost.h"
 
 #include "MainPath.h"
@@ -76,8 +76,8 @@ TEST(ArdourScan, FindsTheInstrumentWithoutADisplay)
     EXPECT_NE(record.find("id=\"828798768\""), std::string::npos) << record;
     EXPECT_NE(record.find("n_outputs=\"16\""), std::string::npos) << record;
     EXPECT_NE(record.find("is_instrument=\"1\""), std::string::npos) << record;
-    const std::string editor = (flags & effFlagsHasEditor) ? "has_editor=\"1\"" : "has_editor=\"0\"";
-    EXPECT_NE(record.find(editor), std::string::npos) << record;
+    EXPECT_NE(flags & effFlagsHasEditor, 0);
+    EXPECT_NE(record.find("has_editor=\"1\""), std::string::npos) << record;
 }
 
 } // namespace

@@ -52,4 +52,16 @@ std::unique_ptr<platform::draw::ImageSurface> readPicture(const std::string& pat
     return surface;
 }
 
+long differingPixels(const platform::draw::ImageSurface& a, const platform::draw::ImageSurface& b, int left, int top,
+                     int right, int bottom)
+{
+    long count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const platform::draw::Pixel p = a.pixel(x, y), q = b.pixel(x, y);
+            count += p.red != q.red || p.green != q.green || p.blue != q.blue;
+        }
+    return count;
+}
+
 } // namespace rdx

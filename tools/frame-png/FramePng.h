@@ -25,4 +25,10 @@ bool renderFrameToPng(GUI::CFrame* frame, const std::string& path);
 // A PNG (or JPEG) file's pixels, to compare with a picture; null when it cannot be read.
 std::unique_ptr<platform::draw::ImageSurface> readPicture(const std::string& path);
 
+// How many pixels of the rectangle (left, top inclusive; right, bottom exclusive) differ in red,
+// green or blue between two pictures (alpha is not compared: a window shows none). The
+// rectangle must lie inside both.
+long differingPixels(const platform::draw::ImageSurface& a, const platform::draw::ImageSurface& b, int left, int top,
+                     int right, int bottom);
+
 } // namespace rdx

@@ -15,6 +15,7 @@
 //     host.close();
 
 #include "BundleRegistry.h"
+#include "HostRenderRecords.h"
 #include "HostRequestBlocks.h"
 #include "RtasRoutines.h"
 
@@ -38,7 +39,48 @@ struct CallbackRecord {
 struct RegistryRecord {
     enum Kind { Register, Unregister, Send } kind;
     void* structure;
-    int32_t value;   // the kind, or the description's byte count
+    int32_t value;                // the kind, or the description's byte count
+    std::vector<int32_t> words;   // a description's words
+};
+
+// What the worker's and the data block's descriptions of a published plug-in tell the host.
+struct PublishedPlugIn {
+    RtasRenderCallback callback = nullptr;
+    void* customData = nullptr;
+    int32_t inputs = 0;    // the worker's input ports
+    int32_t outputs = 0;   // its output ports
+};
+
+// One block as the host hands it to the worker's callback: a buffer per channel (inputs, then
+// outputs), the connections to them, the fallback buffer and the context.
+class RenderBlock {
+public:
+    // Every sample starts at value.
+    RenderBlock(int32_t inputs, int32_t outputs, int32_t frames, float value = 0.0f);
+    // The record points into the buffers' storage, which a move keeps and a copy would not.
+    RenderBlock(const RenderBlock&) = delete;
+    RenderBlock(RenderBlock&&) = default;
+    float* input(int32_t channel) { return buffers_[size_t(channel)].data(); }
+    // Where the host reads output j after the block (the fallback buffer after a failure).
+    float* output(int32_t channel) const { return pointers_[size_t(inputs_ + channel)]; }
+    // By channel of the record (inputs, then outputs): the host's own buffer, and the buffer the
+    // connection points at now.
+    float* buffer(int32_t channel) { return buffers_[size_t(channel)].data(); }
+    float* connection(int32_t channel) const { return pointers_[size_t(channel)]; }
+    float* fallback() { return fallback_.data(); }
+    SFicRenderContext& context() { return context_; }
+    // Points every connection at its own buffer, then calls the callback with the data block.
+    void run(RtasRenderCallback callback, void* customData);
+    void run(const PublishedPlugIn& plugIn) { run(plugIn.callback, plugIn.customData); }
+
+private:
+    int32_t inputs_;
+    std::vector<std::vector<float>> buffers_;
+    std::vector<float*> pointers_;
+    std::vector<float**> locations_;
+    std::vector<float> fallback_;
+    SFicInstanceRecord instance_{};
+    SFicRenderContext context_{};
 };
 
 class Host {
@@ -75,6 +117,10 @@ public:
 
     const std::vector<CallbackRecord>& callbacks() const { return callbacks_; }
     const std::vector<RegistryRecord>& registryCalls() const { return registryCalls_; }
+    // The plug-in whose worker was described last; false when none was.
+    bool lastPublished(PublishedPlugIn* plugIn) const;
+    // Structures registered and not unregistered since the records were cleared.
+    int32_t liveStructures() const;
     void clearRecords();
     // A function the bundle exports (dlsym), or null.
     void* exported(const char* name) const;

@@ -1,35 +1,69 @@
 // rtas_host: loads an RTAS bundle as Pro Tools would, with the fake host frameworks.
 //   rtas_host --bundle PATH [--frameworks FOLDER] probe
+//   rtas_host --bundle PATH [--frameworks FOLDER] chunk FILE
 // probe: enters the bundle, prints NewMachOPlugIn's answer and each selector 0..176 with the
 // routine lookup's answer, then closes the bundle.
+// chunk: opens a process of the bundle's first type and writes its controls chunk ('elck', as
+// selectors 65 and 66 give it) to FILE.
 
 #include "RtasHost.h"
+#include "SFicPlugInChunk.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+
+bool writeControlsChunk(rdx::rtashost::Host& host, const std::string& path)
+{
+    constexpr uint32_t controlsChunk = 0x656C636B;  // 'elck'
+    uint32_t manufacturer = 0, plugIn = 0, type = 0;
+    int32_t index = 0, size = 0;
+    if (host.giveCallback() != 0 || host.call<rtas::Routine6>(6, 1, &manufacturer, &plugIn, &type) != 0 ||
+        host.call<rtas::Routine19>(19, type, &index) != 0 ||
+        host.call<rtas::Routine65>(65, type, index, controlsChunk, &size) != 0 || size < 60)
+        return false;
+    std::vector<uint8_t> chunk(size_t(size), 0);
+    if (host.call<rtas::Routine66>(66, type, index, controlsChunk, reinterpret_cast<SFicPlugInChunk*>(chunk.data())) != 0)
+        return false;
+    host.call<rtas::Routine20>(20, type, index);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
+    return std::fclose(file) == 0 && written;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     std::string bundle;
     std::string frameworks = rdx::rtashost::frameworksFolder();
     std::string command;
+    std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
             bundle = argv[++i];
         else if (std::strcmp(argv[i], "--frameworks") == 0 && i + 1 < argc)
             frameworks = argv[++i];
-        else
+        else if (command.empty())
             command = argv[i];
+        else
+            out = argv[i];
     }
-    if (bundle.empty() || command != "probe") {
-        std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] probe\n");
+    if (bundle.empty() || !(command == "probe" || (command == "chunk" && !out.empty()))) {
+        std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] probe | chunk FILE\n");
         return 2;
     }
     try {
         rdx::rtashost::Host host(frameworks);
         host.open(bundle);
         int16_t entered = host.newPlugIn();
+        if (command == "chunk")
+            return entered == 0 && writeControlsChunk(host, out) ? 0 : 1;
         std::printf("NewMachOPlugIn: %d\n", entered);
         for (uint32_t selector = 0; selector <= rtas::selectorCount; ++selector) {
             void* routine = nullptr;

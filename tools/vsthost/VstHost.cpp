@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #ifndef RDX_VST_PLUGIN_PATH
 #define RDX_VST_PLUGIN_PATH ""
@@ -285,6 +286,34 @@ int preRoll(HostedPlugin& plugin, const PreRoll& options)
             return blocks;
         if (options.pauseSeconds > 0.0)
             std::this_thread::sleep_for(pause);
+    }
+}
+
+RenderThread::RenderThread(HostedPlugin& plugin, bool paced, BeforeBlock beforeBlock)
+    : thread_([this, &plugin, paced, beforeBlock = std::move(beforeBlock)] { run(plugin, paced, beforeBlock); })
+{
+}
+
+RenderThread::~RenderThread()
+{
+    stop_.store(true, std::memory_order_release);
+    thread_.join();
+}
+
+void RenderThread::run(HostedPlugin& plugin, bool paced, const BeforeBlock& beforeBlock)
+{
+    const int frames = plugin.blockSize();
+    const auto period = std::chrono::duration<double>(frames / double(plugin.sampleRate()));
+    auto next = std::chrono::steady_clock::now();
+    for (long block = 0; !stop_.load(std::memory_order_acquire); ++block) {
+        if (beforeBlock)
+            beforeBlock(plugin, block);
+        plugin.process(frames);
+        blocks_.store(block + 1, std::memory_order_release);
+        if (paced) {
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            std::this_thread::sleep_until(next);
+        }
     }
 }
 

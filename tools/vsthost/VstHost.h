@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace rdx::vsthost {
@@ -178,5 +179,28 @@ struct PreRoll {
 
 // Renders silent blocks of the plug-in's block size, discarded; returns how many.
 int preRoll(HostedPlugin& plugin, const PreRoll& options = PreRoll());
+
+// A host's audio thread: renders blocks of the plug-in's block size on a thread of its own until
+// destroyed. Paced, one block per block's length of wall-clock time; else back to back.
+// beforeBlock, when given, runs on that thread before each block with the block's number
+// (automation, say). The plug-in must be resumed and outlive the thread.
+class RenderThread {
+public:
+    using BeforeBlock = std::function<void(HostedPlugin&, long block)>;
+    explicit RenderThread(HostedPlugin& plugin, bool paced = true, BeforeBlock beforeBlock = {});
+    ~RenderThread();
+    RenderThread(const RenderThread&) = delete;
+    RenderThread& operator=(const RenderThread&) = delete;
+
+    // Blocks rendered so far; any thread.
+    long blocks() const noexcept { return blocks_.load(std::memory_order_acquire); }
+
+private:
+    void run(HostedPlugin& plugin, bool paced, const BeforeBlock& beforeBlock);
+
+    std::atomic<bool> stop_{false};
+    std::atomic<long> blocks_{0};
+    std::thread thread_;
+};
 
 }  // namespace rdx::vsthost

@@ -98,34 +98,6 @@ Options parse(int argc, char** argv)
     return o;
 }
 
-// Renders blocks at the pace of real time until told to stop.
-class RenderThread {
-public:
-    explicit RenderThread(HostedPlugin& plugin) : thread_([this, &plugin] { run(plugin); }) {}
-    ~RenderThread()
-    {
-        stop_.store(true, std::memory_order_release);
-        thread_.join();
-    }
-    RenderThread(const RenderThread&) = delete;
-    RenderThread& operator=(const RenderThread&) = delete;
-
-private:
-    void run(HostedPlugin& plugin)
-    {
-        const auto period = std::chrono::duration<double>(blockFrames / double(sampleRate));
-        auto next = std::chrono::steady_clock::now();
-        while (!stop_.load(std::memory_order_acquire)) {
-            plugin.process(blockFrames);
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-            std::this_thread::sleep_until(next);
-        }
-    }
-
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 void printParameter(HostedPlugin& plugin, int index)
 {
     std::cout << "parameter " << index << " \"" << plugin.text(effGetParamName, index)

@@ -1,70 +1,61 @@
-// The test bundle's group: one type ('Prb1') whose processes have two inputs and two outputs.
-// It holds nothing of the plug-in; the RTAS tests and rtas_host drive it as Pro Tools would.
+// The test bundle's group: an effect group with one RTAS type ('Prb1', stereo in and out, eight
+// stereo stems announced as extra outputs) whose processes have a level control and a bypass and
+// write each output as its input plus the output's number. It holds nothing of the plug-in; the
+// RTAS tests and rtas_host drive it as Pro Tools would.
 
+#include "CPluginControl_Linear.h"
+#include "CPluginControl_OnOff.h"
+#include "EffectProcess.h"
+#include "EffectType.h"
 #include "FourCharCode.h"
 #include "PlugInEntry.h"
-#include "ProcessGroup.h"
 
-#include <cstring>
+#include <string>
 
 namespace {
 
-class ProbeProcess : public CProcess {
+class ProbeProcess : public CEffectProcessRTAS {
 public:
-    int32_t GetNumInputs(int16_t* count) override
+    void DefineControls() override
     {
-        *count = 2;
-        return 0;
+        AddControl(new CPluginControl_OnOff(FourCharCode("bypa"), "Master Bypass\nBypass", 0, true, nullptr, nullptr));
+        SetMasterBypassControlIndex(1);
+        AddControl(new CPluginControl_Linear(FourCharCode("levl"), "Level", 0.0, 100.0, 0.01, 50.0, true, 0, 0));
+        for (int pair = 0; pair < 8; ++pair) {
+            const std::string name = "Out " + std::to_string(2 * pair + 1) + "-" + std::to_string(2 * pair + 2);
+            AddAOSInfo(new CAOSInfo(1, 3 + 2 * pair, name.c_str()));
+        }
     }
-    int32_t GetNumOutputs(int16_t* count) override
+    int32_t Render(float** inputs, float** outputs, int32_t frames) override
     {
-        *count = 2;
+        const int32_t channels = 2 + GetStems().GetTotalChannels();
+        for (int32_t j = 0; j < channels; ++j)
+            for (int32_t k = 0; k < frames; ++k)
+                outputs[j][k] = inputs[j][k] + float(j + 1);
         return 0;
     }
 };
 
-class ProbeType : public CProcessType {
-public:
-    uint32_t GetTypeID() override { return FourCharCode("Prb1"); }
-    int32_t GetNumInputs(int32_t, int16_t* count) override
-    {
-        *count = 2;
-        return 0;
-    }
-    int32_t GetNumOutputs(int32_t, int16_t* count) override
-    {
-        *count = 2;
-        return 0;
-    }
-    int32_t CreateProcessInstance(int32_t* newIndex) override
-    {
-        ThrowIfNull(newIndex);
-        *newIndex = AddProcess(new ProbeProcess);
-        return 0;
-    }
-};
+CProcess* createProbeProcess() { return new ProbeProcess; }
 
-class ProbeGroup : public CProcessGroup {
+class ProbeGroup : public CEffectGroup {
 public:
-    int32_t GetTypeIDs(int32_t index, uint32_t* typeID, uint32_t* a, uint32_t* b) override
+    ProbeGroup()
     {
-        CProcessType* type = FindTypeByIndex(int16_t(index));
-        *typeID = type->GetTypeID();
-        *a = 0;
-        *b = 0;
-        return 0;
-    }
-    int32_t GetPlugInName(char* text, int32_t length) override
-    {
-        const char name[] = "RtasProbe";
-        size_t count = std::min<size_t>(sizeof name - 1, size_t(length < 0 ? 0 : length));
-        std::memcpy(text, name, count);
-        text[count] = 0;
-        return 0;
+        SetManufacturerNameAndID("Brennic Audio Test", FourCharCode("BNRT"));
+        SetPlugInName("RtasProbe\nProbe", 1);
     }
 
 protected:
-    void CreateTypes() override { AddProcessType(new ProbeType); }
+    void CreateEffectTypes() override
+    {
+        auto* type = new CEffectTypeRTAS(FourCharCode("Prb1"), FourCharCode("prb1"), 0);
+        type->SetTypeNames("RtasProbe Effect\nProbe");
+        type->SetStemFormats(1, 1, -1);
+        type->AddProperty(41);
+        type->SetProcessCreator(&createProbeProcess);
+        AddEffectType(type);
+    }
 };
 
 } // namespace

@@ -1,0 +1,431 @@
+#include "DSPProcess.h"
+
+#include "FourCharCode.h"
+#include "FrameworkStubs.h"
+
+#include <new>
+
+// ---- The engine's connection entries ----
+
+int16_t SFicConnectionsAPI::ReactivateTalker(SFicEngineSpec* spec, int32_t number)
+{
+    return FicReactivateTalker(intptr_t(spec), number, 0, 0);
+}
+
+int16_t SFicConnectionsAPI::DeactivateTalker(SFicEngineSpec* spec, int32_t number)
+{
+    return FicDeactivateTalker(intptr_t(spec), number, 0, 0);
+}
+
+int16_t SFicConnectionsAPI::ReactivateListener(SFicEngineSpec* spec, int32_t number)
+{
+    return FicReactivateListener(intptr_t(spec), number, 0, 0);
+}
+
+int16_t SFicConnectionsAPI::DeactivateListener(SFicEngineSpec* spec, int32_t number)
+{
+    return FicDeactivateListener(intptr_t(spec), number, 0, 0);
+}
+
+int16_t SFicConnectionsAPI::Gestalt(uint32_t selector, intptr_t* answer) { return FicGestalt(selector, answer); }
+
+int16_t SFicConnectionsAPI::PrepareForConnections(int32_t open) { return FicPrepareForConnections(0, open, 0, 0); }
+
+uint8_t SFicConnectionsAPI::PrepareForConnectionsStatus() { return FicPrepareForConnectionsStatus(0, 0, 0, 0); }
+
+int16_t SFicConnectionsAPI::CreatePlugInSpec(SFicEngineSpec* spec)
+{
+    return FicCreatePlugInSpec(spec->manufacturer, spec->product, spec->type, intptr_t(spec));
+}
+
+SPIFicConnectionsAPI& SPIFicConnectionsAPI::Instance()
+{
+    static SPIFicConnectionsAPI api;
+    return api;
+}
+
+// ---- Conversant information ----
+
+SConversantInfoFromCDSPProcess::SConversantInfoFromCDSPProcess(CDSPProcess& process) : process_(process)
+{
+    process.CreatePlugInSpec(&spec);
+    listeners = process.GetNumInputsChecked();
+    firstListener = process.GetFirstListener();
+    talkers = process.GetNumOutputsChecked();
+    firstTalker = process.GetFirstTalker();
+    int32_t extra = 0;
+    if (CProcessType* type = process.GetType())
+        type->GetProperty(5, &extra);
+    hasExtraListener = extra > 0;
+    extraListener = extra > 0 ? extra : 0;
+    api = &SPIFicConnectionsAPI::Instance();
+}
+
+uint8_t SConversantInfoFromCDSPProcess::Ask(int32_t value) { return process_.AnswerConversantQuestion(value); }
+
+// ---- CDSPProcess ----
+
+namespace {
+
+constexpr uint32_t precisionGestalt = FourCharCode("prec");
+constexpr uint32_t connectionsGestalt = FourCharCode("cmvc");
+
+int32_t codeOfCurrentException()
+{
+    try {
+        throw;
+    } catch (const CDAEError& error) {
+        return error.code;
+    } catch (...) {
+        return DAEErr::UnknownException;
+    }
+}
+
+} // namespace
+
+CDSPProcess::CDSPProcess() = default;
+
+CDSPProcess::~CDSPProcess() { SetDSP(nullptr, 0); }
+
+int32_t CDSPProcess::QueryInterface(const DOA::GUID& identifier, void** out)
+{
+    if (DOA::SameIdentifier(identifier, DOA::IID_IProcess2) || DOA::SameIdentifier(identifier, DOA::IID_IProcess))
+        return GetInterfaceWithReference(static_cast<IProcess2*>(this), out);
+    return CUnknown::QueryInterface(identifier, out);
+}
+
+int32_t CDSPProcess::ConnectProcess(const SFicConnectionRecord* record)
+{
+    return Guarded([&] { return Connect(record); });
+}
+
+int32_t CDSPProcess::AskTypeFirst(int32_t value)
+{
+    try {
+        return ownerType_ == nullptr ? 0 : ownerType_->AnswerProcessQuestion(1, value);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t CDSPProcess::AskTypeSecond(int32_t value)
+{
+    try {
+        return ownerType_ == nullptr ? 0 : ownerType_->AnswerProcessQuestion(2, value);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int16_t CDSPProcess::GetHostPrecision()
+{
+    intptr_t answer = 0;
+    if (FicGestalt(precisionGestalt, &answer) != 0 || answer == 0)
+        return 0;
+    return reinterpret_cast<int16_t (*)()>(answer)();
+}
+
+void CDSPProcess::SetDSP(void* dsp, int32_t slotValue)
+{
+    // No chip object exists in a native plug-in: the reference is only kept.
+    dsp_ = dsp;
+    dspSlotValue_ = slotValue;
+}
+
+uint32_t CDSPProcess::GetManufacturerCode()
+{
+    uint32_t manufacturer = 0, product = 0, type = 0;
+    if (CProcessType* owner = GetType(); owner != nullptr && owner->GetGroup() != nullptr)
+        owner->GetGroup()->GetTypeIDs(owner->GetTypeIndex(), &manufacturer, &product, &type);
+    return manufacturer;
+}
+
+uint32_t CDSPProcess::GetProductCode()
+{
+    uint32_t manufacturer = 0, product = 0, type = 0;
+    if (CProcessType* owner = GetType(); owner != nullptr && owner->GetGroup() != nullptr)
+        owner->GetGroup()->GetTypeIDs(owner->GetTypeIndex(), &manufacturer, &product, &type);
+    return product;
+}
+
+uint32_t CDSPProcess::GetTypeCode()
+{
+    CProcessType* owner = GetType();
+    return owner == nullptr ? 0 : owner->GetTypeID();
+}
+
+int16_t CDSPProcess::CreatePlugInSpec(SFicEngineSpec* spec)
+{
+    spec->manufacturer = GetManufacturerCode();
+    spec->product = GetProductCode();
+    spec->type = GetTypeCode();
+    if (spec->manufacturer == FourCharCode("Digi") && spec->product == FourCharCode("Mixr"))
+        spec->identity = 0x87654321;
+    int16_t result = SPIFicConnectionsAPI::Instance().CreatePlugInSpec(spec);
+    spec->identity = GetSpecIdentity();
+    return result;
+}
+
+namespace {
+
+// -7103 (the channel is not in the engine's layout) counts as done.
+bool failed(int16_t code) { return code != 0 && code != DAEErr::ChannelNotInLayout; }
+
+} // namespace
+
+int32_t CDSPProcess::SwitchTalkers(bool on)
+{
+    SConversantInfoFromCDSPProcess info(*this);
+    auto call = [&](bool state, int32_t number) {
+        return state ? info.api->ReactivateTalker(&info.spec, number) : info.api->DeactivateTalker(&info.spec, number);
+    };
+    for (int32_t k = 0; k < info.talkers; ++k) {
+        int16_t code = call(on, info.firstTalker + k);
+        if (failed(code)) {
+            for (int32_t back = k - 1; back >= 0; --back)
+                call(!on, info.firstTalker + back);
+            return code;
+        }
+    }
+    return 0;
+}
+
+int32_t CDSPProcess::SwitchListeners(bool on)
+{
+    SConversantInfoFromCDSPProcess info(*this);
+    std::vector<int32_t> numbers;
+    for (int32_t k = 0; k < info.listeners; ++k)
+        numbers.push_back(info.firstListener + k);
+    if (info.hasExtraListener)
+        numbers.push_back(info.extraListener);
+    auto call = [&](bool state, int32_t number) {
+        return state ? info.api->ReactivateListener(&info.spec, number)
+                     : info.api->DeactivateListener(&info.spec, number);
+    };
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        int16_t code = call(on, numbers[k]);
+        if (failed(code)) {
+            for (size_t back = k; back-- > 0;)
+                call(!on, numbers[back]);
+            return code;
+        }
+    }
+    return 0;
+}
+
+void CDSPProcess::SetConnections(int32_t inputSide, int32_t outputSide)
+{
+    inputSide_ = inputSide;
+    outputSide_ = outputSide;
+    RefreshConnections();
+}
+
+int32_t CDSPProcess::Unwind(bool movable, bool opened)
+{
+    const int32_t code = codeOfCurrentException();
+    if (movable) {
+        SwitchTalkers(true);
+        if (opened)
+            SPIFicConnectionsAPI::Instance().PrepareForConnections(0);
+    }
+    return code;
+}
+
+int32_t CDSPProcess::Connect(const SFicConnectionRecord* record)
+{
+    SFicConnectionsAPI& api = SPIFicConnectionsAPI::Instance();
+    bool movable = false;
+    bool opened = false;
+    try {
+        ThrowIfNull(record);
+        SetConnections(record->inputSide, record->outputSide);
+        intptr_t answer = 0;
+        movable = api.Gestalt(connectionsGestalt, &answer) == 0 && answer != 0;
+        if (movable && api.PrepareForConnectionsStatus() == 0) {
+            ThrowIfError(api.PrepareForConnections(1));
+            opened = true;
+        }
+        if (int32_t code = SwitchListeners(true)) {
+            SetConnections(0, 0);
+            throw CDAEError(code);
+        }
+        if (int32_t code = SwitchTalkers(true)) {
+            SwitchListeners(false);
+            SetConnections(0, 0);
+            throw CDAEError(code);
+        }
+        if (opened) {
+            opened = false;
+            ThrowIfError(api.PrepareForConnections(0));
+        }
+        connected_ = true;
+        return 0;
+    } catch (...) {
+        return Unwind(movable, opened);
+    }
+}
+
+int32_t CDSPProcess::Disconnect()
+{
+    SFicConnectionsAPI& api = SPIFicConnectionsAPI::Instance();
+    bool movable = false;
+    bool opened = false;
+    int16_t openResult = 0;
+    try {
+        intptr_t answer = 0;
+        movable = api.Gestalt(connectionsGestalt, &answer) == 0 && answer != 0;
+        if (movable && api.PrepareForConnectionsStatus() == 0) {
+            openResult = api.PrepareForConnections(1);
+            opened = openResult == 0;
+        }
+        if (int32_t code = SwitchTalkers(false))
+            throw CDAEError(code);
+        if (int32_t code = SwitchListeners(false))
+            throw CDAEError(code);
+        connected_ = false;
+        if (opened) {
+            opened = false;
+            ThrowIfError(api.PrepareForConnections(0));
+        }
+        SetConnections(0, 0);
+        return openResult;
+    } catch (...) {
+        return Unwind(movable, opened);
+    }
+}
+
+// ---- CDSPProcessGroup ----
+
+CDSPProcessGroup::CDSPProcessGroup() = default;
+
+CDSPProcessGroup::~CDSPProcessGroup() noexcept(false) { FreeLists(); }
+
+int32_t CDSPGroupComponent::QueryInterface(const DOA::GUID& identifier, void** out)
+{
+    if (DOA::SameIdentifier(identifier, DOA::IID_IProcessGroup))
+        return GetInterfaceWithReference(static_cast<IProcessGroup*>(this), out);
+    return CUnknown::QueryInterface(identifier, out);
+}
+
+int32_t CDSPGroupComponent::GetGroupPropertyList(int32_t* count, char** list)
+{
+    return group_.GetPropertyList(count, list);
+}
+
+int32_t CDSPGroupComponent::GetGroupPropertyValue(int16_t property, int32_t* count, int32_t room, uint32_t* values)
+{
+    return group_.GetGroupProperty(property, count, room, values);
+}
+
+void CDSPProcessGroup::FreeLists()
+{
+    for (DSPList*& list : lists_) {
+        delete list;
+        list = nullptr;
+    }
+}
+
+int32_t CDSPProcessGroup::Initialize()
+{
+    try {
+        for (DSPList*& list : lists_) {
+            list = new (std::nothrow) DSPList;
+            if (list == nullptr)
+                throw CDAEError(DAEErr::NullOrZero);
+        }
+        if (int16_t code = InitSADriver())
+            throw CDAEError(code);
+        int32_t result = CProcessGroup::Initialize();
+        for (int16_t index = 1; index <= GetNumTypes(); ++index)
+            if (auto* type = dynamic_cast<CDSPProcessType*>(FindTypeByIndex(index)))
+                type->SetDSPLists(lists_, this);
+        return result;
+    } catch (...) {
+        FreeLists();
+        throw;
+    }
+}
+
+// ---- CDSPProcessType ----
+
+CDSPProcessType::CDSPProcessType() = default;
+CDSPProcessType::~CDSPProcessType() = default;
+
+int32_t CDSPProcessType::QueryInterface(const DOA::GUID& identifier, void** out)
+{
+    if (DOA::SameIdentifier(identifier, DOA::IID_IProcessType2) || DOA::SameIdentifier(identifier, DOA::IID_IProcessType))
+        return GetInterfaceWithReference(static_cast<IProcessType2*>(this), out);
+    return CUnknown::QueryInterface(identifier, out);
+}
+
+namespace {
+
+template <class Call>
+int32_t atEntry(Call call) noexcept
+{
+    try {
+        return call();
+    } catch (...) {
+        return codeOfCurrentException();
+    }
+}
+
+} // namespace
+
+uint32_t CDSPProcessType::GetTypeIdentifier()
+{
+    try {
+        return GetTypeID();
+    } catch (...) {
+        return 0;
+    }
+}
+
+int32_t CDSPProcessType::CountProcesses(int16_t* count)
+{
+    return atEntry([&] {
+        ThrowIfNull(count);
+        *count = GetNumProcesses();
+        return 0;
+    });
+}
+
+int32_t CDSPProcessType::AddNewProcess(int32_t* number)
+{
+    return atEntry([&] { return CreateProcessInstance(number); });
+}
+
+int32_t CDSPProcessType::RemoveProcessByNumber(int32_t number)
+{
+    return atEntry([&] { return DeleteProcess(number); });
+}
+
+uint32_t CDSPProcessType::GetDSPCode() const { return FourCharCode("swDS"); }
+
+void CDSPProcessType::SetDSPLists(CDSPProcessGroup::DSPList* lists[3], CDSPProcessGroup* group)
+{
+    for (int k = 0; k < 3; ++k)
+        lists_[k] = lists[k];
+    dspGroup_ = group;
+}
+
+int32_t CDSPProcessType::CreateProcessInstance(int32_t* newIndex)
+{
+    ThrowIfNull(newIndex);
+    CProcess* process = CreateProcess();
+    if (process == nullptr)
+        return DAEErr::NullOrZero;
+    *newIndex = AddProcess(process);
+    if (auto* dspProcess = dynamic_cast<CDSPProcess*>(process))
+        dspProcess->SetOwnerType(this);
+    return 0;
+}
+
+int32_t CDSPProcessType::AnswerProcessQuestion(int32_t, int32_t) { return 0; }
+
+int16_t CDSPProcessType::NextProcessIndex()
+{
+    for (int16_t number = 1;; ++number)
+        if (GetProcessByIndex(number) == nullptr)
+            return number;
+}

@@ -1,0 +1,232 @@
+// editor-snapshot: the plug-in's editor as a PNG. The host library makes the plug-in through its
+// linked entry and opens the editor on a headless host view, as a host would on screen.
+//
+//   editor-snapshot --out FILE [--data DIR] [--bundle DIR] [--param I=V]... [--click X,Y]...
+//                   [--render SECONDS] [--drag variation|fill]
+//
+// --data    the data folder (default: the one the settings file names)
+// --bundle  the plug-in bundle whose Resources hold the skins (default: the built bundle)
+// --param   a host parameter change after opening, index I (0..76) to the normalised value V
+// --click   a left click at frame point X,Y after the parameter changes
+// --render  with the editor open, the kit loads and "Play" and "Internal Bpm" go on; a render
+//           thread then plays for SECONDS at the pace of real time while the editor idles every
+//           20 ms, and the picture is taken while it plays
+// --drag    a left press and a move on the variation's or the fill's drag label; prints the
+//           path of the file the drag hands out (none: exit 1)
+//
+// Without --render the kit loads before the editor opens (a host's pre-roll), as rdx-vsthost does.
+#include "AudioEffect.h"
+#include "BundleLink.h"
+#include "CFrame.h"
+#include "CommonEditor.h"
+#include "Desktop.h"
+#include "EventInjection.h"
+#include "FramePng.h"
+#include "HeadlessView.h"
+#include "HostView.h"
+#include "HostWindow.h"
+#include "MainPath.h"
+#include "VstHost.h"
+#include "VstOpcodes.h"
+#include "VstPluginMain.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr float sampleRate = 44100.0f;
+constexpr int blockFrames = 512;
+constexpr auto idlePeriod = std::chrono::milliseconds(20);
+constexpr int playIndex = 7;
+constexpr int internalBpmIndex = 5;
+
+struct Options {
+    std::string out;
+    std::string data;
+    std::string bundle = EDITOR_SNAPSHOT_BUNDLE;
+    std::vector<std::pair<int, float>> params;
+    std::vector<std::pair<long, long>> clicks;
+    double renderSeconds = 0;
+    std::string drag;  // "", "variation" or "fill"
+};
+
+[[noreturn]] void usage(const std::string& problem)
+{
+    std::fprintf(stderr, "editor-snapshot: %s\nusage: editor-snapshot --out FILE [--data DIR] [--bundle DIR] "
+                         "[--param I=V]... [--click X,Y]... [--render SECONDS] [--drag variation|fill]\n",
+                 problem.c_str());
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int k = 1; k < argc; ++k) {
+        const std::string a = argv[k];
+        if (k + 1 >= argc)
+            usage("missing value after " + a);
+        const std::string v = argv[++k];
+        char end = 0;
+        if (a == "--out") {
+            o.out = v;
+        } else if (a == "--data") {
+            o.data = v;
+        } else if (a == "--bundle") {
+            o.bundle = v;
+        } else if (a == "--param") {
+            int index = -1;
+            float value = 0;
+            if (std::sscanf(v.c_str(), "%d=%f%c", &index, &value, &end) != 2 || index < 0 || index > 76)
+                usage("--param takes INDEX=VALUE with an index of 0..76, not " + v);
+            o.params.emplace_back(index, value);
+        } else if (a == "--click") {
+            long x = 0, y = 0;
+            if (std::sscanf(v.c_str(), "%ld,%ld%c", &x, &y, &end) != 2)
+                usage("--click takes X,Y, not " + v);
+            o.clicks.emplace_back(x, y);
+        } else if (a == "--render") {
+            if (std::sscanf(v.c_str(), "%lf%c", &o.renderSeconds, &end) != 1 || !(o.renderSeconds > 0) ||
+                o.renderSeconds > 600)
+                usage("--render takes a number of seconds above 0 and up to 600, not " + v);
+        } else if (a == "--drag") {
+            if (v != "variation" && v != "fill")
+                usage("--drag takes variation or fill, not " + v);
+            o.drag = v;
+        } else {
+            usage("unknown option " + a);
+        }
+    }
+    if (o.out.empty())
+        usage("--out is required");
+    return o;
+}
+
+void post(void* view, platform::headless::EventType type, long x, long y)
+{
+    platform::headless::Event event;
+    event.type = type;
+    event.clickCount = 1;
+    event.locationInWindow = {double(x), double(y)};
+    platform::headless::postEvent(static_cast<platform::objc::Object*>(view), event);
+}
+
+void click(void* view, long x, long y)
+{
+    post(view, platform::headless::EventType::leftMouseDown, x, y);
+    post(view, platform::headless::EventType::leftMouseUp, x, y);
+}
+
+// A press on the label's centre and a move of a few points with the button held, as a user
+// starts a drag. The path the drag hands out; empty when none started.
+std::string dragOut(CommonEditor& editor, const std::string& which)
+{
+    using platform::headless::EventType;
+    GUI::CControl* label = editor.getControl(which == "fill" ? editorlayout::kFillLabel : editorlayout::kVariationLabel);
+    void* view = editor.getFrame()->getNativeView();
+    const GUI::CRect& r = label->getViewSize();
+    const long x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    platform::headless::clearFileDrags();
+    post(view, EventType::leftMouseDown, x, y);
+    post(view, EventType::leftMouseDragged, x + 6, y + 4);
+    post(view, EventType::leftMouseUp, x + 6, y + 4);
+    const auto& drags = platform::headless::fileDrags();
+    if (drags.empty() || !drags.front().pasteboard.fileNames() || drags.front().pasteboard.fileNames()->empty())
+        return std::string();
+    return drags.front().pasteboard.fileNames()->front();
+}
+
+// Idles the editor every 20 ms for the given time, as a host's GUI thread does, and displays
+// the view as a window system would.
+void idleFor(rdx::vsthost::HostedPlugin& plugin, CommonEditor& editor, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        plugin.dispatch(effEditIdle);
+        platform::headless::display(static_cast<platform::objc::Object*>(editor.getFrame()->getNativeView()));
+        std::this_thread::sleep_for(idlePeriod);
+    }
+}
+
+int run(const Options& options)
+{
+    if (!options.data.empty())
+        bn::overrideMainPath(options.data);
+    GUI::overrideBundleFolder(options.bundle);
+    rdx::vsthost::HostedPlugin plugin(&VSTPluginMain);
+    plugin.setSampleRate(sampleRate);
+    plugin.setBlockSize(blockFrames);
+    plugin.resume();
+    auto* editor = static_cast<CommonEditor*>(static_cast<AudioEffect*>(plugin.effect().object)->getEditor());
+    if (!editor) {
+        std::fprintf(stderr, "editor-snapshot: the plug-in has no editor\n");
+        return 1;
+    }
+    const bool render = options.renderSeconds > 0;
+    if (!render)
+        rdx::vsthost::preRoll(plugin);
+
+    // The host's view at the window's origin: frame points are window points.
+    platform::headless::HostWindow window{platform::headless::Point{0, 0}};
+    platform::headless::HostView host{window, platform::headless::Point{0, 0}};
+    if (plugin.dispatch(effEditOpen, 0, 0, &host) == 0) {
+        std::fprintf(stderr, "editor-snapshot: the editor did not open\n");
+        return 1;
+    }
+    std::unique_ptr<rdx::vsthost::RenderThread> renderer;
+    if (render) {
+        // The kit loads while the editor listens, so the memory label shows its total.
+        rdx::vsthost::preRoll(plugin);
+        plugin.setParameter(playIndex, 1.0f);
+        plugin.setParameter(internalBpmIndex, 1.0f);
+    }
+    for (const auto& [index, value] : options.params)
+        plugin.setParameter(index, value);
+    for (const auto& [x, y] : options.clicks)
+        click(editor->getFrame()->getNativeView(), x, y);
+    if (render) {
+        renderer = std::make_unique<rdx::vsthost::RenderThread>(plugin);
+        idleFor(plugin, *editor, options.renderSeconds);
+    }
+    plugin.dispatch(effEditIdle);
+    const bool written = rdx::renderFrameToPng(editor->getFrame(), options.out);
+    renderer.reset();
+
+    int status = 0;
+    if (!written) {
+        std::fprintf(stderr, "editor-snapshot: cannot write %s\n", options.out.c_str());
+        status = 1;
+    }
+    if (!options.drag.empty()) {
+        const std::string path = dragOut(*editor, options.drag);
+        if (path.empty()) {
+            std::fprintf(stderr, "editor-snapshot: the %s label started no drag (is its file readable?)\n",
+                         options.drag.c_str());
+            status = 1;
+        } else {
+            std::printf("%s\n", path.c_str());
+        }
+    }
+    plugin.dispatch(effEditClose);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+    try {
+        return run(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "editor-snapshot: %s\n", e.what());
+        return 1;
+    }
+}

@@ -2,8 +2,11 @@
 
 #include "CDrawContext.h"
 #include "CFrame.h"
+#include "CTextEdit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 namespace GUI {
 
@@ -24,6 +27,18 @@ void fillExactly(CDrawContext* context, const CRect& r, CColor color)
 }
 
 constexpr long kGripWidth = 5;
+// Where a cell's text edit keeps its cell: 64-bit row and column.
+constexpr CViewAttributeID kRowAttribute = makeAttributeID('r', 'o', 'w', ' ');
+constexpr CViewAttributeID kColumnAttribute = makeAttributeID('c', 'o', 'l', ' ');
+
+std::int64_t cellAttribute(const CView* view, CViewAttributeID id)
+{
+    std::int64_t value = -1;
+    long size = 0;
+    if (!view->getAttribute(id, sizeof value, &value, size) || size != sizeof value)
+        return -1;
+    return value;
+}
 constexpr unsigned char kKeyUp = 12;
 constexpr unsigned char kKeyDown = 14;
 
@@ -427,13 +442,34 @@ void CDataBrowser::setSelectedRow(long row, bool)
     dataSource_->selectionChanged(this);
 }
 
-void CDataBrowser::beginTextEdit(long, long, const char*)
+void CDataBrowser::beginTextEdit(long row, long column, const char* text)
 {
+    makeRectVisible(getCellBounds(row, column));
+    auto* edit = new CTextEdit(getCellBounds(row, column), nullptr, -1, text, nullptr, 0);
+    dataSource_->setupTextEdit(row, column, edit, this);
+    addView(edit);
+    edit->takeFocus();
+    if (CFrame* frame = getFrame())
+        frame->setFocusView(edit);
+    const std::int64_t cell[2] = {row, column};
+    edit->setAttribute(kRowAttribute, sizeof cell[0], &cell[0]);
+    edit->setAttribute(kColumnAttribute, sizeof cell[1], &cell[1]);
 }
 
 CMessageResult CDataBrowser::notify(CBaseObject* sender, const char* message)
 {
-    return CScrollView::notify(sender, message);
+    auto* edit = message == kMsgLooseFocus ? dynamic_cast<CTextEdit*>(sender) : nullptr;
+    if (!edit || !isChild(edit))
+        return CScrollView::notify(sender, message);
+    const long row = long(cellAttribute(edit, kRowAttribute));
+    const long column = long(cellAttribute(edit, kColumnAttribute));
+    // The edit goes before the data source hears of it: the text is a copy of its own.
+    const std::string text = edit->getText();
+    if (CFrame* frame = getFrame())
+        frame->setFocusView(nullptr);
+    removeView(edit, true);
+    dataSource_->cellTextChanged(row, column, text.c_str(), this);
+    return kMessageNotified;
 }
 
 } // namespace GUI

@@ -31,7 +31,8 @@ CTextEdit::CTextEdit(const CTextEdit& other)
 CTextEdit::~CTextEdit()
 {
     listener_ = nullptr;
-    looseFocus();
+    destroying_ = true;   // the frame may call looseFocus back from here: no references then
+    closeTextField();
 }
 
 void CTextEdit::setText(const char* text)
@@ -120,6 +121,19 @@ void CTextEdit::closeEditBracket()
 }
 
 void CTextEdit::looseFocus()
+{
+    // Whoever hears kMsgLooseFocus may release this control (a table view ends its cell edit so):
+    // hold it until the whole close has run.
+    if (destroying_) {
+        closeTextField();
+        return;
+    }
+    remember();
+    closeTextField();
+    forget();
+}
+
+void CTextEdit::closeTextField()
 {
     if (parentFrame_ && parentFrame_->getFocusView() == this)
         parentFrame_->setFocusView(nullptr);   // comes back here, and closes the field there

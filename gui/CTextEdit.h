@@ -65,10 +65,12 @@ private:
     static constexpr std::size_t textSize = 256;   // 255 bytes and the terminating zero
 
     void closeEditBracket();
+    void closeTextField();
 
     void* textField_ = nullptr;
     bool returnPressed_ = false;
     bool editBracketOpen_ = false;
+    bool destroying_ = false;
     char text_[textSize] = {};
     EditConvert2 editConvert2_ = nullptr;
     EditConvert editConvert_ = nullptr;

@@ -268,3 +268,14 @@ TEST_F(TabTest, CopyStartsWithoutTabs)
     EXPECT_TRUE(button(tabs, 0)->isTypeOf("COnOffButton"));
     EXPECT_STREQ(button(tabs, 0)->getClassName(), "CTabButton");
 }
+
+TEST_F(TabTest, DraggingOverAnOffButtonShowsItsTab)
+{
+    CTabView* tabs = makeTabs(3);
+    EmptyDrag drag;
+    button(tabs, 2)->onDragEnter(&drag, CPoint(125, 5));
+    EXPECT_EQ(tabs->getShownTabView(), views[2]);
+    EXPECT_EQ(tabs->getCurrentSelectedTab(), 2);
+    button(tabs, 2)->onDragEnter(&drag, CPoint(125, 5));
+    EXPECT_EQ(tabs->getShownTabView(), views[2]) << "an on button stays as it is";
+}

@@ -2,7 +2,7 @@
 // The classes between the generic core (process, group, type) and the effect classes: the
 // component interfaces through which the host's engine reaches processes, groups and types, the
 // connection protocol with the DAE framework (talkers are a process's outputs, listeners its
-// inputs) and the plug-in specification the engine needs for every process. A natively rendering
+// inputs) and the plug-in spec the engine needs for every process. A natively rendering
 // plug-in has no DSP chip: the DSP references stay empty here. Main thread.
 
 #include "DOAUnknown.h"
@@ -13,7 +13,7 @@
 
 class CDSPProcessType;
 
-// The specification handed to the engine's FicCreatePlugInSpec (the identity is its fourth word).
+// The plug-in spec handed to the engine's FicCreatePlugInSpec (the identity is its fourth word).
 struct SFicEngineSpec {
     uint32_t manufacturer;
     uint32_t product;
@@ -143,7 +143,7 @@ public:
     int16_t GetDSPNumber() const { return dspNumber_; }
     int32_t GetCoreLoad() const { return 100; }
 
-    // Fills the engine's specification: codes from the process's group and type. For 'Digi'
+    // Fills the engine's plug-in spec: codes from the process's group and type. For 'Digi'
     // 'Mixr' the engine is called with the identity 0x87654321; afterwards the identity is
     // GetSpecIdentity's.
     int16_t CreatePlugInSpec(SFicEngineSpec* spec);

@@ -17,7 +17,7 @@ using ProcessCreator = CProcess* (*)();
 // last cut to the length) as a length-prefixed string of at most 255 characters. Null: empty.
 void NameForLength(const char* names, int32_t length, unsigned char* out);
 
-// Words of the host's plug-in specification: 8 manufacturer, 9 plug-in id, 10 type id.
+// Words of the host's plug-in spec: 8 manufacturer, 9 plug-in id, 10 type id.
 uint32_t GetSpecWord(const SFicPlugInSpec* spec, int word);
 void SetSpecWord(SFicPlugInSpec* spec, int word, uint32_t value);
 

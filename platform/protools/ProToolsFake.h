@@ -79,7 +79,7 @@ void ProToolsFakeSetDispatchResult(int32_t result);
 
 // ---- The engine's connection entries ----
 // Entries recorded with their four arguments (for FicCreatePlugInSpec also the identity, the
-// fourth word of the specification its fourth argument points at).
+// fourth word of the plug-in spec its fourth argument points at).
 enum {
     kFakeCreatePlugInSpec = 1,
     kFakePrepareForConnections = 2,

@@ -138,10 +138,13 @@ bool CocoaFileSelector::runInternal(CBaseObject* delegate)
         lastRunConfirmed_ = false;
     } else {
         lastRunConfirmed_ = panel_->runModal();
-        openPanelDidEnd(panel_.get(), lastRunConfirmed_ ? 1 : 0);
+        if (!panel_->failedToShow())
+            openPanelDidEnd(panel_.get(), lastRunConfirmed_ ? 1 : 0);
     }
+    // No dialog could be shown (the windowing layer has said why): the run did not happen.
+    const bool shown = !panel_->failedToShow();
     forget();
-    return true;
+    return shown;
 }
 
 void CocoaFileSelector::openPanelDidEnd(FilePanel* panel, long returnCode)

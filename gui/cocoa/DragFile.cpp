@@ -1,4 +1,5 @@
 #include "DragFile.h"
+#include "SystemWindow.h"
 
 #include "Desktop.h"
 #include "EventInjection.h"
@@ -22,7 +23,7 @@ void DragFile(void* nsView, const char* path)
     const platform::headless::Point at = platform::headless::convertFromWindow(view, event->locationInWindow);
     // The icon's top left, 16 points up and left of the pointer; the drag slides back when no
     // target takes it.
-    platform::headless::dragImage(view, {at.x - 16, at.y - 16}, *event, pasteboard, true);
+    startSystemDrag(view, {at.x - 16, at.y - 16}, *event, pasteboard);
 }
 
 } // namespace GUI

@@ -2,6 +2,7 @@
 
 #include "CocoaFileSelector.h"
 #include "CocoaMenu.h"
+#include "CocoaTextField.h"
 
 #include "CocoaView.h"
 
@@ -26,6 +27,8 @@ GenerateUniqueGUIClasses::GenerateUniqueGUIClasses(ClassRegistry& registry) : re
         addSharedDealloc(menuClass_);
         addMenuMethods(menuClass_);
     }
+    if (textFieldClass_)
+        addTextFieldMethods(textFieldClass_);
     if (fileSelectorDelegateClass_)
         addFileSelectorDelegateMethods(fileSelectorDelegateClass_);
 }

@@ -2,6 +2,7 @@
 // injected and views displayed by the test or tool that made it.
 #include "SystemWindow.h"
 
+#include "Desktop.h"
 #include "HeadlessView.h"
 #include "HostView.h"
 #include "Menu.h"
@@ -24,6 +25,12 @@ void leaveSystemWindow(platform::objc::Object* view)
 void readSystemWindowEvents() {}
 
 void presentSystemWindows() {}
+
+void startSystemDrag(platform::objc::Object* view, platform::draw::Point imageLocation,
+                     const platform::headless::Event& event, const platform::headless::Pasteboard& pasteboard)
+{
+    platform::headless::dragImage(view, imageLocation, event, pasteboard, true);
+}
 
 bool runSystemPopUpMenu(platform::objc::Object* menu, const platform::headless::PopUpCell& cell,
                         const platform::objc::Object* view)

@@ -6,6 +6,11 @@ class Object;
 }
 namespace headless {
 struct PopUpCell;
+struct Event;
+class Pasteboard;
+} // namespace headless
+namespace draw {
+struct Point;
 }
 } // namespace platform
 
@@ -30,6 +35,12 @@ void presentSystemWindows();
 // Runs a menu of the headless back-end (platform/headless/Menu.h) in cell over view, until a
 // choice or a dismissal: the headless run of queued answers, or menu windows on the X server.
 // True when an item was chosen (its action has been sent then).
+// Starts a drag of the pasteboard's file out of view from event (a mouse event being handled),
+// the drag image's top left at imageLocation in the view, sliding back when no one takes it:
+// recorded on the headless back-end (platform::headless::fileDrags), an XDND drag on the X
+// server that the events read later carry on. Either way the call returns at once.
+void startSystemDrag(platform::objc::Object* view, platform::draw::Point imageLocation,
+                     const platform::headless::Event& event, const platform::headless::Pasteboard& pasteboard);
 bool runSystemPopUpMenu(platform::objc::Object* menu, const platform::headless::PopUpCell& cell,
                         const platform::objc::Object* view);
 

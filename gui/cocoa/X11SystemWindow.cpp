@@ -4,7 +4,13 @@
 
 #include "CFontDesc.h"
 #include "PopUpMenus.h"
+#include "DesktopFileDialog.h"
 #include "X11Windows.h"
+
+#include "EventInjection.h"
+#include "HeadlessView.h"
+
+#include <cmath>
 
 #include <cstdint>
 
@@ -15,7 +21,15 @@ bool joinSystemWindow(platform::objc::Object* view, void* systemWindow)
     const auto parent = reinterpret_cast<std::uintptr_t>(systemWindow);
     if (!view || parent == 0 || parent > 0xFFFFFFFFu)
         return false;
-    return platform::x11::attachView(view, std::uint32_t(parent));
+    if (!platform::x11::attachView(view, std::uint32_t(parent)))
+        return false;
+    // With windows on the X server, file panels are the desktop's file dialog.
+    platform::headless::setFilePanelDialogStarter(
+        [](const platform::headless::FilePanelSettings& settings, const platform::headless::HostWindow* window) {
+            return platform::x11::startDesktopFileDialog(settings, platform::x11::hostWindowOf(window),
+                                                         &platform::x11::repaintViews);
+        });
+    return true;
 }
 
 void leaveSystemWindow(platform::objc::Object* view)
@@ -31,6 +45,17 @@ void readSystemWindowEvents()
 void presentSystemWindows()
 {
     platform::x11::presentViews();
+}
+
+void startSystemDrag(platform::objc::Object* view, platform::draw::Point imageLocation,
+                     const platform::headless::Event& event, const platform::headless::Pasteboard& pasteboard)
+{
+    const std::vector<std::string>* files = pasteboard.fileNames();
+    if (!files || files->empty())
+        return;
+    const platform::draw::Point at = platform::headless::convertFromWindow(view, event.locationInWindow);
+    platform::x11::startFileDrag(view, files->front(), int(std::lround(imageLocation.x - at.x)),
+                                 int(std::lround(imageLocation.y - at.y)));
 }
 
 bool runSystemPopUpMenu(platform::objc::Object* menu, const platform::headless::PopUpCell& cell,

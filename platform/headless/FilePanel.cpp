@@ -28,6 +28,15 @@ FilePanelPresenter& presenter()
     return current;
 }
 
+FilePanelDialogStarter& dialogStarter()
+{
+    static FilePanelDialogStarter current;
+    return current;
+}
+
+// How often a sheet's dialog is asked whether it has ended.
+constexpr double dialogPollSeconds = 0.05;
+
 FilePanelAnswer nextAnswer(const FilePanelSettings& settings, const HostWindow* parent)
 {
     if (presenter())
@@ -68,6 +77,11 @@ void clearFilePanelRuns()
     answers().clear();
 }
 
+void setFilePanelDialogStarter(FilePanelDialogStarter starter)
+{
+    dialogStarter() = std::move(starter);
+}
+
 void setFilePanelPresenter(FilePanelPresenter p)
 {
     presenter() = std::move(p);
@@ -99,7 +113,16 @@ bool FilePanel::runModal()
     if (isRunning())
         return false;
     const std::size_t run = record(settings_, false, nullptr);
-    const FilePanelAnswer answer = nextAnswer(settings_, nullptr);
+    failedToShow_ = false;
+    FilePanelAnswer answer;
+    if (dialogStarter()) {
+        std::unique_ptr<FilePanelDialog> dialog = dialogStarter()(settings_, nullptr);
+        failedToShow_ = !dialog;
+        if (dialog)
+            answer = dialog->wait();
+    } else {
+        answer = nextAnswer(settings_, nullptr);
+    }
     end(run, answer);
     return answer.ok;
 }
@@ -108,12 +131,23 @@ bool FilePanel::beginSheet(const HostWindow& parent, EndHandler endHandler)
 {
     if (isRunning())
         return false;
-    // A one-shot timer due now fires at the next pump.
-    runloop::Timer* timer = runloop::Timer::create(runloop::clock().now(), 0.0, &FilePanel::sheetTimerFired, this);
+    failedToShow_ = false;
+    std::unique_ptr<FilePanelDialog> dialog;
+    if (dialogStarter()) {
+        dialog = dialogStarter()(settings_, &parent);
+        failedToShow_ = !dialog;
+        if (!dialog)
+            return false;
+    }
+    // A one-shot timer due now fires at the next pump; with a dialog it asks at each pump
+    // whether the dialog has ended.
+    runloop::Timer* timer = runloop::Timer::create(runloop::clock().now(), dialog ? dialogPollSeconds : 0.0,
+                                                   &FilePanel::sheetTimerFired, this);
     if (!runloop::RunLoop::current().addTimer(timer)) {
         timer->release();
         return false;
     }
+    dialog_ = std::move(dialog);
     timer_ = timer;
     keepAlive_ = shared_from_this();
     endHandler_ = std::move(endHandler);
@@ -128,6 +162,15 @@ void FilePanel::sheetTimerFired(runloop::Timer*, void* context)
     const HostWindow* parent = run < runs().size() ? runs()[run].parent : nullptr;
     // The panel must outlive its end handler, which may drop the last other reference.
     std::shared_ptr<FilePanel> self = panel->keepAlive_;
+    if (panel->dialog_) {
+        const std::optional<FilePanelAnswer> ended = panel->dialog_->poll();
+        if (!ended)
+            return;
+        panel->dialog_.reset();
+        panel->end(run, *ended);
+        panel->stopSheet(ended->ok);
+        return;
+    }
     const FilePanelAnswer answer = nextAnswer(panel->settings_, parent);
     if (!panel->isRunning())   // the presenter cancelled it meanwhile
         return;
@@ -140,6 +183,7 @@ void FilePanel::cancel()
     if (!isRunning())
         return;
     std::shared_ptr<FilePanel> self = keepAlive_;
+    dialog_.reset();   // ends the dialog still shown
     end(sheetRun_, FilePanelAnswer{});
     stopSheet(false);
 }

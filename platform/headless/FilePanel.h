@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,24 @@ using FilePanelPresenter = std::function<FilePanelAnswer(const FilePanelSettings
 // An empty presenter goes back to the queue.
 void setFilePanelPresenter(FilePanelPresenter presenter);
 
+// A dialog shown beside the run loop by a windowing layer (a desktop's file dialog in a process of
+// its own). Destroying it ends a dialog still shown and tells no one.
+class FilePanelDialog {
+public:
+    virtual ~FilePanelDialog() = default;
+    // The answer once the user is done; none while the dialog is still shown. Never waits.
+    virtual std::optional<FilePanelAnswer> poll() = 0;
+    // Waits for the answer (a modal run).
+    virtual FilePanelAnswer wait() = 0;
+};
+// Starts a dialog for the settings over parent (null for a modal run); null when none can be
+// shown. Installed, it takes the place of the presenter and the queue: a sheet then runs until
+// the run loop's pumps see its dialog end.
+using FilePanelDialogStarter =
+    std::function<std::unique_ptr<FilePanelDialog>(const FilePanelSettings&, const HostWindow* parent)>;
+// An empty starter goes back to the presenter or the queue.
+void setFilePanelDialogStarter(FilePanelDialogStarter starter);
+
 class FilePanel : public std::enable_shared_from_this<FilePanel> {
 public:
     // ok is the answer's: true for OK.
@@ -75,8 +94,11 @@ public:
     const FilePanelSettings& settings() const { return settings_; }
     // True on OK. Refused (false) while a sheet of this panel runs.
     bool runModal();
+    // Whether the last run could not be shown at all (no dialog could be started).
+    bool failedToShow() const { return failedToShow_; }
     // The sheet keeps the panel alive until it ends; end runs then (at the next pump, or inside
-    // cancel). False when the panel runs already or the run loop takes no timer.
+    // cancel; with a dialog, at the pump that sees it end). False when the panel runs already,
+    // the run loop takes no timer or no dialog could be started.
     bool beginSheet(const HostWindow& parent, EndHandler end);
     // Ends a running sheet now as cancelled; nothing for a panel not running.
     void cancel();
@@ -98,6 +120,8 @@ private:
     std::shared_ptr<FilePanel> keepAlive_;   // while a sheet runs
     EndHandler endHandler_;
     std::size_t sheetRun_ = 0;               // its record in filePanelRuns
+    std::unique_ptr<FilePanelDialog> dialog_;   // a sheet's, while it is shown
+    bool failedToShow_ = false;
 };
 
 } // namespace headless

@@ -1,5 +1,6 @@
 #include "HeadlessView.h"
 #include "Menu.h"
+#include "TextField.h"
 
 #include "HostView.h"
 
@@ -27,6 +28,8 @@ constexpr const char* stateIvar = "_headless";
 struct ViewState {
     Rect frame;
     HostView* superview = nullptr;
+    Object* parent = nullptr;        // holds a reference to this view
+    std::vector<Object*> subviews;   // one reference each
     std::unique_ptr<draw::ImageSurface> surface;
     std::vector<Rect> needsDisplay;
     std::vector<Rect> lastDisplayed;
@@ -49,6 +52,7 @@ draw::GraphicsContext* gCurrentContext = nullptr;
 const std::vector<Rect>* gRectsBeingDrawn = nullptr;
 
 const std::vector<Rect> noRects;
+const std::vector<Object*> noViews;
 const std::vector<PasteboardType> noTypes;
 const std::vector<TrackingArea> noAreas;
 
@@ -117,11 +121,27 @@ Object* viewInitWithFrame(Object* self, const Selector&, Rect frame)
     return self;
 }
 
+// view and the views inside it stop being first responder of window.
+void resignAll(HostWindow* window, const Object* view)
+{
+    if (!window)
+        return;
+    window->resignIfFirstResponder(view);
+    for (const Object* inside : subviews(view))
+        resignAll(window, inside);
+}
+
 void viewDealloc(Object* self, const Selector&)
 {
     if (ViewState* state = stateOf(self)) {
-        if (state->superview)
-            state->superview->window().resignIfFirstResponder(self);
+        resignAll(window(self), self);
+        std::vector<Object*> inside;
+        inside.swap(state->subviews);
+        for (Object* view : inside) {
+            if (ViewState* child = stateOf(view))
+                child->parent = nullptr;
+            view->release();
+        }
         delete state;
         self->setIvar(self->getClass()->getInstanceVariable(stateIvar), nullptr);
     }
@@ -139,6 +159,11 @@ bool answerYes(Object*, const Selector&)
 }
 
 void drawNothing(Object*, const Selector&, Rect) {}
+
+void removeSelf(Object* self, const Selector&)
+{
+    removeFromSuperview(self);
+}
 
 void passEventOn(Object* self, const Selector& selector, const Event* event)
 {
@@ -184,6 +209,7 @@ void registerViewClasses(objc::ClassRegistry& registry)
         view->addMethod(selector, &answerNo);
     view->addMethod("becomeFirstResponder", &answerYes);
     view->addMethod("drawRect:", &drawNothing);
+    view->addMethod("removeFromSuperview", &removeSelf);
     for (const char* selector : eventSelectors)
         view->addMethod(selector, &passEventOn);
     view->addMethod("performKeyEquivalent:", &noKeyEquivalent);
@@ -193,8 +219,10 @@ void registerViewClasses(objc::ClassRegistry& registry)
     view->addMethod("performDragOperation:", &refuseDrop);
     registry.registerClassPair(view);
 
-    if (objc::RuntimeClass* textField = registry.allocateClassPair(view, "NSTextField", 0))
+    if (objc::RuntimeClass* textField = registry.allocateClassPair(view, "NSTextField", 0)) {
+        addTextFieldMethods(textField);
         registry.registerClassPair(textField);
+    }
     if (objc::RuntimeClass* menu = registry.allocateClassPair(registry.rootClass(), "NSMenu", 0)) {
         addMenuMethods(menu);
         registry.registerClassPair(menu);
@@ -247,6 +275,8 @@ HostView* superview(const Object* view)
 
 HostWindow* window(const Object* view)
 {
+    while (Object* parent = parentView(view))
+        view = parent;
     HostView* host = superview(view);
     return host ? &host->window() : nullptr;
 }
@@ -256,20 +286,54 @@ void addSubview(HostView& host, Object* view)
     ViewState* state = stateOf(view);
     if (!state || state->superview == &host)
         return;
-    if (state->superview)
-        removeFromSuperview(view);
+    view->retain();   // stays alive while it moves
+    removeFromSuperview(view);
     state->superview = &host;
     host.addSubview(view);
+    view->release();
+}
+
+void addSubview(Object* parent, Object* view)
+{
+    ViewState* state = stateOf(view);
+    ViewState* parentState = stateOf(parent);
+    if (!state || !parentState || state->parent == parent || view == parent)
+        return;
+    view->retain();   // stays alive while it moves
+    removeFromSuperview(view);
+    state->parent = parent;
+    parentState->subviews.push_back(view);
+}
+
+Object* parentView(const Object* view)
+{
+    const ViewState* state = stateOf(view);
+    return state ? state->parent : nullptr;
+}
+
+const std::vector<Object*>& subviews(const Object* view)
+{
+    const ViewState* state = stateOf(view);
+    return state ? state->subviews : noViews;
 }
 
 void removeFromSuperview(Object* view)
 {
     ViewState* state = stateOf(view);
-    if (!state || !state->superview)
+    if (!state)
+        return;
+    resignAll(window(view), view);
+    if (Object* parent = state->parent) {
+        state->parent = nullptr;
+        auto& list = stateOf(parent)->subviews;
+        list.erase(std::find(list.begin(), list.end(), view));
+        view->release();   // the parent's reference, last: view may be gone after it
+        return;
+    }
+    if (!state->superview)
         return;
     HostView* host = state->superview;
     state->superview = nullptr;
-    host->window().resignIfFirstResponder(view);
     host->removeSubview(view);   // drops the host's reference last: view may be gone after it
 }
 
@@ -279,7 +343,13 @@ Point convertFromWindow(const Object* view, Point inWindow)
     if (!state)
         return inWindow;
     Point origin{state->frame.x, state->frame.y};
-    if (state->superview) {
+    if (Object* parent = state->parent) {
+        if (!objc::send<bool()>(parent, "isFlipped"))
+            origin.y = viewFrame(parent).height - state->frame.y - state->frame.height;
+        const Point parentOrigin = convertFromWindow(parent, Point{0, 0});
+        origin.x -= parentOrigin.x;
+        origin.y -= parentOrigin.y;
+    } else if (state->superview) {
         origin.x += state->superview->originInWindow().x;
         origin.y += state->superview->originInWindow().y;
     }

@@ -37,8 +37,13 @@ class HostWindow;
 // context. A new view and a resized one need display in their whole bounds. Coordinates grow
 // downwards, in the view's bounds (its own top left is 0, 0). Main thread only.
 
+// A view may also sit inside another view (a text field in its container): the parent holds a
+// reference to it, dealloc lets go of what it still holds, and the view's frame is in the
+// parent's coordinates, counted from the parent's bottom when the parent is not flipped. The
+// base class answers "removeFromSuperview" (void()) as removeFromSuperview() does.
+//
 // Adds "NSView" and the other base classes the GUI layer derives from ("NSMenu" under the root,
-// "NSTextField" under "NSView") to registry, unless "NSView" is there already.
+// "NSTextField" under "NSView", TextField.h) to registry, unless "NSView" is there already.
 void registerViewClasses(objc::ClassRegistry& registry);
 
 // The view's place in its host view; (0, 0, 0, 0) for an instance that was never initialised.
@@ -50,8 +55,16 @@ void setAutoresizingMask(objc::Object* view, unsigned long mask);
 
 // The host's view holding the view (which holds a reference to it), or null.
 HostView* superview(const objc::Object* view);
+// The window of the host's view holding the view or its outermost parent view; null for none.
 HostWindow* window(const objc::Object* view);
 void addSubview(HostView& host, objc::Object* view);
+// Takes view out of a host's view or a parent view first.
+void addSubview(objc::Object* parent, objc::Object* view);
+// The view holding view; null for a view in a host's view or in none.
+objc::Object* parentView(const objc::Object* view);
+const std::vector<objc::Object*>& subviews(const objc::Object* view);
+// Out of its host's view or parent view, which lets go of its reference. The view and the views
+// inside it stop being their window's first responder.
 void removeFromSuperview(objc::Object* view);
 // A point in the window into the view's coordinates.
 Point convertFromWindow(const objc::Object* view, Point inWindow);

@@ -2,9 +2,12 @@
 
 #include "Cursors.h"
 #include "Keyboard.h"
+#include "Selections.h"
 
 #include <cairo.h>
 #include <xcb/xcb.h>
+
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -41,10 +44,14 @@ Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen)
       keyboard_(std::make_unique<Keyboard>(connection)),
       cursors_(std::make_unique<Cursors>(connection, screen))
 {
+    selections_ = std::make_unique<Selections>(*this);
 }
 
 Connection::~Connection()
 {
+    for (xcb_generic_event_t* event : keptBack_)
+        std::free(event);
+    selections_.reset();
     cursors_.reset();
     keyboard_.reset();
     if (cairoDevice_) {
@@ -66,6 +73,40 @@ xcb_visualtype_t* Connection::visualType(std::uint32_t visualId) const
              xcb_visualtype_next(&visuals))
             if (visuals.data->visual_id == visualId)
                 return visuals.data;
+    return nullptr;
+}
+
+xcb_generic_event_t* Connection::nextEvent()
+{
+    if (!keptBack_.empty()) {
+        xcb_generic_event_t* event = keptBack_.front();
+        keptBack_.pop_front();
+        return event;
+    }
+    return xcb_poll_for_event(connection_);
+}
+
+xcb_generic_event_t* Connection::waitForEvent(const std::function<bool(const xcb_generic_event_t*)>& matches,
+                                              std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    xcb_flush(connection_);
+    while (!broken()) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if (matches(event))
+                return event;
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && server_ && server_(event)) {
+                std::free(event);
+                continue;
+            }
+            keptBack_.push_back(event);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        poll(&fd, 1, int(left.count()) + 1);
+    }
     return nullptr;
 }
 

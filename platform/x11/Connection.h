@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 
-typedef struct xcb_connection_t xcb_connection_t;
-struct xcb_screen_t;
-struct xcb_visualtype_t;
+#include <xcb/xcb.h>
+
 struct _cairo_device;
 
 namespace platform {
@@ -13,6 +15,7 @@ namespace x11 {
 
 class Cursors;
 class Keyboard;
+class Selections;
 
 // The plug-in's own connection to the X server: never Xlib's, whose error handler is process
 // wide and ends the process. Made with the first view window and closed with the last; X
@@ -36,6 +39,20 @@ public:
 
     Keyboard& keyboard() { return *keyboard_; }
     Cursors& cursors() { return *cursors_; }
+    Selections& selections() { return *selections_; }
+
+    // The next event (the caller frees it): one kept back during a wait first, else one the
+    // server sent; null when none is waiting.
+    xcb_generic_event_t* nextEvent();
+    // Waits at most timeout for an event that matches (the caller frees it); the others read
+    // meanwhile go to the server of requests when it takes them (selection requests of our own
+    // windows, which a wait for our own selection needs answered), else they are kept, in
+    // order, for nextEvent. Null when none came or the connection broke.
+    xcb_generic_event_t* waitForEvent(const std::function<bool(const xcb_generic_event_t*)>& matches,
+                                      std::chrono::milliseconds timeout);
+
+    // What answers requests while a wait runs: true when it took the event.
+    void setRequestServer(std::function<bool(const xcb_generic_event_t*)> server) { server_ = std::move(server); }
 
     // The atom of name (made when missing); 0 on failure.
     std::uint32_t atom(const char* name);
@@ -51,7 +68,10 @@ private:
     xcb_screen_t* screen_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Cursors> cursors_;
+    std::unique_ptr<Selections> selections_;
     _cairo_device* cairoDevice_ = nullptr;
+    std::deque<xcb_generic_event_t*> keptBack_;
+    std::function<bool(const xcb_generic_event_t*)> server_;
 };
 
 } // namespace x11

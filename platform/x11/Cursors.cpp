@@ -51,6 +51,8 @@ Cursors::~Cursors()
     for (const auto& made : made_)
         if (made.second)
             xcb_free_cursor(connection_, made.second);
+    if (text_)
+        xcb_free_cursor(connection_, text_);
     if (coreFont_)
         xcb_close_font(connection_, coreFont_);
     if (context_)
@@ -63,9 +65,24 @@ std::uint32_t Cursors::cursorFor(SystemCursor cursor)
     if (found != made_.end())
         return found->second;
     const CursorShape shape = shapeOf(cursor);
+    const std::uint32_t id = load(shape.themeNames, shape.coreGlyph);
+    made_[cursor] = id;
+    return id;
+}
+
+std::uint32_t Cursors::textCursor()
+{
+    static const char* const names[2] = {"text", "xterm"};
+    if (!text_)
+        text_ = load(names, 152);   // xterm
+    return text_;
+}
+
+std::uint32_t Cursors::load(const char* const themeNames[2], std::uint16_t coreGlyph)
+{
     std::uint32_t id = XCB_CURSOR_NONE;
     if (context_)
-        for (const char* name : shape.themeNames)
+        for (const char* name : {themeNames[0], themeNames[1]})
             if (name && (id = xcb_cursor_load_cursor(context_, name)) != XCB_CURSOR_NONE)
                 break;
     if (id == XCB_CURSOR_NONE) {
@@ -74,10 +91,9 @@ std::uint32_t Cursors::cursorFor(SystemCursor cursor)
             xcb_open_font(connection_, coreFont_, std::uint16_t(std::strlen("cursor")), "cursor");
         }
         id = xcb_generate_id(connection_);
-        xcb_create_glyph_cursor(connection_, id, coreFont_, coreFont_, shape.coreGlyph, std::uint16_t(shape.coreGlyph + 1),
-                                0, 0, 0, 0xffff, 0xffff, 0xffff);
+        xcb_create_glyph_cursor(connection_, id, coreFont_, coreFont_, coreGlyph, std::uint16_t(coreGlyph + 1), 0, 0,
+                                0, 0xffff, 0xffff, 0xffff);
     }
-    made_[cursor] = id;
     return id;
 }
 

@@ -23,12 +23,17 @@ public:
 
     // 0 (the parent's cursor) when neither the theme nor the core font gives one.
     std::uint32_t cursorFor(headless::SystemCursor cursor);
+    // The I-beam shown over text fields.
+    std::uint32_t textCursor();
 
 private:
+    std::uint32_t load(const char* const themeNames[2], std::uint16_t coreGlyph);
+
     xcb_connection_t* connection_;
     xcb_cursor_context_t* context_ = nullptr;
     std::uint32_t coreFont_ = 0;
     std::map<headless::SystemCursor, std::uint32_t> made_;
+    std::uint32_t text_ = 0;
 };
 
 } // namespace x11

@@ -208,5 +208,28 @@ bool isModifierKeysym(std::uint32_t keysym)
            keysym == XKB_KEY_Mode_switch;
 }
 
+std::uint32_t windowOfEvent(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_EXPOSE:
+        return reinterpret_cast<const xcb_expose_event_t*>(event)->window;
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+        return reinterpret_cast<const xcb_button_press_event_t*>(event)->event;
+    case XCB_MOTION_NOTIFY:
+        return reinterpret_cast<const xcb_motion_notify_event_t*>(event)->event;
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY:
+        return reinterpret_cast<const xcb_enter_notify_event_t*>(event)->event;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+        return reinterpret_cast<const xcb_key_press_event_t*>(event)->event;
+    case XCB_DESTROY_NOTIFY:
+        return reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+    default:
+        return 0;
+    }
+}
+
 } // namespace x11
 } // namespace platform

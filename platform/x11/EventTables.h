@@ -2,6 +2,8 @@
 
 #include "Event.h"
 
+#include <xcb/xcb.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +67,9 @@ KeyFromKeysym keyFromKeysym(std::uint32_t keysym);
 // Modifier and lock keys (Shift_L, Control_R, Caps_Lock, ISO_Level3_Shift ...): they change the
 // flags of other events and are no key events of their own.
 bool isModifierKeysym(std::uint32_t keysym);
+
+// The window an event is for (its event window); 0 for kinds that name none the views handle.
+std::uint32_t windowOfEvent(const xcb_generic_event_t* event);
 
 } // namespace x11
 } // namespace platform

@@ -5,11 +5,34 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace platform {
 namespace x11 {
+
+namespace {
+
+// The locale whose compose table applies: the environment's, as setlocale would choose it, with
+// C and POSIX (whose tables know no UTF-8) taken as C.UTF-8.
+std::string composeLocale()
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            if (!std::strcmp(value, "C") || !std::strcmp(value, "POSIX"))
+                break;
+            return value;
+        }
+    }
+    return "C.UTF-8";
+}
+
+} // namespace
 
 Keyboard::Keyboard(xcb_connection_t* connection) : connection_(connection)
 {
@@ -34,10 +57,18 @@ Keyboard::Keyboard(xcb_connection_t* connection) : connection_(connection)
     xcb_xkb_select_events_aux(connection_, xcb_xkb_device_spec_t(deviceId_), events, 0, 0, mapParts, mapParts,
                               &details);
     load();
+    composeTable_ = xkb_compose_table_new_from_locale(context_, composeLocale().c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (!composeTable_)
+        composeTable_ = xkb_compose_table_new_from_locale(context_, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (composeTable_)
+        compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
 }
+
 
 Keyboard::~Keyboard()
 {
+    xkb_compose_state_unref(compose_);
+    xkb_compose_table_unref(composeTable_);
     xkb_state_unref(state_);
     xkb_keymap_unref(keymap_);
     xkb_context_unref(context_);
@@ -69,6 +100,40 @@ std::uint32_t Keyboard::keysym(std::uint8_t keycode, std::uint16_t xState)
     const xkb_layout_index_t group = (xState >> 13) & 3;
     xkb_state_update_mask(state_, shiftAndLock, 0, 0, 0, 0, group);
     return xkb_state_key_get_one_sym(state_, keycode);
+}
+
+std::string Keyboard::typedText(std::uint8_t keycode, std::uint16_t xState)
+{
+    const xkb_keysym_t sym = keysym(keycode, xState);
+    if (!sym)
+        return {};
+    char buffer[64] = {};
+    if (compose_ && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+        switch (xkb_compose_state_get_status(compose_)) {
+        case XKB_COMPOSE_COMPOSING:
+            return {};
+        case XKB_COMPOSE_CANCELLED:
+            xkb_compose_state_reset(compose_);
+            return {};
+        case XKB_COMPOSE_COMPOSED:
+            xkb_compose_state_get_utf8(compose_, buffer, sizeof buffer);
+            xkb_compose_state_reset(compose_);
+            return buffer;
+        case XKB_COMPOSE_NOTHING:
+            break;
+        }
+    }
+    xkb_keysym_to_utf8(sym, buffer, sizeof buffer);
+    const auto first = static_cast<unsigned char>(buffer[0]);
+    if (first < 0x20 || first == 0x7f)
+        return {};   // control characters are no typing
+    return buffer;
+}
+
+void Keyboard::resetCompose()
+{
+    if (compose_)
+        xkb_compose_state_reset(compose_);
 }
 
 bool Keyboard::handleEvent(const xcb_generic_event_t* event)

@@ -3,8 +3,11 @@
 #include "EventTables.h"
 
 #include <cstdint>
+#include <string>
 
 struct xkb_context;
+struct xkb_compose_table;
+struct xkb_compose_state;
 struct xkb_keymap;
 struct xkb_state;
 typedef struct xcb_connection_t xcb_connection_t;
@@ -30,6 +33,13 @@ public:
     // The keysym of an X key code in the event's state; 0 when unknown.
     std::uint32_t keysym(std::uint8_t keycode, std::uint16_t xState);
 
+    // The text a key press types (UTF-8), through the compose table of the user's locale (a
+    // UTF-8 one when the locale is C or unset): empty while a dead key or compose sequence is
+    // under way, for a cancelled sequence and for keys that type no printable character.
+    std::string typedText(std::uint8_t keycode, std::uint16_t xState);
+    // Forgets a sequence under way (the field that got its first keys closed).
+    void resetCompose();
+
     // True when event was a mapping change for the keyboard (the keymap is rebuilt then).
     bool handleEvent(const xcb_generic_event_t* event);
 
@@ -40,6 +50,8 @@ private:
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    xkb_compose_table* composeTable_ = nullptr;
+    xkb_compose_state* compose_ = nullptr;
     std::int32_t deviceId_ = -1;
     std::uint8_t xkbEventBase_ = 0;
 };

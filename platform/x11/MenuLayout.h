@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Box.h"
 #include "MenuModel.h"
 
 #include <vector>
@@ -10,17 +11,6 @@ class TextFont;
 }
 
 namespace x11 {
-
-// A rectangle of whole pixels.
-struct Box {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    int right() const { return x + width; }
-    int bottom() const { return y + height; }
-    bool contains(int px, int py) const { return px >= x && px < right() && py >= y && py < bottom(); }
-};
 
 // Sizes of the menu window's parts, in pixels.
 namespace menuMetrics {

@@ -150,9 +150,8 @@ std::vector<int> MenuSession::run()
     while (!done_) {
         if (connection_.broken())
             break;
-        xcb_connection_t* c = connection_.xcb();
         while (!done_) {
-            xcb_generic_event_t* event = xcb_poll_for_event(c);
+            xcb_generic_event_t* event = connection_.nextEvent();
             if (!event)
                 break;
             handle(event);

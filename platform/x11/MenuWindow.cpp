@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Cursors.h"
+#include "WindowPicture.h"
 
 #include "GraphicsContext.h"
 #include "ImageSurface.h"
@@ -91,10 +92,7 @@ MenuWindow::MenuWindow(Connection& connection, const MenuModel& model, const dra
 
 MenuWindow::~MenuWindow()
 {
-    if (target_) {
-        cairo_surface_finish(target_);
-        cairo_surface_destroy(target_);
-    }
+    finishSurface(target_);
     if (window_ && !connection_.broken()) {
         xcb_destroy_window(connection_.xcb(), window_);
         xcb_flush(connection_.xcb());
@@ -193,16 +191,10 @@ void MenuWindow::paint()
 
 void MenuWindow::expose(int x, int y, int width, int height)
 {
-    if (!target_ || !picture_)
+    if (!picture_)
         return;
-    cairo_t* cr = cairo_create(target_);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, picture_->cairoSurface(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target_);
+    const Box clip{x, y, width, height};
+    showPicture(target_, *picture_, &clip);
     xcb_flush(connection_.xcb());
 }
 

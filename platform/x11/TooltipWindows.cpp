@@ -1,6 +1,7 @@
 #include "TooltipWindows.h"
 
 #include "Connection.h"
+#include "WindowPicture.h"
 
 #include "ImageSurface.h"
 #include "TooltipWindow.h"
@@ -133,23 +134,13 @@ void TooltipWindows::place(Shown& shown)
 void TooltipWindows::paint(Shown& shown)
 {
     const draw::ImageSurface* image = shown.source->image();
-    if (!image || !shown.target)
-        return;
-    cairo_t* cr = cairo_create(shown.target);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, image->cairoSurface(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(shown.target);
+    if (image)
+        showPicture(shown.target, *image);
 }
 
 void TooltipWindows::destroy(Shown& shown)
 {
-    if (shown.target) {
-        cairo_surface_finish(shown.target);
-        cairo_surface_destroy(shown.target);
-        shown.target = nullptr;
-    }
+    finishSurface(shown.target);
     if (shown.window && !connection_.broken())
         xcb_destroy_window(connection_.xcb(), shown.window);
     shown.window = 0;

@@ -3,11 +3,15 @@
 #include "Connection.h"
 #include "Cursors.h"
 #include "Keyboard.h"
+#include "TextFieldWindow.h"
+#include "XdndTarget.h"
 
 #include "ClassRegistry.h"
 #include "EventInjection.h"
 #include "HeadlessView.h"
 #include "ImageSurface.h"
+#include "Message.h"
+#include "TextField.h"
 
 #include <cairo-xcb.h>
 #include <xcb/xcb.h>
@@ -103,6 +107,7 @@ std::unique_ptr<ViewWindow> ViewWindow::create(Connection& connection, objc::Obj
     w->target_ = cairo_xcb_surface_create(c, w->window_, visualType, w->width_, w->height_);
     connection.noteCairoDevice(cairo_surface_get_device(w->target_));
 
+    w->dropTarget_ = std::make_unique<XdndTarget>(connection, w->window_);
     w->hostView_ = std::make_unique<headless::HostView>(w->hostWindow_, Point{0, 0});
     headless::addSubview(*w->hostView_, view);
     xcb_flush(c);
@@ -119,11 +124,24 @@ ViewWindow::~ViewWindow()
     detach();
 }
 
+bool ViewWindow::takesDragMessage(const xcb_generic_event_t* event) const
+{
+    return view_ && dropTarget_ && dropTarget_->isForMe(event, parent_);
+}
+
+bool ViewWindow::owns(std::uint32_t id) const
+{
+    return id && (id == window_ || (field_ && field_->window() == id));
+}
+
 void ViewWindow::detach()
 {
     if (detached_)
         return;
     detached_ = true;
+    field_.reset();
+    if (dropTarget_ && !connection_.broken() && !gone_)
+        dropTarget_->setAware(false);
     if (view_ && hostView_)
         headless::removeFromSuperview(view_);
     view_ = nullptr;
@@ -153,6 +171,10 @@ void ViewWindow::present()
         ViewHold hold(view_);
         headless::display(view_);
     }
+    syncTextField();
+    if (field_)
+        field_->blink();
+    dropTarget_->setAware(!headless::registeredDraggedTypes(view_).empty());
     const std::vector<Rect> changed = headless::takeChangedRects(view_);
 
     const Rect frame = headless::viewFrame(view_);
@@ -203,6 +225,18 @@ void ViewWindow::handleEvent(const xcb_generic_event_t* event)
 {
     if (!view_)
         return;
+    if (field_ && field_->window() && windowOfEvent(event) == field_->window()) {
+        ViewHold hold(view_);
+        ++fieldBusy_;
+        field_->handleEvent(event);
+        --fieldBusy_;
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS)
+            followKeyViewMoves(reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
+        if (view_)
+            syncTextField();
+        return;
+    }
     switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {
         const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
@@ -234,6 +268,23 @@ void ViewWindow::handleEvent(const xcb_generic_event_t* event)
     case XCB_DESTROY_NOTIFY:
         if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_)
             gone_ = true;
+        break;
+    case XCB_CLIENT_MESSAGE:
+        dropTarget_->handleEvent(event, [this](headless::DragMessage message, const headless::Pasteboard& pasteboard,
+                                               int rootX, int rootY) -> unsigned long {
+            if (!view_)
+                return 0;
+            xcb_connection_t* c = connection_.xcb();
+            xcb_translate_coordinates_reply_t* at =
+                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, parent_, connection_.screen()->root, 0, 0),
+                                                nullptr);
+            if (at)
+                hostWindow_.setScreenOrigin(Point{double(at->dst_x), double(at->dst_y)});
+            std::free(at);
+            hostWindow_.setPointerOnScreen(Point{double(rootX), double(rootY)});
+            ViewHold hold(view_);
+            return headless::postDrag(view_, message, pasteboard);
+        });
         break;
     default:
         break;
@@ -348,7 +399,69 @@ void ViewWindow::key(const xcb_generic_event_t* event, bool press)
         xcb_set_input_focus(connection_.xcb(), XCB_INPUT_FOCUS_PARENT, parent_, e->time);
     else if (untaken)
         forwardKey(event);
+    syncTextField();
     xcb_flush(connection_.xcb());
+}
+
+void ViewWindow::followKeyViewMoves(std::uint32_t time)
+{
+    if (!hostWindow_.takeKeyViewMoves().empty()) {
+        xcb_set_input_focus(connection_.xcb(), XCB_INPUT_FOCUS_PARENT, parent_, time);
+        xcb_flush(connection_.xcb());
+    }
+}
+
+void ViewWindow::syncTextField()
+{
+    if (fieldBusy_ || !view_ || gone_ || connection_.broken())
+        return;
+    objc::Object* responder = hostWindow_.firstResponder();
+    Box place;
+    Box inside;
+    const bool wanted = responder && headless::textFieldState(responder) && fieldPlace(responder, place, inside);
+    if (field_ && (!wanted || field_->field() != responder)) {
+        const std::uint32_t shown = field_->window();
+        field_.reset();
+        if (!wanted) {
+            // The focus comes back to the view, unless something else has it now.
+            xcb_connection_t* c = connection_.xcb();
+            xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+            const bool ours = focus && (focus->focus == shown || focus->focus == XCB_NONE ||
+                                        focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT);
+            std::free(focus);
+            if (ours)
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window_, XCB_CURRENT_TIME);
+        }
+    }
+    if (wanted && !field_)
+        field_ = std::make_unique<TextFieldWindow>(connection_, connection_.selections(), responder, window_, place,
+                                                   inside);
+    else if (field_)
+        field_->update(place, inside);
+    xcb_flush(connection_.xcb());
+}
+
+bool ViewWindow::fieldPlace(objc::Object* field, Box& place, Box& inside) const
+{
+    const auto box = [](const Rect& r) {
+        return Box{int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)), int(std::lround(r.height))};
+    };
+    objc::Object* parent = headless::parentView(field);
+    const Rect own = headless::viewFrame(field);
+    if (parent == view_) {
+        place = box(own);
+        inside = Box{0, 0, place.width, place.height};
+        return true;
+    }
+    // In a container inside the view: the container is what shows (the field's visible part);
+    // a container that is not flipped counts the field's place from its bottom.
+    if (!parent || headless::parentView(parent) != view_)
+        return false;
+    const Rect container = headless::viewFrame(parent);
+    const bool flipped = objc::respondsToSelector(parent, "isFlipped") && objc::send<bool()>(parent, "isFlipped");
+    place = box(container);
+    inside = box(Rect{own.x, flipped ? own.y : container.height - own.y - own.height, own.width, own.height});
+    return true;
 }
 
 void ViewWindow::forwardKey(const xcb_generic_event_t* event)

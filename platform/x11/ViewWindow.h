@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Box.h"
 #include "Desktop.h"
 #include "EventTables.h"
 #include "HostView.h"
@@ -20,6 +21,8 @@ class Object;
 namespace x11 {
 
 class Connection;
+class TextFieldWindow;
+class XdndTarget;
 
 // One headless native view shown in an X window: a child of the host's window at the view's
 // place, of the view's size, in the parent's visual and depth. The view keeps its image
@@ -28,6 +31,13 @@ class Connection;
 // events, sent to the view as the window would send them; the view sits in a HostView of its
 // own (origin 0, 0 in a HostWindow standing for the parent), whose logs tell what the view did
 // not take: keys go on to the parent window, an untaken Tab gives the parent the focus.
+//
+// A text field inside the view that is its window's first responder is shown and typed into in
+// a window of its own (TextFieldWindow.h), a child of this one, which holds the input focus
+// while it is open; when the field goes the focus comes back to this window, unless the field's
+// last key moved it on to the parent.
+//
+// While the view takes drops the window is an XDND target (XdndTarget.h).
 //
 // The host may destroy its window first: the child goes with it (gone() from then on) and the
 // view stays until the frame lets go of it. GUI thread only.
@@ -43,8 +53,15 @@ public:
 
     objc::Object* view() const { return view_; }
     std::uint32_t window() const { return window_; }
+    // The buttons held are forgotten (a drag out of the view took their release).
+    void forgetButtons() { held_.clear(); }
+    // Whether event is an XDND message for this view's window (XdndTarget.h).
+    bool takesDragMessage(const xcb_generic_event_t* event) const;
+    // Whether the event window id is this window or its text field's.
+    bool owns(std::uint32_t id) const;
     std::uint32_t parent() const { return parent_; }
     bool gone() const { return gone_; }
+    const headless::HostWindow& hostWindow() const { return hostWindow_; }
 
     // Takes the view out of its host view and destroys the child when it is still there; after
     // it view() is null and the window handles nothing. A window may be detached from inside
@@ -71,6 +88,12 @@ private:
     void post(const headless::Event& event);
     // Sends a key event the view did not take on to the parent window.
     void forwardKey(const xcb_generic_event_t* event);
+    // Opens, moves or closes the text field window as the view's first responder asks.
+    void syncTextField();
+    // Where field shows: its visible part in the window and the whole field within that.
+    bool fieldPlace(objc::Object* field, Box& place, Box& inside) const;
+    // After a key: the view's key view moved on gives the parent the focus.
+    void followKeyViewMoves(std::uint32_t time);
 
     Connection& connection_;
     objc::Object* view_;
@@ -88,6 +111,9 @@ private:
     bool cursorSet_ = false;
     headless::SystemCursor cursor_ = headless::SystemCursor::arrow;
     std::vector<long> held_;   // the button numbers held, in the order they were pressed
+    std::unique_ptr<TextFieldWindow> field_;
+    std::unique_ptr<XdndTarget> dropTarget_;
+    int fieldBusy_ = 0;        // the field window is inside one of its own events
     ClickCounter clicks_;
 };
 

@@ -1,8 +1,10 @@
 #include "X11Windows.h"
 
 #include "Connection.h"
+#include "FileDrag.h"
 #include "Keyboard.h"
 #include "MenuSession.h"
+#include "Selections.h"
 #include "TooltipWindows.h"
 #include "ViewWindow.h"
 
@@ -23,6 +25,8 @@ namespace {
 struct Windows {
     std::unique_ptr<Connection> connection;
     std::unique_ptr<TooltipWindows> tooltips;
+    std::unique_ptr<FileDrag> drag;
+    std::vector<std::unique_ptr<FileDrag>> retiredDrags;
     std::vector<std::unique_ptr<ViewWindow>> views;
     // Windows detached while an event was being handled: freed once it is done.
     std::vector<std::unique_ptr<ViewWindow>> retired;
@@ -38,33 +42,9 @@ Windows& windows()
 ViewWindow* findByWindow(std::uint32_t id)
 {
     for (const auto& view : windows().views)
-        if (view->window() == id)
+        if (view->owns(id))
             return view.get();
     return nullptr;
-}
-
-// The window an event is for; 0 for events that name none we handle.
-std::uint32_t windowOfEvent(const xcb_generic_event_t* event)
-{
-    switch (event->response_type & 0x7f) {
-    case XCB_EXPOSE:
-        return reinterpret_cast<const xcb_expose_event_t*>(event)->window;
-    case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
-        return reinterpret_cast<const xcb_button_press_event_t*>(event)->event;
-    case XCB_MOTION_NOTIFY:
-        return reinterpret_cast<const xcb_motion_notify_event_t*>(event)->event;
-    case XCB_ENTER_NOTIFY:
-    case XCB_LEAVE_NOTIFY:
-        return reinterpret_cast<const xcb_enter_notify_event_t*>(event)->event;
-    case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE:
-        return reinterpret_cast<const xcb_key_press_event_t*>(event)->event;
-    case XCB_DESTROY_NOTIFY:
-        return reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-    default:
-        return 0;
-    }
 }
 
 void closeWhenUnused()
@@ -72,6 +52,7 @@ void closeWhenUnused()
     Windows& w = windows();
     if (!w.connection || !w.views.empty() || !w.retired.empty() || w.dispatching != 0)
         return;
+    w.drag.reset();
     w.tooltips.reset();
     w.connection.reset();
 }
@@ -81,9 +62,27 @@ void closeWhenUnused()
 void dispatch(const xcb_generic_event_t* event)
 {
     Windows& w = windows();
-    if (event->response_type != 0 && !w.connection->keyboard().handleEvent(event))
-        if (ViewWindow* shown = findByWindow(windowOfEvent(event)))
-            shown->handleEvent(event);
+    if (event->response_type != 0 && w.drag && w.drag->handleEvent(event)) {
+        // The release that ends a drag never reaches the view: its window forgets the button.
+        if (!w.drag->holdsPointer())
+            if (ViewWindow* shown = findByWindow(w.drag->grabWindow()))
+                shown->forgetButtons();
+        return;
+    }
+    if (event->response_type == 0 || w.connection->keyboard().handleEvent(event) ||
+        w.connection->selections().handleEvent(event))
+        return;
+    if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        // Drag messages name the top-level window that forwards them, not ours.
+        for (const auto& view : w.views)
+            if (view->takesDragMessage(event)) {
+                view->handleEvent(event);
+                return;
+            }
+        return;
+    }
+    if (ViewWindow* shown = findByWindow(windowOfEvent(event)))
+        shown->handleEvent(event);
 }
 
 // Ends one level of event handling; windows detached meanwhile go once no handler is left that
@@ -93,7 +92,13 @@ void finishDispatch()
     Windows& w = windows();
     if (--w.dispatching > 0)
         return;
+    if (w.drag) {
+        w.drag->tick();
+        if (!w.drag->active())
+            w.drag.reset();
+    }
     w.retired.clear();
+    w.retiredDrags.clear();
     closeWhenUnused();
 }
 
@@ -106,6 +111,10 @@ bool openConnection()
     if (!w.connection)
         return false;
     w.tooltips = std::make_unique<TooltipWindows>(*w.connection);
+    w.connection->setRequestServer([](const xcb_generic_event_t* event) {
+        Windows& all = windows();
+        return (all.drag && all.drag->handleEvent(event)) || all.connection->selections().handleEvent(event);
+    });
     return true;
 }
 
@@ -136,6 +145,9 @@ void detachView(objc::Object* view)
         return;
     std::unique_ptr<ViewWindow> shown = std::move(*found);
     w.views.erase(found);
+    // An editor closing during a drag out of it cancels the drag.
+    if (w.drag && w.drag->grabWindow() == shown->window())
+        w.drag->cancel();
     shown->detach();
     if (w.dispatching) {
         w.retired.push_back(std::move(shown));
@@ -151,8 +163,7 @@ void readEvents()
     if (!w.connection || w.connection->broken())
         return;
     ++w.dispatching;
-    xcb_connection_t* c = w.connection->xcb();
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    while (xcb_generic_event_t* event = w.connection->nextEvent()) {
         dispatch(event);
         std::free(event);
     }
@@ -204,6 +215,62 @@ std::vector<int> runMenu(const MenuModel& model, const MenuRequest& request)
     std::vector<int> chosen = x11::runMenu(*w.connection, model, request, hooks);
     finishDispatch();
     return chosen;
+}
+
+bool startFileDrag(const objc::Object* view, const std::string& path, int iconDx, int iconDy)
+{
+    Windows& w = windows();
+    const std::uint32_t window = windowOf(view);
+    if (!window || !w.connection || w.connection->broken())
+        return false;
+    if (w.drag)
+        w.drag->cancel();
+    xcb_connection_t* c = w.connection->xcb();
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, w.connection->screen()->root), nullptr);
+    if (!pointer)
+        return false;
+    auto drag = std::make_unique<FileDrag>(*w.connection, window, path, pointer->root_x, pointer->root_y, iconDx, iconDy);
+    std::free(pointer);
+    if (!drag->active())
+        return false;
+    // A drag replaced while its old one handles an event is freed with the dispatch.
+    if (w.drag && w.dispatching)
+        w.retiredDrags.push_back(std::move(w.drag));
+    w.drag = std::move(drag);
+    return true;
+}
+
+bool fileDragActive()
+{
+    const auto& drag = windows().drag;
+    return drag && drag->active();
+}
+
+std::uint32_t hostWindowOf(const headless::HostWindow* window)
+{
+    for (const auto& view : windows().views)
+        if (&view->hostWindow() == window)
+            return view->parent();
+    return 0;
+}
+
+void repaintViews()
+{
+    Windows& w = windows();
+    if (!w.connection || w.connection->broken())
+        return;
+    ++w.dispatching;
+    while (xcb_generic_event_t* event = w.connection->nextEvent()) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_EXPOSE || type == XCB_DESTROY_NOTIFY || type == XCB_SELECTION_REQUEST ||
+            type == XCB_SELECTION_CLEAR || type == XCB_MAPPING_NOTIFY || event->response_type == 0)
+            dispatch(event);
+        std::free(event);
+    }
+    runloop::RunLoop::current().pump();
+    finishDispatch();
+    presentViews();
 }
 
 bool screenOrigin(const objc::Object* view, draw::Point& origin)

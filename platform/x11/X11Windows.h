@@ -4,11 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
 namespace objc {
 class Object;
+}
+namespace headless {
+class HostWindow;
 }
 
 // Headless native views shown in X11 windows of the host (ViewWindow.h), and the back-end's
@@ -39,6 +43,20 @@ void presentViews();
 // Expose and other non-input events, the run loop's timers fire and the views are shown. Empty
 // at once without a connection.
 std::vector<int> runMenu(const MenuModel& model, const MenuRequest& request);
+// Starts dragging the file at path (UTF-8) out of view to other clients (FileDrag.h) from where
+// the pointer is, the drag icon's top left at (iconDx, iconDy) from the pointer, and returns:
+// the events read later carry the drag on. A drag still under way is cancelled first. False
+// when view is not shown or the pointer cannot be grabbed.
+bool startFileDrag(const objc::Object* view, const std::string& path, int iconDx, int iconDy);
+// Whether a drag started here is still under way (its drop not yet finished).
+bool fileDragActive();
+
+// The X window of the host that a view's host window stands for; 0 for none of ours.
+std::uint32_t hostWindowOf(const headless::HostWindow* window);
+// For modal waits: reads the pending events, answers Expose (input to the views is dropped, as
+// a modal dialog holds it), fires the run loop's due timers and shows the views.
+void repaintViews();
+
 // The root coordinates of view's top left; false when it is not shown.
 bool screenOrigin(const objc::Object* view, draw::Point& origin);
 

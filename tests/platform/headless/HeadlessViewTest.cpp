@@ -182,3 +182,41 @@ TEST_F(HeadlessViewTest, TheHostViewHoldsItsSubviewsAndTakesWhatTheyPassOn)
     EXPECT_EQ(host.subviewLog(), (std::vector<std::string>{"added Painter", "removed Painter"}));
     view->release();
 }
+
+TEST_F(HeadlessViewTest, AViewInsideAnotherIsHeldByItAndFindsTheWindowThroughIt)
+{
+    Object* outer = makeView({5, 6, 100, 80});
+    Object* parent = makeView({10, 20, 50, 40});   // not flipped: its subviews count y from its bottom
+    Object* child = makeView({3, 4, 20, 10});
+    addSubview(host, outer);
+    addSubview(outer, parent);
+    addSubview(parent, child);
+    EXPECT_EQ(parentView(child), parent);
+    EXPECT_EQ(subviews(parent), std::vector<Object*>{child});
+    EXPECT_EQ(child->retainCount(), 2);
+    EXPECT_EQ(platform::headless::window(child), &window);
+
+    // The child's top left lies in the window at host 20 + outer 5 + parent 10 + 3 across, and
+    // host 10 + outer 6 + parent 20 + (40 - 4 - 10) down.
+    const Point inChild = convertFromWindow(child, {38 + 1, 62 + 2});
+    EXPECT_EQ(inChild.x, 1);
+    EXPECT_EQ(inChild.y, 2);
+
+    ASSERT_TRUE(window.makeFirstResponder(child));
+    platform::objc::send<void()>(parent, "removeFromSuperview");
+    EXPECT_EQ(window.firstResponder(), nullptr) << "a view leaving the window takes its subviews' focus along";
+    EXPECT_EQ(platform::headless::window(child), nullptr);
+    EXPECT_EQ(subviews(outer), std::vector<Object*>{});
+
+    addSubview(outer, child);   // moves: out of parent first
+    EXPECT_EQ(parentView(child), outer);
+    EXPECT_TRUE(subviews(parent).empty());
+    EXPECT_EQ(child->retainCount(), 2);
+    addSubview(parent, child);
+    parent->release();   // its dealloc lets go of the child
+    EXPECT_EQ(child->retainCount(), 1);
+    EXPECT_EQ(parentView(child), nullptr);
+    child->release();
+    removeFromSuperview(outer);
+    outer->release();
+}

@@ -288,6 +288,12 @@ std::vector<TestDisplay::Placed> TestDisplay::menuWindows()
     return out;
 }
 
+void TestDisplay::setProperty(xcb_window_t window, const char* name, xcb_atom_t type, std::uint32_t value)
+{
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(connection_, name), type, 32, 1, &value);
+    sync();
+}
+
 bool TestDisplay::grabPointer(xcb_window_t window)
 {
     xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(

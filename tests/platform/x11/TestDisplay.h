@@ -91,6 +91,8 @@ public:
         int height = 0;
     };
     std::vector<Placed> menuWindows();
+    // Sets a 32-bit property of one value on window (the atom of name, made when missing).
+    void setProperty(xcb_window_t window, const char* name, xcb_atom_t type, std::uint32_t value);
     // An active pointer grab for window; false when the server refused it.
     bool grabPointer(xcb_window_t window);
     void ungrabPointer();

@@ -3,6 +3,7 @@
 // reads its place, and clicks, moves and types through XTest, while the main thread is in the
 // menu's modal loop (opened by a click it pumps, or by a direct call).
 
+#include "FramePump.h"
 #include "TestDisplay.h"
 
 #include "EditorWindow.h"
@@ -139,21 +140,9 @@ protected:
         return {rootX((r.left + r.right) / 2), rootY((r.top + r.bottom) / 2)};
     }
 
-    void pump()
-    {
-        readSystemWindowEvents();
-        frame->idle();
-        presentSystemWindows();
-    }
     bool pumpUntil(const std::function<bool()>& done, milliseconds limit = milliseconds(10000))
     {
-        return x11test::pollUntil(
-            [&] {
-                host.sync();
-                pump();
-                return done();
-            },
-            limit);
+        return x11test::pumpFramesUntil(host, {frame}, done, limit);
     }
 
     // Runs script as the user on a thread and connection of its own; the main thread meanwhile

@@ -4,6 +4,7 @@
 // scrolling; editors open and close, side by side, after their host window has gone, in a
 // depth-32 window, and without any display.
 
+#include "FramePump.h"
 #include "TestDisplay.h"
 
 #include "EditorWindow.h"
@@ -116,22 +117,10 @@ protected:
     }
 
     // The editor's idle: events in, dirty views redrawn, the result on screen.
-    void pump()
-    {
-        readSystemWindowEvents();
-        for (CFrame* frame : frames)
-            frame->idle();
-        presentSystemWindows();
-    }
+    void pump() { x11test::pumpFrames(frames); }
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
     {
-        return x11test::pollUntil(
-            [&] {
-                host.sync();
-                pump();
-                return done();
-            },
-            limit);
+        return x11test::pumpFramesUntil(host, frames, done, limit);
     }
     void pumpFor(std::chrono::milliseconds time)
     {

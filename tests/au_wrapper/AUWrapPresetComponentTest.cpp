@@ -209,8 +209,8 @@ TEST(AUWrapPresetComponent, ABadClassInfoChangesNothing)
         EXPECT_EQ(fixture.journalCount("set"), 0) << "nothing reached the plug-in";
         EXPECT_TRUE(fixture.heard.ids.empty());
     }
-    const void* notADictionary = cf::Ref<cf::String>(cf::String::create("x", cf::Encoding::Utf8)).get();
-    EXPECT_THROW(fixture.setClassInfo(static_cast<const cf::Value*>(notADictionary)), FormatException);
+    cf::Ref<cf::String> notADictionary(cf::String::create("x", cf::Encoding::Utf8));
+    EXPECT_THROW(fixture.setClassInfo(notADictionary.get()), FormatException);
 }
 
 TEST(AUWrapPresetComponent, ProgramNumberSelectsTheProgram)

@@ -264,3 +264,25 @@ int CCustomView::SharedPatternHolders()
 
 CNoResourceView::CNoResourceView() = default;
 CNoResourceView::~CNoResourceView() = default;
+
+bool StyledForeColor(CPlugInView& view, int16_t style, RGBColor* color)
+{
+    if (view.IsHilited() && view.GetHighlight()) {
+        int16_t hostColor = 0;
+        int32_t value = 0;
+        unsigned char text[256] = {};
+        view.GetHighlightInfo(&hostColor, &value, text);
+        static const int16_t styles[4] = {2, 5, 3, 6};
+        *color = CCustomView::PlateColor(hostColor >= 0 && hostColor < 4 ? styles[hostColor] : 0, 4);
+        return true;
+    }
+    if (style == 4) {
+        *color = {0x0000, 0x0000, 0xAAAA};
+        return true;
+    }
+    if (style == 1) {
+        *color = {0x0000, 0x6666, 0xFFFF};
+        return true;
+    }
+    return false;
+}

@@ -61,6 +61,11 @@ private:
     bool holdsPatterns_ = false;
 };
 
+// The fore colour of static text and dials: while the view is hilited and the host highlights
+// it, colour 4 of the style the host colour selects (0 -> 2, 1 -> 5, 2 -> 3, 3 -> 6, others 0);
+// else dark blue for style 4 and highlight blue for style 1. False: the view's own colour.
+bool StyledForeColor(CPlugInView& view, int16_t style, RGBColor* color);
+
 // The root of a view tree that no dialog resource describes.
 class CNoResourceView : public CCustomView {
 public:

@@ -67,24 +67,8 @@ void CStaticTextView::GetTextBox(Rect* box)
 
 void CStaticTextView::GetForeColor(RGBColor* color)
 {
-    if (IsHilited() && GetHighlight()) {
-        int16_t hostColor = 0;
-        int32_t value = 0;
-        unsigned char text[256] = {};
-        GetHighlightInfo(&hostColor, &value, text);
-        static const int16_t styles[4] = {2, 5, 3, 6};
-        *color = PlateColor(hostColor >= 0 && hostColor < 4 ? styles[hostColor] : 0, 4);
-        return;
-    }
-    if (style_ == 4) {
-        *color = {0x0000, 0x0000, 0xAAAA};
-        return;
-    }
-    if (style_ == 1) {
-        *color = {0x0000, 0x6666, 0xFFFF};
-        return;
-    }
-    CCustomView::GetForeColor(color);
+    if (!StyledForeColor(*this, style_, color))
+        CCustomView::GetForeColor(color);
 }
 
 void CStaticTextView::DrawStaticText(const Rect* rect)
@@ -118,7 +102,7 @@ void CStaticTextView::DrawStaticText(const Rect* rect)
             h = int16_t(rect->right - width);
         else if (justification_ == 1)
             h = int16_t(rect->left + (rect->right - rect->left - width) / 2);
-        MoveTo(h, baseline);
+        ::MoveTo(h, baseline);
         DrawText(line.data(), 0, int16_t(line.size()));
         baseline = int16_t(baseline + lineHeight);
     }

@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include "CControlView.h"
+
 #include "CPlugInView.h"
 #include "FourCharCode.h"
 
@@ -859,8 +861,18 @@ int32_t CProcess::DeactivateView()
 
 int32_t CProcess::SetView(OpaqueGrafPtr* port)
 {
-    if (rootView_ != nullptr)
-        rootView_->SetPort(port);
+    if (rootView_ == nullptr)
+        return 0;
+    rootView_->SetPort(port);
+    // Each control binds to the control view its view code names; a view going away unbinds.
+    for (int32_t control = 1; control <= int32_t(controls_.size()); ++control) {
+        uint32_t code = 0;
+        if (GetControlViewCode(control, &code) != 0)
+            continue;
+        CPlugInView* found = rootView_->GetID() == code ? rootView_.get() : rootView_->FindSubViewByID(code);
+        if (auto* view = dynamic_cast<CProcessControlView*>(found))
+            view->SetProcessControl(port != nullptr ? this : nullptr, control, true);
+    }
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "ViewKeywords.h"
 
+#include "CControlEditors.h"
+#include "CControlView.h"
 #include "CCustomView.h"
 #include "CItemListView.h"
 #include "CResourceViews.h"
@@ -26,6 +28,12 @@ std::map<std::string, SKeywordEntry>& Table()
     static std::map<std::string, SKeywordEntry> table = [] {
         std::map<std::string, SKeywordEntry> t;
         t["Background"] = {kKeywordViewType, 0, NewBackgroundView};
+        t["ProcessControl"] = {kKeywordViewType, 0, NewView<CProcessControlView>};
+        t["Slider"] = {kKeywordViewType, 0, NewView<CSliderControlEditor>};
+        t["Dial"] = {kKeywordViewType, 0, NewView<CDialControlEditor>};
+        t["RadioGroup"] = {kKeywordViewType, 0, NewView<CRadioGroupControlEditor>};
+        t["TextEditor"] = {kKeywordViewType, 0, NewView<CTextControlEditor>};
+        t["TextPopup"] = {kKeywordViewType, 0, NewView<CTextPopupControlEditor>};
         t["ItemList"] = {kKeywordViewType, 0, NewView<CItemListView>};
         t["Button"] = {kKeywordViewType, 0, NewView<CButtonView>};
         t["CheckBox"] = {kKeywordViewType, 0, NewView<CCheckBoxView>};

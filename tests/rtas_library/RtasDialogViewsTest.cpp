@@ -1,7 +1,11 @@
 // Dialog views built from generated 'DLOG' and 'DITL' resources: items of each kind, disabled
 // items, the picture cache, icons.
 
+#include "CControlEditors.h"
 #include "CItemListView.h"
+#include "CPluginControl_Discrete.h"
+#include "LibHelpers.h"
+#include "Process.h"
 #include "CResourceViews.h"
 #include "CStaticTextView.h"
 #include "DAEError.h"
@@ -254,6 +258,108 @@ TEST_F(RtasDialogViews, AMissingIconLeavesItsViewEmpty)
     for (int16_t x = 100; x < 132; x += 3)
         for (int16_t y = 0; y < 32; y += 3)
             EXPECT_EQ(QDPortPixel(port, x, y), background) << x << "," << y;
+}
+
+// A process with five controls shown by a dialog from the test's resources.
+class DialogProcess : public CProcess {
+public:
+    DialogProcess()
+    {
+        AddControl(new CPluginControl_Discrete(FourCharCode("Gain"), "Gain", 0, 100, 50, true));
+        AddControl(new CPluginControl_Discrete(FourCharCode("Tone"), "Tone", 0, 100, 50, true));
+        AddControl(new CPluginControl_Discrete(FourCharCode("Mode"), "Mode", 0, 2, 0, true));
+        AddControl(new CPluginControl_Discrete(FourCharCode("Note"), "Note", 0, 9, 0, true));
+        AddControl(new CPluginControl_Discrete(FourCharCode("Pick"), "Pick", 1, 5, 1, true));
+    }
+    int32_t GetNumInputs(int16_t* count) override
+    {
+        *count = 2;
+        return 0;
+    }
+    int32_t GetNumOutputs(int16_t* count) override
+    {
+        *count = 2;
+        return 0;
+    }
+    // Opened (built from the resources) when the process attaches it.
+    CPlugInView* CreateCustomView() override { return new CDialogView; }
+    int32_t Index(const char (&code)[5])
+    {
+        for (int32_t control = 1; control <= GetControlCount(); ++control)
+            if (GetControl(control)->GetID() == FourCharCode(code))
+                return control;
+        return 0;
+    }
+    void SetIndex(const char (&code)[5], int32_t index)
+    {
+        int32_t steps = 0;
+        GetControlNumSteps(Index(code), &steps);
+        SetControlValue(Index(code), IndexToControlValue(index, 0, steps - 1));
+    }
+};
+
+TEST_F(RtasDialogViews, APictureOfADialogWithEveryEditorBoundToAProcess)
+{
+    add("PICT", 500, png(24, 24, {0xFFFF, 0xCCCC, 0}));
+    std::vector<uint8_t> icon(128, 0);
+    for (int row = 4; row < 28; ++row)
+        icon[size_t(row * 4 + 1)] = icon[size_t(row * 4 + 2)] = 0xFF;   // a bar down the middle
+    add("ICON", 128, icon);
+    addDialog(1, 128, 320, 240,
+              {text(kStaticTextDialogItem, {8, 10, 28, 310}, "!StaticText[('titl') (\"Dialog of the test process\" left)]"),
+               text(kStaticTextDialogItem, {36, 10, 56, 300}, "!Slider[('sl01') ('Gain') ()]"),
+               text(kStaticTextDialogItem, {66, 10, 126, 70}, "!Dial[('dl01') ('Tone') ()]"),
+               text(kStaticTextDialogItem, {66, 90, 126, 190}, "!RadioGroup[('rg01') ('Mode') ()]"),
+               text(kStaticTextDialogItem, {68, 92, 86, 188}, "!StaticText[('rad1' plate) (\"Soft\" center)]"),
+               text(kStaticTextDialogItem, {87, 92, 105, 188}, "!StaticText[('rad2' plate) (\"Medium\" center)]"),
+               text(kStaticTextDialogItem, {106, 92, 124, 188}, "!StaticText[('rad3' plate) (\"Hard\" center)]"),
+               text(kStaticTextDialogItem, {66, 210, 86, 300}, "!TextEditor[('tx01' 3 plate) ('Note')]"),
+               text(kStaticTextDialogItem, {66, 210, 86, 300}, "!StaticText[('text') (center)]"),
+               text(kStaticTextDialogItem, {96, 210, 116, 300}, "!TextPopup[('pp01' 0 plate) ('Pick')]"),
+               text(kControlDialogItem | kCheckBoxControlItem, {140, 10, 160, 150}, "Loud"),
+               text(kControlDialogItem | kButtonControlItem, {200, 230, 224, 300}, "OK"),
+               word(kIconDialogItem, {140, 200, 172, 232}, 128),
+               word(kPictureDialogItem, {140, 260, 164, 284}, 500)});
+    DialogProcess process;
+    ASSERT_EQ(process.EffectInit(), 0);
+    CPlugInView* root = process.GetRootView();
+    ASSERT_NE(root, nullptr);
+    process.SetIndex("Gain", 75);
+    process.SetIndex("Tone", 30);
+    process.SetIndex("Mode", 1);
+    process.SetIndex("Note", 7);
+    process.SetIndex("Pick", 2);
+    ASSERT_EQ(process.SetView(port), 0);
+    root->Update(nullptr);
+    const std::string out = std::string(RDX_TEST_OUTPUT_DIR) + "/rtas-dialog.png";
+    ASSERT_EQ(QDWritePortPng(port, out.c_str()), 0);
+
+    // Every editor is bound to its control through a control view made on demand.
+    auto* slider = dynamic_cast<CSliderControlEditor*>(root->FindSubViewByID(FourCharCode("sl01")));
+    auto* dial = dynamic_cast<CDialControlEditor*>(root->FindSubViewByID(FourCharCode("dl01")));
+    auto* radio = dynamic_cast<CRadioGroupControlEditor*>(root->FindSubViewByID(FourCharCode("rg01")));
+    auto* field = dynamic_cast<CTextControlEditor*>(root->FindSubViewByID(FourCharCode("tx01")));
+    auto* popup = dynamic_cast<CTextPopupControlEditor*>(root->FindSubViewByID(FourCharCode("pp01")));
+    ASSERT_TRUE(slider && dial && radio && field && popup);
+    for (CControlEditor* editor : std::vector<CControlEditor*>{slider, dial, radio, field, popup}) {
+        ASSERT_NE(editor->GetControlView(), nullptr);
+        EXPECT_TRUE(editor->GetControlView()->IsBoundToProcess());
+    }
+    ASSERT_NE(field->GetTextView(), nullptr);
+    EXPECT_EQ(field->GetTextView()->GetText(), "7");
+    EXPECT_EQ(radio->GetSelected(), root->FindSubViewByID(FourCharCode("rad2")));
+    // The slider's knob at three quarters of its travel; the groove left of it bare.
+    Rect knob;
+    slider->GetKnobRect(&knob);
+    EXPECT_NEAR(knob.left, 10 + (290 - 15) * 75 / 100, 2);
+    EXPECT_NE(QDPortPixel(port, int16_t(knob.left + 7), 40), QDPortPixel(port, 20, 40));
+    // The chosen mode is drawn in the hilite style, the others alike.
+    EXPECT_NE(QDPortPixel(port, 95, 90), QDPortPixel(port, 95, 70));
+    EXPECT_EQ(QDPortPixel(port, 95, 70), QDPortPixel(port, 95, 108));
+    // The picture and the icon.
+    EXPECT_EQ(QDPortPixel(port, 270, 150), 0xFFCC00u);
+    process.SetView(nullptr);
+    process.FreeResources();
 }
 
 } // namespace

@@ -1,0 +1,806 @@
+#include "CControlEditors.h"
+
+#include "CDescriptionParser.h"
+#include "CStaticTextView.h"
+#include "DAEError.h"
+#include "FourCharCode.h"
+#include "LibHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr uint16_t commandKeyModifier = 0x0100;
+constexpr int32_t reverseWord = 6, cyclicalWord = 7;
+
+const SDescriptionNode* RequiredGroup(CDescriptionParser& parser)
+{
+    const SDescriptionNode* group = parser.NextGroup();
+    if (!group)
+        throw CDAEError(DAEErr::NullOrZero);
+    return group->group;
+}
+
+} // namespace
+
+// ---- Slider ----
+
+int16_t CSliderControlEditor::GetKnobLength() const
+{
+    const int thickness = IsHorizontal() ? rect_.bottom - rect_.top : rect_.right - rect_.left;
+    return int16_t(thickness * 3 / 4);
+}
+
+int16_t CSliderControlEditor::GetTravel() const
+{
+    const int length = IsHorizontal() ? rect_.right - rect_.left : rect_.bottom - rect_.top;
+    return int16_t(std::max(0, length - GetKnobLength()));
+}
+
+void CSliderControlEditor::GetKnobRect(Rect* knob)
+{
+    int32_t value = GetValue();
+    if (value < 0x7FFF8000)
+        value += 32768;
+    const int32_t scaled = (value >> 17) + 16384;   // 0 .. 32767
+    int32_t position = int32_t(int64_t(scaled) * GetTravel() / 32767);
+    if (reverse_)
+        position = GetTravel() - position;
+    const int16_t length = GetKnobLength();
+    if (IsHorizontal()) {
+        const int16_t left = int16_t(rect_.left + position);
+        *knob = {rect_.top, left, rect_.bottom, int16_t(left + length)};
+    } else {
+        const int16_t bottom = int16_t(rect_.bottom - position);
+        *knob = {int16_t(bottom - length), rect_.left, bottom, rect_.right};
+    }
+}
+
+void CSliderControlEditor::PlaceKnob(bool redraw)
+{
+    if (!knob_)
+        return;
+    Rect wanted, now;
+    GetKnobRect(&wanted);
+    knob_->GetRectCopy(&now);
+    if (redraw && port_)
+        knob_->MoveAndRedraw(int16_t(wanted.left - now.left), int16_t(wanted.top - now.top));
+    else
+        knob_->MoveTo(wanted.left, wanted.top);
+}
+
+void CSliderControlEditor::Open()
+{
+    if (!knob_) {
+        knob_ = new CCustomView;
+        knob_->SetID(FourCharCode("Knob"));
+        knob_->SetEnabled(false);
+        knob_->SetDraggable(false);
+        knob_->SetPlate(true, 0, IsHorizontal() ? kGripAcross : kGripDown);
+        Rect knob;
+        GetKnobRect(&knob);
+        knob_->SetRect(knob);
+        AddSubView(knob_, true);
+        knob_->AttachedToParent();
+    }
+    CControlEditor::Open();
+}
+
+void CSliderControlEditor::UpdateFromControl()
+{
+    PlaceKnob(true);
+}
+
+void CSliderControlEditor::ControlValueChanged()
+{
+    PlaceKnob(false);
+}
+
+Point CSliderControlEditor::GetHotSpot()
+{
+    Rect knob;
+    GetKnobRect(&knob);
+    return {int16_t((knob.top + knob.bottom) / 2), int16_t((knob.left + knob.right) / 2)};
+}
+
+void CSliderControlEditor::DrawBackground(const Rect* rect)
+{
+    if (!parent_) {
+        const RGBColor grey{0x8888, 0x8888, 0x8888};
+        RGBBackColor(&grey);
+        EraseRect(&rect_);
+        return;
+    }
+    CControlEditor::DrawBackground(rect);
+}
+
+void CSliderControlEditor::DrawContent(const Rect* rect)
+{
+    CControlEditor::DrawContent(rect);
+    const RGBColor dark{0x3333, 0x3333, 0x3333}, light{0x9999, 0x9999, 0x9999};
+    PenNormal();
+    if (IsHorizontal()) {
+        const int16_t middle = int16_t((rect_.top + rect_.bottom) / 2 - 1);
+        const int16_t left = int16_t(rect_.left + 2), right = int16_t(rect_.right - 3);
+        RGBForeColor(&dark);
+        ::MoveTo(left, middle);
+        LineTo(right, middle);
+        RGBForeColor(&light);
+        ::MoveTo(left, int16_t(middle + 1));
+        LineTo(right, int16_t(middle + 1));
+    } else {
+        const int16_t middle = int16_t((rect_.left + rect_.right) / 2 - 1);
+        const int16_t top = int16_t(rect_.top + 2), bottom = int16_t(rect_.bottom - 3);
+        RGBForeColor(&dark);
+        ::MoveTo(middle, top);
+        LineTo(middle, bottom);
+        RGBForeColor(&light);
+        ::MoveTo(int16_t(middle + 1), top);
+        LineTo(int16_t(middle + 1), bottom);
+    }
+}
+
+void CSliderControlEditor::InitFromDescription(CDescriptionParser& parser)
+{
+    CControlEditor::InitFromDescription(parser);
+    const SDescriptionNode* node = RequiredGroup(parser);
+    if (node) {
+        if (node->kind != SDescriptionNode::kWord || node->value != reverseWord || node->next)
+            throw CDAEError(DAEErr::CheckFailed);
+        reverse_ = true;
+    }
+}
+
+void CSliderControlEditor::Track(const EventRecord* event, bool synthetic)
+{
+    Rect knob;
+    GetKnobRect(&knob);
+    if (synthetic || !PtInRect(event->where, &knob)) {
+        CControlEditor::Track(event, synthetic);
+        return;
+    }
+    const int32_t steps = GetTravel() * ((event->modifiers & commandKeyModifier) ? GetFineScale() : 1);
+    if (steps <= 0)
+        return;
+    const int32_t start = ControlValueToIndex(GetValue(), 0, steps);
+    const Point from = event->where;
+    if (knob_)
+        knob_->SetHilite(true);
+    while (StillDown()) {
+        Point mouse;
+        GetMouse(&mouse);
+        int32_t movement = IsHorizontal() ? mouse.h - from.h : from.v - mouse.v;
+        if (reverse_)
+            movement = -movement;
+        const int32_t value = IndexToControlValue(std::clamp(start + movement, 0, steps), 0, steps);
+        if (value != GetValue())
+            SetValue(value);
+        else if (controlView_)
+            controlView_->Idle(0);
+        else
+            RunIdlePump();
+    }
+    if (knob_)
+        knob_->SetHilite(false);
+}
+
+// ---- Dial ----
+
+bool CDialControlEditor::ComputePointer()
+{
+    double angle = GetValue() / 2147483647.0 * pi;
+    if (!cyclical_)
+        angle *= 0.8;
+    if (reverse_)
+        angle = -angle;
+    angle -= pi / 2;
+    Rect face = rect_;
+    InsetRect(&face, 8, 8);
+    const double ch = (face.left + face.right) / 2.0, cv = (face.top + face.bottom) / 2.0;
+    const double halfWidth = (face.right - face.left) / 2.0, halfHeight = (face.bottom - face.top) / 2.0;
+    const double dx = halfWidth * std::cos(angle), dy = halfHeight * std::sin(angle);
+    const Point start{int16_t(std::lround(cv + dy / 4)), int16_t(std::lround(ch + dx / 4))};
+    const Point end{int16_t(std::lround(cv + dy)), int16_t(std::lround(ch + dx))};
+    const bool moved = start.h != pointerStart_.h || start.v != pointerStart_.v || end.h != pointerEnd_.h ||
+                       end.v != pointerEnd_.v;
+    pointerStart_ = start;
+    pointerEnd_ = end;
+    return moved;
+}
+
+void CDialControlEditor::ErasePointer(Point start, Point end)
+{
+    const RGBColor face{0xAAAA, 0xAAAA, 0xAAAA};
+    RGBForeColor(&face);
+    PenSize(1, 1);
+    ::MoveTo(start.h, start.v);
+    LineTo(end.h, end.v);
+}
+
+void CDialControlEditor::DrawPointer(Point start, Point end)
+{
+    RGBColor fore;
+    GetForeColor(&fore);
+    RGBForeColor(&fore);
+    PenSize(1, 1);
+    ::MoveTo(start.h, start.v);
+    LineTo(end.h, end.v);
+}
+
+void CDialControlEditor::OffsetBy(int16_t dh, int16_t dv)
+{
+    CControlEditor::OffsetBy(dh, dv);
+    pointerStart_.h = int16_t(pointerStart_.h + dh);
+    pointerStart_.v = int16_t(pointerStart_.v + dv);
+    pointerEnd_.h = int16_t(pointerEnd_.h + dh);
+    pointerEnd_.v = int16_t(pointerEnd_.v + dv);
+}
+
+void CDialControlEditor::GetForeColor(RGBColor* color)
+{
+    if (!StyledForeColor(*this, style_, color))
+        CControlEditor::GetForeColor(color);
+}
+
+void CDialControlEditor::DrawContent(const Rect* rect)
+{
+    CControlEditor::DrawContent(rect);
+    ComputePointer();
+    Rect face = rect_;
+    InsetRect(&face, 4, 4);
+    const RGBColor faceColor{0xAAAA, 0xAAAA, 0xAAAA};
+    RGBBackColor(&faceColor);
+    EraseOval(&face);
+    RGBColor fore;
+    GetForeColor(&fore);
+    RGBForeColor(&fore);
+    PenSize(2, 2);
+    FrameOval(&face);
+    DrawPointer(pointerStart_, pointerEnd_);
+    PenNormal();
+}
+
+void CDialControlEditor::InitFromDescription(CDescriptionParser& parser)
+{
+    CControlEditor::InitFromDescription(parser);
+    for (const SDescriptionNode* node = RequiredGroup(parser); node; node = node->next) {
+        if (node->kind == SDescriptionNode::kWord && node->value == cyclicalWord)
+            cyclical_ = true;
+        else if (node->kind == SDescriptionNode::kWord && node->value == reverseWord)
+            reverse_ = true;
+        else
+            throw CDAEError(DAEErr::CheckFailed);
+    }
+}
+
+void CDialControlEditor::UpdateFromControl()
+{
+    const Point oldStart = pointerStart_, oldEnd = pointerEnd_;
+    if (!ComputePointer() || !port_)
+        return;
+    CFocusGuard focus(*this, nullptr);
+    ErasePointer(oldStart, oldEnd);
+    DrawPointer(pointerStart_, pointerEnd_);
+}
+
+void CDialControlEditor::ControlValueChanged()
+{
+    if (ComputePointer())
+        Invalidate();
+}
+
+Point CDialControlEditor::GetHotSpot()
+{
+    ComputePointer();
+    return pointerEnd_;
+}
+
+int32_t CDialControlEditor::ValueAtPoint(Point point)
+{
+    const double ch = (rect_.left + rect_.right) / 2.0, cv = (rect_.top + rect_.bottom) / 2.0;
+    // Degrees clockwise from the top, 0 .. 359.
+    double angle = std::atan2(point.h - ch, cv - point.v) * 180.0 / pi;
+    if (angle < 0)
+        angle += 360.0;
+    angle = std::floor(angle + 0.5);
+    if (angle >= 360.0)
+        angle -= 360.0;
+    if (angle > 180.0)
+        angle -= 360.0;
+    if (reverse_)
+        angle = -angle;
+    if (!cyclical_)
+        angle = angle * 10.0 / 8.0;
+    angle = std::clamp(angle, -180.0, 180.0);
+    const int32_t value16 = int32_t(angle * 32767.0 / 180.0);
+    return int32_t(uint32_t(value16) << 16) + (value16 > 0 ? 2 * value16 : 0);
+}
+
+void CDialControlEditor::Track(const EventRecord* event, bool synthetic)
+{
+    if (synthetic)
+        return;
+    SetHilite(true);
+    Point mouse = event->where;
+    do {
+        const int32_t value = ValueAtPoint(mouse);
+        if ((value >> 16) != (GetValue() >> 16))
+            SetValue(value);
+        if (!StillDown())
+            break;
+        RunIdlePump();
+        GetMouse(&mouse);
+    } while (true);
+    SetHilite(false);
+}
+
+// ---- Radio group ----
+
+void CRadioGroupControlEditor::Track(const EventRecord* event, bool synthetic)
+{
+    (void)synthetic;
+    Point mouse = event->where;
+    do {
+        int32_t index = 0;
+        for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling(), ++index) {
+            Rect r;
+            child->GetRectCopy(&r);
+            if (PtInRect(mouse, &r)) {
+                if (index < GetNumSteps() && child != selected_) {
+                    SetIndex(index);
+                    RunIdlePump();
+                }
+                break;
+            }
+        }
+        if (!StillDown() || !PtInRect(mouse, &rect_))
+            break;
+        GetMouse(&mouse);
+    } while (true);
+}
+
+void CRadioGroupControlEditor::UpdateFromControl()
+{
+    const int32_t wanted = GetIndex();
+    CPlugInView* chosen = firstChild_;
+    for (int32_t index = 0; chosen && index < wanted; ++index)
+        chosen = chosen->GetNextSibling();
+    if (chosen == selected_)
+        return;
+    if (selected_)
+        selected_->SetHilite(false);
+    selected_ = chosen;
+    if (selected_)
+        selected_->SetHilite(true);
+}
+
+void CRadioGroupControlEditor::DrawContent(const Rect* rect)
+{
+    CControlEditor::DrawContent(rect);
+    if (!highlight_ || !GetHighlight())
+        return;
+    int16_t hostColor = 0;
+    int32_t value = 0;
+    unsigned char text[256] = {};
+    GetHighlightInfo(&hostColor, &value, text);
+    RGBColor frame{0, 0xDDDD, 0};
+    if (hostColor == 0)
+        frame = {0xFFFF, 0, 0};
+    else if (hostColor == 1)
+        frame = {0, 0, 0xAAAA};
+    else if (hostColor == 3)
+        frame = {0xFFFF, 0xCCCC, 0};
+    RGBForeColor(&frame);
+    PenNormal();
+    FrameRect(&rect_);
+}
+
+void CRadioGroupControlEditor::InitFromDescription(CDescriptionParser& parser)
+{
+    CControlEditor::InitFromDescription(parser);
+    for (const SDescriptionNode* node = RequiredGroup(parser); node; node = node->next) {
+        if (node->kind != SDescriptionNode::kString)
+            throw CDAEError(DAEErr::CheckFailed);
+        if (node->string[0] == 15 && std::memcmp(node->string + 1, "EnableHighlight", 15) == 0)
+            highlight_ = true;
+    }
+}
+
+Point CRadioGroupControlEditor::GetHotSpot()
+{
+    if (!selected_)
+        return CControlEditor::GetHotSpot();
+    Rect r;
+    selected_->GetRectCopy(&r);
+    return {int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+}
+
+// ---- Text fields ----
+
+void CTextEditEditor::Deactivate()
+{
+    active_ = 0;
+    if (editing_ && port_)
+        Update(nullptr);
+}
+
+void CTextEditEditor::Activate()
+{
+    active_ = 1;
+    if (editing_ && port_)
+        Update(nullptr);
+}
+
+void CTextEditEditor::HandleKey(char key, bool* handled)
+{
+    *handled = false;
+    bool accepted = false;
+    if (controlView_)
+        controlView_->IsKeyAccepted(key, &accepted);
+    if (accepted || (editing_ && key == 8)) {
+        if (replaceAll_)
+            editText_.clear();
+        replaceAll_ = false;
+        if (key == 8) {
+            if (!editText_.empty())
+                editText_.pop_back();
+        } else if (editText_.size() < 255) {
+            editText_.push_back(key);
+        }
+        edited_ = true;
+        ShowText(editText_);
+        *handled = true;
+        return;
+    }
+    if (key != 30 && key != 31)
+        return;
+    int32_t step = key == 30 ? 1 : -1;
+    if (reverse_)
+        step = -step;
+    const int32_t index = std::clamp(GetIndex() + step, 0, std::max(0, GetNumSteps() - 1));
+    if (index != GetIndex())
+        SetIndex(index);
+    *handled = true;
+}
+
+void CTextEditEditor::EndKeyFocus(bool)
+{
+    editing_ = false;
+    edited_ = false;
+    replaceAll_ = false;
+}
+
+void CTextEditEditor::InitFromDescription(CDescriptionParser& parser)
+{
+    CCustomView::InitFromDescription(parser);
+    const SDescriptionNode* node = RequiredGroup(parser);
+    if (!node)
+        throw CDAEError(DAEErr::CheckFailed);
+    bool named = false;
+    for (; node; node = node->next) {
+        if (node->kind == SDescriptionNode::kCode) {
+            controlViewID_ = uint32_t(node->value);
+            named = true;
+        } else if (node->kind == SDescriptionNode::kWord && node->value == reverseWord) {
+            reverse_ = true;
+        } else {
+            throw CDAEError(DAEErr::CheckFailed);
+        }
+    }
+    if (!named)
+        throw CDAEError(DAEErr::CheckFailed);
+}
+
+void CTextControlEditor::ShowText(const std::string& text)
+{
+    if (textView_)
+        textView_->SetText(text);
+}
+
+void CTextControlEditor::BeginKeyFocus()
+{
+    editing_ = true;
+    edited_ = false;
+    replaceAll_ = true;
+    editText_ = textView_ ? textView_->GetText() : std::string();
+    if (textView_)
+        textView_->SetHilite(true);
+}
+
+void CTextControlEditor::EndKeyFocus(bool accept)
+{
+    if (accept && edited_ && controlView_) {
+        int32_t value = 0;
+        if (controlView_->TextToValue(editText_.substr(0, 30), &value) == 0) {
+            editing_ = false;
+            SetValue(value);
+        }
+    }
+    CTextEditEditor::EndKeyFocus(accept);
+    UpdateFromControl();
+    if (textView_)
+        textView_->SetHilite(false);
+}
+
+void CTextControlEditor::DrawTree(const Rect* rect)
+{
+    for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling())
+        child->DrawTree(rect);
+    DrawContent(rect);
+}
+
+void CTextControlEditor::ResolveLinks()
+{
+    for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling())
+        if (child->GetID() == FourCharCode("text"))
+            if (auto* text = dynamic_cast<CStaticTextView*>(child)) {
+                textView_ = text;
+                textView_->SetRect(rect_);
+                break;
+            }
+    CTextEditEditor::ResolveLinks();
+}
+
+void CTextControlEditor::ReleaseLinks()
+{
+    CTextEditEditor::ReleaseLinks();
+    textView_ = nullptr;
+}
+
+void CTextControlEditor::DrawContent(const Rect*)
+{
+    // The text view draws the text; the field adds nothing over it.
+}
+
+void CTextControlEditor::UpdateFromControl()
+{
+    std::string text;
+    if (controlView_)
+        controlView_->ValueToText(GetValue(), &text, 255);
+    else
+        text = std::to_string(int16_t(uint32_t(GetValue()) >> 16));
+    if (editing_)
+        editText_ = text;
+    ShowText(text);
+}
+
+// ---- Text pop-up ----
+
+namespace {
+
+constexpr int16_t menuFontFamily = 3, menuFontSize = 9;
+
+} // namespace
+
+CTextPopupControlEditor::~CTextPopupControlEditor()
+{
+    if (menu_) {
+        DeleteMenu(kMenuID);
+        DisposeMenu(menu_);
+    }
+}
+
+void CTextPopupControlEditor::AttachedToParent()
+{
+    CControlEditor::AttachedToParent();
+    if (menu_)
+        return;
+    menu_ = NewMenu(kMenuID, reinterpret_cast<const unsigned char*>("\0"));
+    SetMenuDefinition(menu_, &CTextPopupControlEditor::MenuDefinition);
+    SetMenuItemRefCon(menu_, 0, reinterpret_cast<intptr_t>(this));
+}
+
+std::string CTextPopupControlEditor::StepText(int32_t index)
+{
+    std::string text;
+    if (controlView_)
+        controlView_->ValueToText(controlView_->IndexToValue(index), &text, 255);
+    return text;
+}
+
+void CTextPopupControlEditor::FillMenu()
+{
+    if (!menu_)
+        AttachedToParent();
+    DisposeMenu(menu_);
+    menu_ = NewMenu(kMenuID, reinterpret_cast<const unsigned char*>("\0"));
+    SetMenuDefinition(menu_, &CTextPopupControlEditor::MenuDefinition);
+    SetMenuItemRefCon(menu_, 0, reinterpret_cast<intptr_t>(this));
+    const int32_t steps = GetNumSteps();
+    for (int32_t index = 0; index < steps && index < 1000; ++index) {
+        const std::string text = StepText(index);
+        unsigned char item[256];
+        item[0] = uint8_t(std::min<size_t>(text.size(), 255));
+        std::memcpy(item + 1, text.data(), item[0]);
+        AppendMenuItemText(menu_, item);
+    }
+}
+
+int16_t CTextPopupControlEditor::ItemHeight()
+{
+    TextFont(menuFontFamily);
+    TextSize(menuFontSize);
+    FontInfo info;
+    GetFontInfo(&info);
+    return int16_t(info.ascent + info.descent + 4);
+}
+
+void CTextPopupControlEditor::MeasureItem(int16_t item, int16_t* width, int16_t* height)
+{
+    Str255 text;
+    GetMenuItemText(menu_, item, text);
+    TextFont(menuFontFamily);
+    TextSize(menuFontSize);
+    TextFace(bold);
+    *width = int16_t(TextWidth(text + 1, 0, text[0]) + 14);
+    TextFace(normal);
+    *height = ItemHeight();
+}
+
+void CTextPopupControlEditor::GetMenuSize(Point* size)
+{
+    int16_t widest = 0, total = 0;
+    for (int16_t item = 1; item <= CountMenuItems(menu_); ++item) {
+        int16_t width = 0, height = 0;
+        MeasureItem(item, &width, &height);
+        widest = std::max(widest, width);
+        total = int16_t(total + height);
+    }
+    size->h = widest;
+    size->v = total;
+}
+
+void CTextPopupControlEditor::PlaceMenu(Rect* rect, Point point, int16_t* item)
+{
+    // The marked item lies under the point, the menu kept on the screen.
+    Point size;
+    GetMenuSize(&size);
+    const int16_t marked = std::max<int16_t>(1, *item);
+    Rect screen;
+    GetScreenBounds(&screen);
+    int16_t top = int16_t(point.v - (marked - 1) * ItemHeight());
+    top = std::clamp<int16_t>(top, screen.top, int16_t(std::max<int>(screen.top, screen.bottom - size.v)));
+    const int16_t left = std::clamp<int16_t>(point.h, screen.left, int16_t(std::max<int>(screen.left, screen.right - size.h)));
+    *rect = {top, left, int16_t(top + size.v), int16_t(left + size.h)};
+}
+
+void CTextPopupControlEditor::DrawItem(int16_t item, const Rect* rect, bool onFace)
+{
+    const std::string text = onFace ? StepText(item - 1) : [&] {
+        Str255 t;
+        GetMenuItemText(menu_, item, t);
+        return std::string(reinterpret_cast<const char*>(t + 1), t[0]);
+    }();
+    RGBColor fore;
+    GetMenuForeColor(&fore);
+    RGBForeColor(&fore);
+    TextFont(menuFontFamily);
+    TextSize(menuFontSize);
+    FontInfo info;
+    GetFontInfo(&info);
+    ::MoveTo(int16_t(rect->left + 7), int16_t(rect->top + 2 + info.ascent));
+    DrawText(text.data(), 0, int16_t(text.size()));
+}
+
+void CTextPopupControlEditor::DrawItemHilited(int16_t item, const Rect* rect)
+{
+    RGBColor fore, back;
+    GetMenuForeColor(&fore);
+    GetBackColor(&back);
+    RGBBackColor(&fore);
+    EraseRect(rect);
+    RGBForeColor(&back);
+    Str255 t;
+    GetMenuItemText(menu_, item, t);
+    ::MoveTo(int16_t(rect->left + 7), int16_t(rect->bottom - 4));
+    DrawText(t + 1, 0, t[0]);
+}
+
+void CTextPopupControlEditor::MenuDefinition(int16_t message, MenuRef menu, Rect* menuRect, Point hitPt,
+                                             int16_t* whichItem)
+{
+    auto* editor = reinterpret_cast<CTextPopupControlEditor*>(GetMenuItemRefCon(menu, 0));
+    switch (message) {
+    case kMenuThemeSavvyMsg:
+        *whichItem = kThemeSavvyMenuResponse;
+        return;
+    case kMenuFindItemMsg:
+        *whichItem = 0;
+        if (editor && PtInRect(hitPt, menuRect)) {
+            const int16_t height = editor->ItemHeight();
+            if (height > 0)
+                *whichItem = int16_t((hitPt.v - menuRect->top) / height + 1);
+        }
+        if (editor && editor->controlView_)
+            editor->controlView_->Idle(0);
+        return;
+    default:
+        break;
+    }
+    if (!editor)
+        return;
+    switch (message) {
+    case kMenuDrawMsg: {
+        const int16_t height = editor->ItemHeight();
+        for (int16_t item = 1; item <= CountMenuItems(menu); ++item) {
+            const Rect r{int16_t(menuRect->top + (item - 1) * height), menuRect->left,
+                         int16_t(menuRect->top + item * height), menuRect->right};
+            editor->DrawItem(item, &r, false);
+        }
+        break;
+    }
+    case kMenuSizeMsg: {
+        Point size;
+        editor->GetMenuSize(&size);
+        SetMenuWidth(menu, size.h);
+        SetMenuHeight(menu, size.v);
+        break;
+    }
+    case kMenuPopUpMsg:
+        editor->PlaceMenu(menuRect, hitPt, whichItem);
+        break;
+    case kMenuHiliteItemMsg:
+        if (*whichItem > 0) {
+            const int16_t height = editor->ItemHeight();
+            const Rect r{int16_t(menuRect->top + (*whichItem - 1) * height), menuRect->left,
+                         int16_t(menuRect->top + *whichItem * height), menuRect->right};
+            editor->DrawItemHilited(*whichItem, &r);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CTextPopupControlEditor::GetFaceRect(Rect* rect)
+{
+    *rect = rect_;
+    InsetRect(rect, 1, 1);
+    rect->bottom = int16_t(rect->bottom - 1);
+}
+
+void CTextPopupControlEditor::DrawContent(const Rect* rect)
+{
+    CControlEditor::DrawContent(rect);
+    Rect face;
+    GetFaceRect(&face);
+    DrawPlate(&face);
+    DrawItem(int16_t(GetIndex() + 1), &face, true);
+    shownIndex_ = GetIndex();
+}
+
+void CTextPopupControlEditor::UpdateFromControl()
+{
+    if (GetIndex() != shownIndex_ && port_)
+        Update(nullptr);
+    shownIndex_ = GetIndex();
+}
+
+void CTextPopupControlEditor::Track(const EventRecord* event, bool synthetic)
+{
+    if (synthetic)
+        return;
+    SetHilite(true);
+    FillMenu();
+    InsertMenu(menu_, -1);
+    int16_t family = 0, size = 0;
+    GetSystemMenuFont(&family, &size);
+    const bool switchFont = family != menuFontFamily || size != menuFontSize;
+    if (switchFont)
+        SetSystemMenuFont(menuFontFamily, menuFontSize);
+    Point where = event->where;
+    LocalToGlobal(&where);
+    const int32_t index = GetIndex();
+    const int32_t chosen = PopUpMenuSelect(menu_, where.v, where.h, int16_t(index + 1));
+    if (switchFont)
+        SetSystemMenuFont(family, size);
+    const int16_t item = int16_t(chosen & 0xFFFF);
+    if ((chosen >> 16) == kMenuID && item > 0 && item != index + 1)
+        SetIndex(item - 1);
+    SetHilite(false);
+    DeleteMenu(kMenuID);
+    SetObscuringArea(nullptr, nullptr);
+}

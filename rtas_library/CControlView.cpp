@@ -1,0 +1,362 @@
+#include "CControlView.h"
+
+#include "CDescriptionParser.h"
+#include "DAEError.h"
+#include "FourCharCode.h"
+#include "HostServices.h"
+#include "LibHelpers.h"
+#include "Process.h"
+#include "ProcessGroupInterface.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint16_t optionKeyModifier = 0x0800;
+constexpr uint16_t mouseDownEvent = 1;
+
+} // namespace
+
+// ---- CControlView ----
+
+void CControlView::ValueToText(int32_t value, std::string* text, int32_t maximum)
+{
+    *text = std::to_string(int16_t(uint32_t(value) >> 16)).substr(0, size_t(std::max(0, maximum)));
+}
+
+int32_t CControlView::TextToValue(const std::string&, int32_t* value)
+{
+    *value = 0;
+    return 0;
+}
+
+void CControlView::IsKeyAccepted(char, bool* accepted)
+{
+    *accepted = false;
+}
+
+void CControlView::SetHighlight(bool flag)
+{
+    if (flag == highlighted_)
+        return;
+    highlighted_ = flag;
+    for (CControlEditor* editor = firstEditor_; editor; editor = editor->nextEditor_)
+        editor->Update(nullptr);
+}
+
+void CControlView::SetHighlightInfo(int16_t color, int32_t value, const std::string& text)
+{
+    const bool changed = color != highlightColor_ || value != highlightValue_ || text != highlightText_;
+    highlightColor_ = color;
+    highlightValue_ = value;
+    highlightText_ = text;
+    if (changed)
+        for (CControlEditor* editor = firstEditor_; editor; editor = editor->nextEditor_)
+            editor->Update(nullptr);
+}
+
+void CControlView::GetHighlightInfo(int16_t* color, int32_t* value, unsigned char* text)
+{
+    *color = highlightColor_;
+    *value = highlightValue_;
+    const size_t length = std::min<size_t>(highlightText_.size(), 254);
+    std::copy_n(highlightText_.data(), length, text);
+    text[length] = 0;
+}
+
+void CControlView::InitFromDescription(CDescriptionParser& parser)
+{
+    CCustomView::InitFromDescription(parser);
+    const SDescriptionNode* group = parser.NextGroup();
+    if (!group)
+        throw CDAEError(DAEErr::NullOrZero);
+    const SDescriptionNode* node = group->group;
+    if (!node || node->kind != SDescriptionNode::kString)
+        throw CDAEError(DAEErr::CheckFailed);
+    name_.assign(reinterpret_cast<const char*>(node->string + 1), std::min<size_t>(node->string[0], 63));
+    node = node->next;
+    if (!node || node->kind != SDescriptionNode::kInteger)
+        throw CDAEError(DAEErr::CheckFailed);
+    numSteps_ = node->value;
+    node = node->next;
+    if (!node || node->kind != SDescriptionNode::kInteger)
+        throw CDAEError(DAEErr::CheckFailed);
+    SetValue(node->value);
+    node = node->next;
+    if (node) {
+        if (node->kind != SDescriptionNode::kInteger || node->next)
+            throw CDAEError(DAEErr::CheckFailed);
+        defaultValue_ = node->value;
+    }
+}
+
+void CControlView::UpdateEditors()
+{
+    for (CControlEditor* editor = firstEditor_; editor; editor = editor->nextEditor_)
+        editor->UpdateFromControl();
+}
+
+void CControlView::AddEditor(CControlEditor* editor)
+{
+    if (!editor)
+        return;
+    if (editor->controlView_)
+        throw CDAEError(DAEErr::CheckFailed);
+    editor->nextEditor_ = nullptr;
+    CControlEditor** link = &firstEditor_;
+    while (*link)
+        link = &(*link)->nextEditor_;
+    *link = editor;
+    editor->controlView_ = this;
+    editor->UpdateFromControl();
+}
+
+void CControlView::RemoveEditor(CControlEditor* editor)
+{
+    for (CControlEditor** link = &firstEditor_; *link; link = &(*link)->nextEditor_)
+        if (*link == editor) {
+            *link = editor->nextEditor_;
+            break;
+        }
+    editor->nextEditor_ = nullptr;
+    editor->controlView_ = nullptr;
+}
+
+int32_t CControlView::ValueToIndex(int32_t value)
+{
+    const int32_t steps = GetNumSteps();
+    return steps < 2 ? 0 : ControlValueToIndex(value, 0, steps - 1);
+}
+
+int32_t CControlView::IndexToValue(int32_t index)
+{
+    const int32_t steps = GetNumSteps();
+    return steps < 2 ? INT32_MIN : IndexToControlValue(index, 0, steps - 1);
+}
+
+// ---- CProcessControlView ----
+
+int32_t CProcessControlView::GetNumSteps()
+{
+    if (!process_)
+        return CControlView::GetNumSteps();
+    int32_t steps = 0;
+    process_->GetControlNumSteps(controlIndex_, &steps);
+    return steps;
+}
+
+int32_t CProcessControlView::GetDefaultValue()
+{
+    if (!process_)
+        return CControlView::GetDefaultValue();
+    int32_t value = 0;
+    process_->GetControlDefaultValue(controlIndex_, &value);
+    return value;
+}
+
+int32_t CProcessControlView::GetValue()
+{
+    if (!process_)
+        return CControlView::GetValue();
+    int32_t value = 0;
+    process_->GetControlValue(controlIndex_, &value);
+    return value;
+}
+
+void CProcessControlView::SetValue(int32_t value)
+{
+    CControlView::SetValue(value);
+    if (process_)
+        process_->SetControlValue(controlIndex_, value);
+}
+
+void CProcessControlView::ValueToText(int32_t value, std::string* text, int32_t maximum)
+{
+    if (!process_) {
+        CControlView::ValueToText(value, text, maximum);
+        return;
+    }
+    unsigned char buffer[256] = {};
+    process_->GetControlValueString(controlIndex_, value, buffer, std::clamp(maximum, 0, 255));
+    text->assign(reinterpret_cast<const char*>(buffer + 1), buffer[0]);
+}
+
+int32_t CProcessControlView::TextToValue(const std::string& text, int32_t* value)
+{
+    if (!process_)
+        return CControlView::TextToValue(text, value);
+    return process_->GetControlValueFromText(controlIndex_, value, text.c_str());
+}
+
+void CProcessControlView::Idle(int32_t arg)
+{
+    if (process_) {
+        process_->Idle();
+        if (PlugInHostCallback callback = rtas::hostCallback())
+            callback(16, nullptr, nullptr);
+    }
+    CControlView::Idle(arg);
+}
+
+void CProcessControlView::SetProcessControl(CProcess* process, int32_t index, bool update)
+{
+    process_ = process;
+    controlIndex_ = index;
+    if (process) {
+        int32_t value = 0;
+        process->GetControlValue(index, &value);
+        value_ = value;
+    }
+    if (update)
+        UpdateEditors();
+}
+
+// ---- CControlEditor ----
+
+CControlEditor::~CControlEditor()
+{
+    if (controlView_)
+        controlView_->RemoveEditor(this);
+}
+
+int32_t CControlEditor::GetDefaultValue()
+{
+    return controlView_ ? controlView_->GetDefaultValue() : 0;
+}
+
+void CControlEditor::SetValue(int32_t value)
+{
+    if (!controlView_) {
+        ownValue_ = value;
+        ControlValueChanged();
+        return;
+    }
+    controlView_->SetValue(value);
+    controlView_->UpdateEditors();
+}
+
+Point CControlEditor::GetHotSpot()
+{
+    return {int16_t((rect_.top + rect_.bottom) / 2), int16_t((rect_.left + rect_.right) / 2)};
+}
+
+int32_t CControlEditor::GetNumSteps()
+{
+    return controlView_ ? controlView_->GetNumSteps() : 1;
+}
+
+int32_t CControlEditor::GetValue()
+{
+    return controlView_ ? controlView_->GetValue() : ownValue_;
+}
+
+int32_t CControlEditor::GetIndex()
+{
+    return controlView_ ? controlView_->ValueToIndex(GetValue()) : 0;
+}
+
+int32_t CControlEditor::IndexToValue(int32_t index)
+{
+    return controlView_ ? controlView_->IndexToValue(index) : 0;
+}
+
+void CControlEditor::SetIndex(int32_t index)
+{
+    if (controlView_)
+        SetValue(controlView_->IndexToValue(index));
+}
+
+void CControlEditor::GetControlIndex(int32_t* index)
+{
+    *index = 0;
+    if (controlView_ && controlView_->IsBoundToProcess())
+        controlView_->GetControlIndex(index);
+}
+
+bool CControlEditor::GetHighlight()
+{
+    return controlView_ ? controlView_->GetHighlight() : false;
+}
+
+void CControlEditor::GetHighlightInfo(int16_t* color, int32_t* value, unsigned char* text)
+{
+    if (controlView_) {
+        controlView_->GetHighlightInfo(color, value, text);
+        return;
+    }
+    *color = 0;
+    *value = 0;
+    text[0] = 0;
+}
+
+void CControlEditor::ResolveLinks()
+{
+    const uint32_t id = controlViewID_;
+    if (id != FourCharCode("NONE") && id != FourCharCode("NoID") && id != FourCharCode("NoId") && !controlView_) {
+        CControlView* found = nullptr;
+        bool held = false;
+        for (CPlugInView* ancestor = parent_; ancestor && !held; ancestor = ancestor->GetSuperView())
+            if (CPlugInView* view = ancestor->FindSubViewByID(id)) {
+                held = true;
+                found = dynamic_cast<CControlView*>(view);
+            }
+        if (!held) {
+            CPlugInView* root = Root();
+            if (CPlugInView* first = root->GetFirstSubView()) {
+                auto* made = new CProcessControlView;
+                made->SetID(id);
+                first->AppendSibling(made);
+                made->AttachedToParent();
+                found = made;
+            }
+        }
+        if (found)
+            found->AddEditor(this);
+    }
+    CCustomView::ResolveLinks();
+}
+
+void CControlEditor::ReleaseLinks()
+{
+    if (controlView_)
+        controlView_->RemoveEditor(this);
+    CCustomView::ReleaseLinks();
+}
+
+void CControlEditor::HandleEvent(const EventRecord* event)
+{
+    CProcess* process = nullptr;
+    int32_t index = 0;
+    if (auto* bound = dynamic_cast<CProcessControlView*>(controlView_); bound && bound->IsBoundToProcess()) {
+        process = bound->GetProcess();
+        index = bound->GetProcessControlIndex();
+    }
+    if (process && event->what == mouseDownEvent)
+        process->TouchControl(index);
+    if ((event->modifiers & optionKeyModifier) != 0 && controlView_) {
+        SetValue(controlView_->GetDefaultValue());
+        while (StillDown())
+            controlView_->Idle(0);
+    } else {
+        CCustomView::HandleEvent(event);
+        while (StillDown()) {
+            Idle(0);
+            if (process)
+                process->Idle();
+        }
+    }
+    if (process)
+        process->ReleaseControl(index);
+}
+
+void CControlEditor::InitFromDescription(CDescriptionParser& parser)
+{
+    CCustomView::InitFromDescription(parser);
+    const SDescriptionNode* group = parser.NextGroup();
+    if (!group)
+        throw CDAEError(DAEErr::NullOrZero);
+    const SDescriptionNode* node = group->group;
+    if (!node || node->kind != SDescriptionNode::kCode || node->next)
+        throw CDAEError(DAEErr::CheckFailed);
+    controlViewID_ = uint32_t(node->value);
+}

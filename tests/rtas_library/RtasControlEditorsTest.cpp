@@ -1,0 +1,282 @@
+// The slider, dial and radio-group editors.
+
+#include "CControlEditors.h"
+#include "CStaticTextView.h"
+#include "LibHelpers.h"
+#include "QuickDrawTest.h"
+#include "FourCharCode.h"
+#include "MacCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace {
+
+class StepsView : public CControlView {
+public:
+    explicit StepsView(int32_t steps) { numSteps_ = steps; }
+};
+
+TEST(RtasControlEditors, SliderKnobSitsAtTheEndsOfItsTravel)
+{
+    struct Case {
+        Rect rect;
+        bool reverse;
+        int32_t value;
+        Rect knob;
+    };
+    const Case cases[] = {
+        {{0, 0, 20, 100}, false, INT32_MAX, {0, 85, 20, 100}},    // right end
+        {{0, 0, 20, 100}, false, INT32_MIN, {0, 0, 20, 15}},      // left end
+        {{0, 0, 20, 100}, false, 0, {0, 42, 20, 57}},             // the middle
+        {{0, 0, 20, 100}, true, INT32_MAX, {0, 0, 20, 15}},       // reversed
+        {{0, 0, 100, 20}, false, INT32_MAX, {0, 0, 15, 20}},      // top
+        {{0, 0, 100, 20}, false, INT32_MIN, {85, 0, 100, 20}},    // bottom
+    };
+    for (const Case& c : cases) {
+        CSliderControlEditor slider;
+        slider.SetRect(c.rect);
+        slider.SetReverse(c.reverse);
+        slider.Open();
+        slider.SetValue(c.value);   // unbound: the editor's own value
+        Rect knob;
+        slider.GetKnobRect(&knob);
+        EXPECT_TRUE(EqualRect(&knob, &c.knob)) << c.value << ": " << knob.top << " " << knob.left << " "
+                                               << knob.bottom << " " << knob.right;
+        ASSERT_NE(slider.GetKnob(), nullptr);
+        Rect placed;
+        slider.GetKnob()->GetRectCopy(&placed);
+        EXPECT_TRUE(EqualRect(&placed, &c.knob));
+        EXPECT_EQ(slider.GetKnob()->GetID(), FourCharCode("Knob"));
+    }
+}
+
+// The point 2000 pixels (far enough for whole degrees) from the dial's centre at degrees clockwise from the top.
+Point atAngle(double degrees)
+{
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    return {int16_t(std::lround(50 - 2000 * std::cos(radians))), int16_t(std::lround(50 + 2000 * std::sin(radians)))};
+}
+
+TEST(RtasControlEditors, ANonCyclicalDialCoversTheRangeWithin144Degrees)
+{
+    CDialControlEditor dial;
+    dial.SetRect({0, 0, 100, 100});
+    struct Case {
+        double degrees;
+        int16_t high;
+    };
+    const Case cases[] = {{0, 0},       {144, 32767},  {-144, -32767}, {216, -32767}, {72, 16383},
+                          {-72, -16383}, {160, 32767}, {-170, -32767}};
+    for (const Case& c : cases)
+        EXPECT_EQ(int16_t(dial.ValueAtPoint(atAngle(c.degrees)) >> 16), c.high) << c.degrees;
+    EXPECT_EQ(dial.ValueAtPoint(atAngle(144)), 0x7FFFFFFE);
+    dial.SetCyclical(true);
+    EXPECT_EQ(int16_t(dial.ValueAtPoint(atAngle(144)) >> 16), 26213);
+    EXPECT_EQ(int16_t(dial.ValueAtPoint(atAngle(180)) >> 16), 32767);
+    dial.SetReverse(true);
+    EXPECT_EQ(int16_t(dial.ValueAtPoint(atAngle(90)) >> 16), -16383);
+
+    // The pointer follows the value: straight up at 0, to the right end near 144 degrees.
+    dial.SetCyclical(false);
+    dial.SetReverse(false);
+    dial.SetValue(0);
+    Point start, end;
+    dial.GetHotSpot();
+    dial.GetPointer(&start, &end);
+    EXPECT_EQ(end.h, 50);
+    EXPECT_EQ(end.v, 8);
+    dial.SetValue(INT32_MAX);
+    end = dial.GetHotSpot();
+    EXPECT_NEAR(end.h, 50 + 42 * std::sin(0.8 * 3.14159265358979323846), 1);
+}
+
+TEST(RtasControlEditors, RadioClicksBeyondTheStepsAreIgnored)
+{
+    CPlugInView root;
+    root.SetRect({0, 0, 100, 100});
+    auto* view = new StepsView(2);
+    view->SetID(FourCharCode("Mode"));
+    root.AddSubView(view, false);
+    auto* group = new CRadioGroupControlEditor;
+    group->SetControlViewID(FourCharCode("Mode"));
+    group->SetRect({0, 0, 30, 90});
+    group->SetEnabled(true);
+    root.AddSubView(group, false);
+    for (int16_t k = 0; k < 3; ++k) {
+        auto* child = new CPlugInView;
+        child->SetRect({0, int16_t(k * 30), 30, int16_t(k * 30 + 30)});
+        group->AddSubView(child, false);
+    }
+    root.Open();
+    ASSERT_EQ(group->GetControlView(), view);
+    view->SetValue(INT32_MIN);
+    view->UpdateEditors();
+    CPlugInView* first = group->GetFirstSubView();
+    EXPECT_EQ(group->GetSelected(), first);
+    EXPECT_TRUE(first->IsHilited());
+
+    MacCoreResetInput();
+    EventRecord third{1, 0, 0, {15, 75}, 0};
+    group->Track(&third, false);
+    EXPECT_EQ(view->GetValue(), INT32_MIN);
+    EXPECT_EQ(group->GetSelected(), first);
+    EventRecord second{1, 0, 0, {15, 45}, 0};
+    group->Track(&second, false);
+    EXPECT_EQ(view->GetValue(), INT32_MAX);
+    EXPECT_EQ(group->GetSelected(), first->GetNextSibling());
+    EXPECT_FALSE(first->IsHilited());
+    EXPECT_TRUE(first->GetNextSibling()->IsHilited());
+}
+
+// Ten steps shown as their index; digits and letters are typed, only digits convert.
+class IndexTextView : public CControlView {
+public:
+    IndexTextView() { numSteps_ = 10; }
+    void ValueToText(int32_t value, std::string* text, int32_t) override { *text = std::to_string(ValueToIndex(value)); }
+    int32_t TextToValue(const std::string& text, int32_t* value) override
+    {
+        if (text.empty() || text.size() > 1 || text[0] < '0' || text[0] > '9')
+            return -7400;
+        *value = IndexToValue(text[0] - '0');
+        return 0;
+    }
+    void IsKeyAccepted(char key, bool* accepted) override { *accepted = std::isalnum(static_cast<unsigned char>(key)) != 0; }
+};
+
+struct TextField {
+    CPlugInView root;
+    IndexTextView* view = new IndexTextView;
+    CTextControlEditor* field = new CTextControlEditor;
+    CStaticTextView* text = new CStaticTextView;
+    TextField()
+    {
+        root.SetRect({0, 0, 100, 100});
+        view->SetID(FourCharCode("Note"));
+        root.AddSubView(view, false);
+        field->SetControlViewID(FourCharCode("Note"));
+        field->SetRect({10, 10, 30, 60});
+        root.AddSubView(field, false);
+        text->SetID(FourCharCode("text"));
+        field->AddSubView(text, false);
+        view->SetValue(view->IndexToValue(4));
+        root.Open();
+    }
+};
+
+TEST(RtasControlEditors, ATextThatDoesNotConvertRestoresThePreviousText)
+{
+    TextField t;
+    ASSERT_EQ(t.field->GetTextView(), t.text);
+    EXPECT_EQ(t.text->GetText(), "4");
+    Rect r;
+    t.text->GetRectCopy(&r);
+    EXPECT_EQ(r.right, 60);   // the field's rect
+
+    t.field->BeginKeyFocus();
+    bool handled = false;
+    t.field->HandleKey('x', &handled);   // typed over the whole text
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(t.text->GetText(), "x");
+    t.field->EndKeyFocus(true);
+    EXPECT_EQ(t.text->GetText(), "4");
+    EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 4);
+
+    t.field->BeginKeyFocus();
+    t.field->HandleKey('7', &handled);
+    t.field->EndKeyFocus(true);
+    EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 7);
+    EXPECT_EQ(t.text->GetText(), "7");
+
+    // Not accepted: the edit is dropped.
+    t.field->BeginKeyFocus();
+    t.field->HandleKey('2', &handled);
+    t.field->EndKeyFocus(false);
+    EXPECT_EQ(t.text->GetText(), "7");
+    t.field->HandleKey('-', &handled);
+    EXPECT_FALSE(handled);
+}
+
+TEST(RtasControlEditors, ArrowKeysStepTheIndexWithinTheSteps)
+{
+    TextField t;
+    bool handled = false;
+    t.field->HandleKey(30, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 5);
+    EXPECT_EQ(t.text->GetText(), "5");
+    for (int k = 0; k < 8; ++k)
+        t.field->HandleKey(31, &handled);
+    EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 0);
+    for (int k = 0; k < 12; ++k)
+        t.field->HandleKey(30, &handled);
+    EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 9);
+}
+
+TEST(RtasControlEditors, TextPopupMenuDefinitionAndAScriptedChoice)
+{
+    CGrafPtr port = QDNewOffscreenPort(200, 200);
+    SetPort(port);
+    CPlugInView root;
+    root.SetRect({0, 0, 200, 200});
+    auto* view = new IndexTextView;   // ten steps "0" .. "9"
+    view->SetID(FourCharCode("Pick"));
+    root.AddSubView(view, false);
+    auto* popup = new CTextPopupControlEditor;
+    popup->SetControlViewID(FourCharCode("Pick"));
+    popup->SetRect({10, 10, 30, 80});
+    popup->SetEnabled(true);
+    root.AddSubView(popup, false);
+    popup->AttachedToParent();
+    root.Open();
+    view->SetValue(view->IndexToValue(4));
+    ASSERT_NE(popup->GetMenu(), nullptr);
+
+    int16_t item = 0;
+    Rect menuRect{100, 50, 300, 120};
+    CTextPopupControlEditor::MenuDefinition(kMenuThemeSavvyMsg, popup->GetMenu(), &menuRect, Point{0, 0}, &item);
+    EXPECT_EQ(item, 0x7473);
+    const int16_t height = popup->ItemHeight();
+    ASSERT_GT(height, 4);
+    struct Case {
+        Point point;
+        int16_t item;
+    };
+    const Case finds[] = {{{int16_t(100 + 2 * height + 1), 60}, 3},
+                          {{100, 60}, 1},
+                          {{int16_t(100 + height - 1), 119}, 1},
+                          {{int16_t(100 + height), 60}, 2},
+                          {{99, 60}, 0},
+                          {{150, 49}, 0}};
+    for (const Case& c : finds) {
+        item = -1;
+        CTextPopupControlEditor::MenuDefinition(kMenuFindItemMsg, popup->GetMenu(), &menuRect, c.point, &item);
+        EXPECT_EQ(item, c.item) << c.point.v << "," << c.point.h;
+    }
+
+    // A scripted choice of item 8 sets index 7; a dismissed menu changes nothing.
+    const int32_t before = QDPopUpCount();
+    QDQueueMenuChoice(8);
+    EventRecord click{1, 0, 0, {20, 20}, 0};
+    popup->Track(&click, false);
+    EXPECT_EQ(view->ValueToIndex(view->GetValue()), 7);
+    EXPECT_EQ(QDPopUpCount(), before + 1);
+    EXPECT_EQ(CountMenuItems(popup->GetMenu()), 10);
+    Rect placed;
+    QDLastMenuRect(&placed);
+    EXPECT_EQ(placed.bottom - placed.top, 10 * height);
+    EXPECT_EQ(GetMenuHandle(CTextPopupControlEditor::kMenuID), nullptr);   // removed again
+    QDQueueMenuChoice(0);
+    popup->Track(&click, false);
+    EXPECT_EQ(view->ValueToIndex(view->GetValue()), 7);
+    int16_t family = 0, size = 0;
+    GetSystemMenuFont(&family, &size);
+    EXPECT_NE(family, 3);   // switched back after the pop-up
+    SetPort(nullptr);
+    QDDisposeOffscreenPort(port);
+}
+
+} // namespace

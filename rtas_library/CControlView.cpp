@@ -19,6 +19,15 @@ constexpr uint16_t mouseDownEvent = 1;
 
 // ---- CControlView ----
 
+CControlView::~CControlView()
+{
+    while (CControlEditor* editor = firstEditor_) {
+        firstEditor_ = editor->nextEditor_;
+        editor->nextEditor_ = nullptr;
+        editor->controlView_ = nullptr;
+    }
+}
+
 void CControlView::ValueToText(int32_t value, std::string* text, int32_t maximum)
 {
     *text = std::to_string(int16_t(uint32_t(value) >> 16)).substr(0, size_t(std::max(0, maximum)));

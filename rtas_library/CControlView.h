@@ -15,6 +15,8 @@ class CProcess;
 // 32-bit range; with n steps they map to indices 0 .. n - 1. Main thread only.
 class CControlView : public CCustomView {
 public:
+    // Editors still bound (a tree may destroy the control view first) are left unbound.
+    ~CControlView() override;
     virtual int32_t GetNumSteps() { return numSteps_; }
     virtual int32_t GetDefaultValue() { return defaultValue_; }
     virtual int32_t GetValue() { return value_; }

@@ -145,12 +145,17 @@ Channels renderDirectly(const testfiles::TempFolder& folder, const std::string& 
     return readFloats(folder.file("direct.f32"), frames);
 }
 
-std::vector<std::int64_t> onsetsOfFirstPair(const Channels& channels)
+// Per output pair, the frames where hits start.
+std::vector<std::vector<std::int64_t>> onsetsOfPairs(const Channels& channels)
 {
-    std::vector<double> mono(channels[0].size());
-    for (std::size_t i = 0; i < mono.size(); ++i)
-        mono[i] = double(channels[0][i]) + double(channels[1][i]);
-    return detectOnsets(mono);
+    std::vector<std::vector<std::int64_t>> pairs;
+    for (int pair = 0; pair < engineOutputCount / 2; ++pair) {
+        std::vector<double> mono(channels[0].size());
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            mono[i] = double(channels[std::size_t(2 * pair)][i]) + double(channels[std::size_t(2 * pair + 1)][i]);
+        pairs.push_back(detectOnsets(mono));
+    }
+    return pairs;
 }
 
 } // namespace
@@ -202,9 +207,12 @@ TEST(RtasBundleRender, ARhythmMatchesTheVst2BundleInSinglePrecision)
                 largest > 0 ? std::log2(largest) : -999.0, double(loudest));
     EXPECT_LE(largest, std::ldexp(1.0, -16));
     EXPECT_GT(loudest, 0.01f);
-    const auto onsets = onsetsOfFirstPair(rtas);
-    EXPECT_GE(onsets.size(), 8u);
-    EXPECT_EQ(onsets, onsetsOfFirstPair(single));
+    const auto onsets = onsetsOfPairs(rtas);
+    std::size_t count = 0;
+    for (const auto& pair : onsets)
+        count += pair.size();
+    EXPECT_GE(count, 4u);
+    EXPECT_EQ(onsets, onsetsOfPairs(single));
 }
 
 TEST(RtasBundleRender, ControlExtremesReachTheEngineAsZeroHalfAndOneAndTheBypassControlNotAtAll)

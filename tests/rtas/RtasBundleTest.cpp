@@ -297,7 +297,7 @@ TEST(RtasBundle, ControlsChunkRestoresSeventySevenValuesIntoASecondInstance)
     // 77 different values, none a control's default.
     std::vector<int32_t> values;
     for (int32_t control = 2; control <= 78; ++control) {
-        const int32_t value = -2000000000 + (control - 2) * 51234567 + 12345;
+        const auto value = int32_t(-2000000000LL + (control - 2) * 51234567LL + 12345);
         ASSERT_EQ(instrument.set(control, value), 0) << control;
         ASSERT_EQ(instrument.get(control), value) << control;
         ASSERT_NE(instrument.get(control, 1), value) << control;

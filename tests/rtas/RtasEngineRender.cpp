@@ -62,9 +62,13 @@ int main(int argc, char** argv)
             std::memcpy(&value, &bits, sizeof value);
             engine.setPadValue(firstParamIndex + index, value);
         } else if (what == "preroll") {
-            engine.process(nullptr, nullptr, 0, 0, 0); // the first render asks for the kit
-            for (int i = 0; i < 6000000 && engine.isKitLoading(); ++i)
+            // Empty render calls: the first asks for the kit, the later ones take the loader's
+            // hand-overs.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            do {
+                engine.process(nullptr, nullptr, 0, 0, 0);
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
+            } while (engine.isKitLoading() && std::chrono::steady_clock::now() < giveUp);
             if (engine.isKitLoading()) {
                 std::cerr << "rtas-engine-render: the kit did not load\n";
                 return 1;

@@ -118,6 +118,13 @@ private:
     rdx::rtashost::PublishedPlugIn secondPlugIn_;
 };
 
+// The process's meter read-out (CProcess::GetMeters), called through its vtable. The object
+// lives in the bundle, whose type information is hidden: no dynamic type check of the call.
+__attribute__((no_sanitize("vptr"))) void readMeters(CProcess* process, int32_t* values, uint8_t* clips)
+{
+    process->GetMeters(values, clips);
+}
+
 // Whether two blocks' 18 outputs are equal sample for sample.
 bool sameOutputs(const rdx::rtashost::RenderBlock& a, const rdx::rtashost::RenderBlock& b, int frames)
 {
@@ -331,7 +338,7 @@ TEST(RtasBundle, MetersThroughTheProcessTheHostDrives)
         instrument.render(256, c.peak);
         int32_t values[2] = {};
         uint8_t clips[2] = {9, 9};
-        instrument.process()->GetMeters(values, clips);
+        readMeters(instrument.process(), values, clips);
         for (int channel = 0; channel < 2; ++channel) {
             EXPECT_EQ(values[channel], c.value) << channel;
             EXPECT_EQ(clips[channel], c.clip) << channel;
@@ -352,8 +359,8 @@ TEST(RtasBundle, TwoMeterReadsWithoutARenderGiveThePeakThenSevenTenthsOfIt)
     instrument.render(128, 0.5f);
     int32_t first[2] = {}, second[2] = {};
     uint8_t clips[2] = {};
-    instrument.process()->GetMeters(first, clips);
-    instrument.process()->GetMeters(second, clips);
+    readMeters(instrument.process(), first, clips);
+    readMeters(instrument.process(), second, clips);
     for (int channel = 0; channel < 2; ++channel) {
         EXPECT_EQ(first[channel], 1073741824) << channel;
         EXPECT_NEAR(double(second[channel]), 0.7 * first[channel], 256.0) << channel;

@@ -88,14 +88,39 @@ public:
         block.run(which == 0 ? plugIn_ : secondPlugIn_);
         return block;
     }
-    // Silent blocks while the kit loads, as long as a host would wait before playing (the
-    // interface tells nothing of the loader).
+    // Blocks until the kit is in (the interface tells nothing of the loader): a probe note,
+    // key 64 at velocity 1 (each kit's highest key, in only once the whole kit is), struck at
+    // the start of each block until the main pair sounds, then blocks until every output has
+    // been silent for 0.1 s; the limiters are off meanwhile.
     void preRoll(int which = 0)
     {
-        for (int i = 0; i < 400; ++i) {
-            render(512, 0.0f, which);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int32_t limiterWas = get(kParamLimiterOnOff, which);
+        set(kParamLimiterOnOff, floatToControlLong(0.0f), which);
+        std::uint8_t probe[16] = {};
+        probe[8] = 0x90;
+        probe[9] = 64;
+        probe[10] = 1;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (bool sounds = false; !sounds;) {
+            ProToolsFakeSetMIDIEvents(1, 1, probe);
+            auto block = render(512, 0.0f, which);
+            ProToolsFakeSetMIDIEvents(1, 0, nullptr);
+            for (int c = 0; c < 18; ++c)
+                for (int i = 0; i < 512; ++i)
+                    sounds = sounds || block.output(c)[i] != 0.0f;
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the kit did not load";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        for (int silent = 0; silent < 4410;) {
+            auto block = render(512, 0.0f, which);
+            bool sounds = false;
+            for (int c = 0; c < 18; ++c)
+                for (int i = 0; i < 512; ++i)
+                    sounds = sounds || block.output(c)[i] != 0.0f;
+            silent = sounds ? 0 : silent + 512;
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the probe did not end";
+        }
+        set(kParamLimiterOnOff, limiterWas, which);
     }
     // The process the host's render data block names (the library's CProcess part), whose
     // meter read-out the library polls.

@@ -166,13 +166,10 @@ int run(const std::string& program, int argc, const char* const* argv)
         std::cout << program << ": Audio Unit of \"" << options.audioUnitBundle << "\", data folder \"" << plan.dataFolder << "\"\n";
         target = std::make_unique<AuTarget>(options.audioUnitBundle, pacing, options.zeroCopy);
     } else if (options.engine == EnginePath::Rtas) {
-        // The bundle is driven through its routines alone and its pre-roll is paced, as a host's
-        // (no pre-roll asked for: the host's 400 blocks and 2 s).
+        // The pre-roll waits for the kit; the options ask for more after it.
         rdx::vsthost::PreRoll pacing;
-        if (options.preRollBlocks > 0 || options.preRollSeconds > 0.0) {
-            pacing.minBlocks = options.preRollBlocks;
-            pacing.minSeconds = options.preRollSeconds;
-        }
+        pacing.minBlocks = options.preRollBlocks;
+        pacing.minSeconds = options.preRollSeconds;
         std::cout << program << ": RTAS bundle \"" << options.rtasBundle << "\", data folder \"" << plan.dataFolder << "\"\n";
         target = std::make_unique<RtasTarget>(options.rtasBundle, pacing, options.rtasFrameworks);
     } else {

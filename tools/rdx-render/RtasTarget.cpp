@@ -1,6 +1,7 @@
 #include "RtasTarget.h"
 
 #include "ControlValues.h"
+#include "PluginAudioData.h"
 #include "ProToolsFake.h"
 #include "RtasHost.h"
 
@@ -27,8 +28,8 @@ constexpr int mainChannels = 2;
 
 }  // namespace
 
-RtasTarget::RtasTarget(const std::string& bundlePath, const rdx::vsthost::PreRoll& pacing, const std::string& frameworks)
-    : pacing_(pacing)
+RtasTarget::RtasTarget(const std::string& bundlePath, const rdx::vsthost::PreRoll& extra, const std::string& frameworks)
+    : extra_(extra)
 {
     ProToolsFakeReset();
     // No control-surface message service (control values apply at once); blocks of the host's
@@ -65,6 +66,7 @@ void RtasTarget::check(std::int32_t status, const char* what) const
 void RtasTarget::setSampleRate(int rate)
 {
     check(host_->call<rtas::Routine7>(7, rate), "the sample rate (selector 7)");
+    sampleRate_ = rate;
 }
 
 void RtasTarget::setBlockSize(int frames)
@@ -152,21 +154,70 @@ void RtasTarget::render(const std::vector<BlockMidi>& midi, const HostTime& time
     }
 }
 
+bool RtasTarget::anyChannelSounds(int frames) const
+{
+    for (int c = 0; c < plugIn_->outputs; ++c) {
+        const float* samples = block_->output(c);
+        for (int i = 0; i < frames; ++i)
+            if (samples[i] != 0.0f)
+                return true;
+    }
+    return false;
+}
+
 int RtasTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
 {
-    // As the plug-in path paces it: the interface tells nothing of the loader.
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    ensureInstance();
     HostTime time = stopped;
     time.samplePosition = 0.0;
+    const int limiter = controlOfParameter(kParamLimiterOnOff);
+    const int mapping = controlOfParameter(kParamMapping);
+    const std::int32_t limiterWas = controlValue(limiter);
+    const std::int32_t mappingWas = controlValue(mapping);
+    setControlValue(limiter, floatToControlLong(0.0f));
+    setControlValue(mapping, floatToControlLong(0.0f));
+    const auto start = Clock::now();
+    auto late = [&start] { return std::chrono::duration<double>(Clock::now() - start).count() > probeTimeoutSeconds; };
+    std::uint8_t probe[packetBytes] = {};
+    probe[8] = 0x90;
+    probe[9] = probeKey;
+    probe[10] = 1;
     int blocks = 0;
     for (;;) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (blocks >= pacing_.minBlocks && seconds >= pacing_.minSeconds)
+        renderBlock(probe, 1, time, blockFrames_);
+        ++blocks;
+        if (anyChannelSounds(blockFrames_))
+            break;
+        if (late())
+            throw std::runtime_error("the kit did not load within " + std::to_string(int(probeTimeoutSeconds)) + " s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    probe[8] = 0x80;
+    probe[10] = 0;
+    renderBlock(probe, 1, time, blockFrames_);
+    ++blocks;
+    const auto silence = static_cast<long>(std::ceil(probeSilenceSeconds * sampleRate_));
+    long silent = 0;
+    while (silent < silence) {
+        renderBlock(nullptr, 0, time, blockFrames_);
+        ++blocks;
+        silent = anyChannelSounds(blockFrames_) ? 0 : silent + blockFrames_;
+        if (late())
+            throw std::runtime_error("the probe note did not end within " + std::to_string(int(probeTimeoutSeconds)) + " s");
+    }
+    setControlValue(limiter, limiterWas);
+    setControlValue(mapping, mappingWas);
+    // The extra pre-roll, paced as a host's.
+    const auto extraStart = Clock::now();
+    for (int extra = 0;; ++extra) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - extraStart).count();
+        if (extra >= extra_.minBlocks && seconds >= extra_.minSeconds)
             break;
         renderBlock(nullptr, 0, time, blockFrames_);
         ++blocks;
-        if (blocks >= pacing_.minBlocks && pacing_.pauseSeconds > 0.0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(pacing_.pauseSeconds));
+        if (extra + 1 >= extra_.minBlocks && extra_.pauseSeconds > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(extra_.pauseSeconds));
     }
     return blocks;
 }

@@ -158,20 +158,23 @@ int run(const std::string& program, int argc, const char* const* argv)
         std::cout << program + ": engine driven directly, data folder \"" << plan.dataFolder << "\"\n";
         target = std::make_unique<EngineTarget>(options.dataFolder);
     } else if (options.engine == EnginePath::AudioUnit) {
+        // The unit is driven through its selectors alone and its pre-roll is paced, as a host's.
         rdx::vsthost::PreRoll pacing;
-        pacing.minBlocks = options.preRollBlocks;
-        pacing.minSeconds = options.preRollSeconds;
+        if (options.preRollBlocks > 0 || options.preRollSeconds > 0.0) {
+            pacing.minBlocks = options.preRollBlocks;
+            pacing.minSeconds = options.preRollSeconds;
+        }
         std::cout << program << ": Audio Unit of \"" << options.audioUnitBundle << "\", data folder \"" << plan.dataFolder << "\"\n";
         target = std::make_unique<AuTarget>(options.audioUnitBundle, pacing, options.zeroCopy);
     } else {
         const std::string path = options.pluginPath.empty() ? rdx::vsthost::builtPluginPath() : options.pluginPath;
         if (!fileExists(path))
             throw std::runtime_error("the plug-in \"" + path + "\" is missing: build it (scripts/setup), or give --direct");
-        rdx::vsthost::PreRoll pacing;
-        pacing.minBlocks = options.preRollBlocks;
-        pacing.minSeconds = options.preRollSeconds;
+        rdx::vsthost::PreRoll extra;
+        extra.minBlocks = options.preRollBlocks;
+        extra.minSeconds = options.preRollSeconds;
         std::cout << program + ": plug-in \"" << path << "\", data folder \"" << plan.dataFolder << "\"\n";
-        target = std::make_unique<PluginTarget>(path, pacing, options.singlePrecision);
+        target = std::make_unique<PluginTarget>(path, extra, options.singlePrecision);
     }
 
     Progress progress(program, plan, options.quiet);

@@ -41,8 +41,10 @@ struct RenderOptions {
     bool singlePrecision = false;       // plug-in path: processReplacing instead of double precision
     std::string audioUnitBundle;        // the Audio Unit path: the bundle
     bool zeroCopy = false;              // Audio Unit path: the unit's own buffers instead of copies
-    int preRollBlocks = 400;            // plug-in path: blocks rendered and dropped before "Play"
-    double preRollSeconds = 2.0;        // plug-in path: and at least this long
+    // Blocks rendered and dropped, and time, before "Play": on the plug-in path after the kit is
+    // ready (extra); on the Audio Unit path all of the pre-roll (both 0: 400 blocks and 2 s).
+    int preRollBlocks = 0;
+    double preRollSeconds = 0.0;
     bool quiet = false;                 // no progress line
 };
 

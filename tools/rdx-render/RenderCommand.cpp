@@ -158,12 +158,9 @@ int run(const std::string& program, int argc, const char* const* argv)
         std::cout << program + ": engine driven directly, data folder \"" << plan.dataFolder << "\"\n";
         target = std::make_unique<EngineTarget>(options.dataFolder);
     } else if (options.engine == EnginePath::AudioUnit) {
-        // The unit is driven through its selectors alone and its pre-roll is paced, as a host's.
         rdx::vsthost::PreRoll pacing;
-        if (options.preRollBlocks > 0 || options.preRollSeconds > 0.0) {
-            pacing.minBlocks = options.preRollBlocks;
-            pacing.minSeconds = options.preRollSeconds;
-        }
+        pacing.minBlocks = options.preRollBlocks;
+        pacing.minSeconds = options.preRollSeconds;
         std::cout << program << ": Audio Unit of \"" << options.audioUnitBundle << "\", data folder \"" << plan.dataFolder << "\"\n";
         target = std::make_unique<AuTarget>(options.audioUnitBundle, pacing, options.zeroCopy);
     } else {

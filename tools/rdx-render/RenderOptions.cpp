@@ -78,7 +78,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("audio-unit", po::value(&o.audioUnitBundle), "render through the Audio Unit of this bundle (single precision)")
         ("zero-copy", po::bool_switch(&o.zeroCopy), "Audio Unit path: take the unit's own buffers instead of copies")
         ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(0),
-         "silent blocks before playing: plug-in path, more once the kit is ready; Audio Unit path, all (0 and 0: 400 and 2 s)")
+         "plug-in and Audio Unit paths: silent blocks before playing once the kit is ready")
         ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(0.0), "and at least this long")
         ("quiet", po::bool_switch(&o.quiet), "no progress line")
         ("help", "this text");

@@ -41,8 +41,8 @@ struct RenderOptions {
     bool singlePrecision = false;       // plug-in path: processReplacing instead of double precision
     std::string audioUnitBundle;        // the Audio Unit path: the bundle
     bool zeroCopy = false;              // Audio Unit path: the unit's own buffers instead of copies
-    // Blocks rendered and dropped, and time, before "Play": on the plug-in path after the kit is
-    // ready (extra); on the Audio Unit path all of the pre-roll (both 0: 400 blocks and 2 s).
+    // Plug-in and Audio Unit paths: blocks rendered and dropped, and time, before "Play" once the
+    // kit is ready (more pre-roll than the wait for the kit).
     int preRollBlocks = 0;
     double preRollSeconds = 0.0;
     bool quiet = false;                 // no progress line

@@ -89,7 +89,8 @@ CARBON_EXPORT OSStatus GetEventParameter(EventRef event, OSType name, OSType des
 // Handlers of a target run newest first. A handler answering eventNotHandledErr lets the next
 // one run, and after the last the target's parent (view, its superview, ..., the window, the
 // application) gets the event; eventPassToNextTargetErr skips the rest of this target's chain.
-// Anything else ends the dispatch and is its result.
+// Anything else ends the dispatch and is its result; when nothing handles the event the sender
+// gets eventPassToNextTargetErr if a handler answered it, else eventNotHandledErr.
 CARBON_EXPORT OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UInt32 numTypes,
                                            const EventTypeSpec* list, void* userData, EventHandlerRef* outRef);
 CARBON_EXPORT OSStatus RemoveEventHandler(EventHandlerRef handler);

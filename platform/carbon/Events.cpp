@@ -53,6 +53,7 @@ EventTargetRef parentOf(EventTargetRef target)
 
 OSStatus runChain(OpaqueEventHandlerCallRef& call, EventRef event)
 {
+    OSStatus unhandled = eventNotHandledErr;   // the last "not here" answer reaches the sender
     while (call.target < call.chains.size()) {
         auto& chain = call.chains[call.target];
         bool nextTarget = false;
@@ -61,15 +62,17 @@ OSStatus runChain(OpaqueEventHandlerCallRef& call, EventRef event)
             if (handler->removed)
                 continue;
             const OSStatus result = handler->proc(&call, event, handler->userData);
-            if (result == eventPassToNextTargetErr)
+            if (result == eventPassToNextTargetErr) {
                 nextTarget = true;
-            else if (result != eventNotHandledErr)
+                unhandled = result;
+            } else if (result != eventNotHandledErr) {
                 return result;
+            }
         }
         ++call.target;
         call.handler = 0;
     }
-    return eventNotHandledErr;
+    return unhandled;
 }
 
 OSStatus dispatchToWindow(EventRef event)

@@ -90,6 +90,8 @@ TEST_F(CarbonEvents, HandlersRunNewestFirstAndNotHandledGoesOnToTheParents)
         {0, eventNotHandledErr, 7, 9, {"newer", "older"}, 0},
         {eventNotHandledErr, eventNotHandledErr, 7, 9, {"newer", "older", "content"}, 7},
         {0, eventPassToNextTargetErr, eventNotHandledErr, 9, {"newer", "content", "window"}, 9},
+        {0, eventPassToNextTargetErr, eventNotHandledErr, eventNotHandledErr, {"newer", "content", "window"},
+         eventPassToNextTargetErr},
         {eventNotHandledErr, eventNotHandledErr, eventNotHandledErr, eventNotHandledErr,
          {"newer", "older", "content", "window"}, eventNotHandledErr},
     };

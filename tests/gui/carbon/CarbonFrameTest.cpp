@@ -363,7 +363,7 @@ TEST_F(CarbonFrameEvents, TheCursorTableFollowsTheSystemVersion)
         {kCursorDefault, 0, 0, 0},          {kCursorWait, 7, 7, 7},       {kCursorResizeHorizontal, 5, 17, 17},
         {kCursorResizeVertical, 5, 21, 21}, {kCursorResizeAll, 5, 5, 5},  {kCursorResizeNeSw, 5, 5, 5},
         {kCursorResizeNwSe, 5, 5, 5},       {kCursorCopy, 1, 1, 1},       {kCursorNotAllowed, 18, 18, 18},
-        {kCursorHand, 9, 9, 9},             {CCursorType(42), 0, 0, 0},
+        {kCursorHand, 9, 9, 9},             {CCursorType(12), 0, 0, 0},
     };
     for (int32_t version : {0x1010, 0x1020, 0x1030, 0x1049}) {
         CarbonSetSystemVersion(version);

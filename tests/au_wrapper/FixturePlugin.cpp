@@ -57,6 +57,7 @@ public:
     bool open(void* parent) override
     {
         call("editor.open");
+        control().editorParent = parent;
         AEffEditor::open(parent);
         return !control().editorOpenFails;
     }

@@ -130,8 +130,7 @@ int showView(const std::string& bundle, double seconds, const std::string& scree
     uint32_t size = sizeof info;
     const int32_t status = unit.getProperty(kPropertyCocoaUI, kScopeGlobal, 0, &info, size);
     if (status != kNoErr) {
-        std::fprintf(stderr, "auhost: the unit offers no editor view (%d)
-", status);
+        std::fprintf(stderr, "auhost: the unit offers no editor view (%d)\n", status);
         return 1;
     }
     const auto* nameValue = static_cast<const platform::cf::Value*>(info.className);

@@ -2,6 +2,7 @@
 
 #include <boost/program_options.hpp>
 
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,6 +39,22 @@ int readMapping(const std::string& text)
     throw std::runtime_error("--mapping takes standard or vdrums, not \"" + text + "\"");
 }
 
+// "NOTE@FRAME" or "NOTE@FRAME:VELOCITY": note 0..127 at frame 0.., velocity 1..127.
+TimedMidi parseNote(const std::string& text)
+{
+    static const std::regex shape("([0-9]{1,3})@([0-9]{1,12})(:([0-9]{1,3}))?");
+    std::smatch parts;
+    if (!std::regex_match(text, parts, shape))
+        throw std::runtime_error("--note takes NOTE@FRAME or NOTE@FRAME:VELOCITY, not \"" + text + "\"");
+    const long long note = std::stoll(parts[1]);
+    const long long frame = std::stoll(parts[2]);
+    const long long velocity = parts[4].matched ? std::stoll(parts[4]) : 100;
+    requireRange("note's note", note, 0, 127);
+    requireRange("note's frame", frame, 0, 1LL << 40);
+    requireRange("note's velocity", velocity, 1, 127);
+    return TimedMidi{frame, 0x90, std::uint8_t(note), std::uint8_t(velocity)};
+}
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
@@ -49,6 +66,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     std::string precision = "double";
     double bars = 0.0;
     int fill = 0;
+    std::vector<std::string> noteTexts;
 
     po::options_description what("What to render");
     what.add_options()
@@ -62,6 +80,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("fill-at", po::value(&o.fillAt)->composing(), "bar (0-based) that plays the fill; repeatable")
         ("accent-at", po::value(&o.accentAt)->composing(), "bar (0-based) that starts with an accent; repeatable")
         ("midi", po::value(&o.midiFile), "MIDI file played through the MIDI input at --bpm")
+        ("note", po::value(&noteTexts)->composing(), "NOTE@FRAME[:VELOCITY]: a note-on through the MIDI input at that frame (velocity 100); repeatable")
         ("mapping", po::value(&mapping)->default_value("standard"), "MIDI note mapping: standard or vdrums")
         ("host-clock", po::bool_switch(&o.hostClock), "drive the rhythm with a host transport instead of the internal clock");
     po::options_description how("How to render");
@@ -103,8 +122,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     }
     if (o.outPath.empty())
         throw std::runtime_error("--out FILE.wav is missing (see --help)");
-    if (o.rhythm.empty() && o.midiFile.empty())
-        throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid or both (see --help)");
+    for (const std::string& text : noteTexts)
+        o.notes.push_back(parseNote(text));
+    if (o.rhythm.empty() && o.midiFile.empty() && o.notes.empty())
+        throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid, --note or more (see --help)");
 
     requireRange("variation", o.variation, 0, 23);
     if (vm.count("fill")) {

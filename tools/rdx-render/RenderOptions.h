@@ -1,5 +1,7 @@
 #pragma once
 // What one run of rdx-render is asked to do, as read from its command line.
+#include "MidiInput.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ struct RenderOptions {
     std::vector<int> fillAt;            // 0-based bars that play the fill
     std::vector<int> accentAt;          // 0-based bars that start with "Accent"
     std::string midiFile;               // played through the engine's MIDI input
+    std::vector<TimedMidi> notes;       // --note: note-ons queued at their frames
     int mapping = 0;                    // "Mapping": 0 standard, 1 V-Drums
     bool hostClock = false;             // a host transport from sample 0 instead of the internal clock
     std::string dataFolder;             // empty: the data folder that rdx.ini names

@@ -39,17 +39,18 @@ int readMapping(const std::string& text)
     throw std::runtime_error("--mapping takes standard or vdrums, not \"" + text + "\"");
 }
 
-// "NOTE@FRAME" or "NOTE@FRAME:VELOCITY": note 0..127 at frame 0.., velocity 1..127.
+// "KEY", "KEY@FRAME" or "KEY@FRAME:VELOCITY": key 0..127 at frame 0.. (default 0), velocity
+// 1..127 (default 127).
 TimedMidi parseNote(const std::string& text)
 {
-    static const std::regex shape("([0-9]{1,3})@([0-9]{1,12})(:([0-9]{1,3}))?");
+    static const std::regex shape("([0-9]{1,3})(@([0-9]{1,12})(:([0-9]{1,3}))?)?");
     std::smatch parts;
     if (!std::regex_match(text, parts, shape))
-        throw std::runtime_error("--note takes NOTE@FRAME or NOTE@FRAME:VELOCITY, not \"" + text + "\"");
+        throw std::runtime_error("--note takes KEY, KEY@FRAME or KEY@FRAME:VELOCITY, not \"" + text + "\"");
     const long long note = std::stoll(parts[1]);
-    const long long frame = std::stoll(parts[2]);
-    const long long velocity = parts[4].matched ? std::stoll(parts[4]) : 100;
-    requireRange("note's note", note, 0, 127);
+    const long long frame = parts[3].matched ? std::stoll(parts[3]) : 0;
+    const long long velocity = parts[5].matched ? std::stoll(parts[5]) : 127;
+    requireRange("note", note, 0, 127);
     requireRange("note's frame", frame, 0, 1LL << 40);
     requireRange("note's velocity", velocity, 1, 127);
     return TimedMidi{frame, 0x90, std::uint8_t(note), std::uint8_t(velocity)};
@@ -67,6 +68,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     double bars = 0.0;
     int fill = 0;
     std::vector<std::string> noteTexts;
+    long long frames = 0;
 
     po::options_description what("What to render");
     what.add_options()
@@ -80,7 +82,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("fill-at", po::value(&o.fillAt)->composing(), "bar (0-based) that plays the fill; repeatable")
         ("accent-at", po::value(&o.accentAt)->composing(), "bar (0-based) that starts with an accent; repeatable")
         ("midi", po::value(&o.midiFile), "MIDI file played through the MIDI input at --bpm")
-        ("note", po::value(&noteTexts)->composing(), "NOTE@FRAME[:VELOCITY]: a note-on through the MIDI input at that frame (velocity 100); repeatable")
+        ("note", po::value(&noteTexts)->composing(), "KEY, KEY@FRAME or KEY@FRAME:VELOCITY: a note-on 0..127 through the MIDI input at that frame (default 0) and velocity (default 127); repeatable")
+        ("frames", po::value(&frames), "length in frames instead of bars")
         ("mapping", po::value(&mapping)->default_value("standard"), "MIDI note mapping: standard or vdrums")
         ("host-clock", po::bool_switch(&o.hostClock), "drive the rhythm with a host transport instead of the internal clock");
     po::options_description how("How to render");
@@ -96,6 +99,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("precision", po::value(&precision)->default_value("double"), "plug-in path: render calls in double or single precision")
         ("audio-unit", po::value(&o.audioUnitBundle), "render through the Audio Unit of this bundle (single precision)")
         ("zero-copy", po::bool_switch(&o.zeroCopy), "Audio Unit path: take the unit's own buffers instead of copies")
+        ("rtas", po::value(&o.rtasBundle), "render through this RTAS bundle in the project's Pro Tools stand-in (single precision)")
+        ("rtas-frameworks", po::value(&o.rtasFrameworks), "RTAS path: the fake host frameworks' folder (default: those built)")
         ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(400), "plug-in path: silent blocks before playing")
         ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(2.0), "plug-in path: and at least this long")
         ("quiet", po::bool_switch(&o.quiet), "no progress line")
@@ -106,6 +111,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     std::ostringstream help;
     help << "usage: rdx-render --rhythm NAME [options] --out FILE.wav\n"
             "       rdx-render --midi FILE.mid [options] --out FILE.wav\n"
+            "       rdx-render --note KEY --frames N [options] --out FILE.wav\n"
          << all;
     parsed.help = help.str();
 
@@ -124,8 +130,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         throw std::runtime_error("--out FILE.wav is missing (see --help)");
     for (const std::string& text : noteTexts)
         o.notes.push_back(parseNote(text));
+    if (vm.count("frames")) {
+        requireRange("frames", frames, 1, 1LL << 40);
+        if (vm.count("bars"))
+            throw std::runtime_error("--frames and --bars exclude each other");
+        o.frames = frames;
+    }
     if (o.rhythm.empty() && o.midiFile.empty() && o.notes.empty())
-        throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid, --note or more (see --help)");
+        throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid, --note KEY or some of them (see --help)");
 
     requireRange("variation", o.variation, 0, 23);
     if (vm.count("fill")) {
@@ -163,6 +175,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         if (o.engine == EnginePath::Direct || !o.pluginPath.empty())
             throw std::runtime_error("--audio-unit excludes --plugin and --direct (or --data)");
         o.engine = EnginePath::AudioUnit;
+    }
+    if (!o.rtasBundle.empty()) {
+        if (o.engine != EnginePath::Plugin || !o.pluginPath.empty())
+            throw std::runtime_error("--rtas excludes --audio-unit, --plugin and --direct (or --data)");
+        o.engine = EnginePath::Rtas;
     }
     return parsed;
 }

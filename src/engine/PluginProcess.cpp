@@ -88,7 +88,7 @@ PluginProcess::PluginProcess()
     initVDrumsFilter(filters_[1]);
     filterOutputs_.reserve(std::max(filters_[0].maxOutputCount(), filters_[1].maxOutputCount()));
 
-    setKeyLookup(&loader_->keyLookup(), &loader_->loadingKey());
+    setKeyLookup(&loader_->keyLookup(), &loader_->refusals());
     // Last: nothing after it can fail and leave the thread running without an owner.
     showingErrors([&] { loaderThread_.createThread(&bn::DataLoad::run, loader_); });
 }
@@ -184,10 +184,10 @@ bool PluginProcess::updatePlayFlags() noexcept
     return sequencer_.updatePlayFlags(getHostPlaying());
 }
 
-void PluginProcess::setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept
+void PluginProcess::setKeyLookup(const bn::KeyLookupTable* keys, const bn::KeyRefusals* refusals) noexcept
 {
     keys_ = keys;
-    loadingKey_ = loadingKey;
+    refusals_ = refusals;
 }
 
 void PluginProcess::setEventListener(Listener* listener) noexcept
@@ -212,7 +212,7 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
 {
     if (note == -1)
         return;
-    if (loadingKey_ && loadingKey_->load(std::memory_order_acquire) == note)
+    if (refusals_ && refusals_->refuses(static_cast<int>(note)))
         return; // the loader is swapping this key's samples
     // The choke and the same-key fade come before the lookup: a muted or unmapped closed
     // hi-hat still chokes the open one.
@@ -386,7 +386,7 @@ void PluginProcess::renderPiece(int frames, int offset, double hostTempo, bool h
     playPadTriggers();
     for (MixSample* buffer : buffers_)
         std::fill(buffer, buffer + frames, MixSample(0));
-    loader_->serveHandshake([this](int key) { noteOff(-1, key); });
+    loader_->serveHandshake([this](const bn::KeySet& keys) { keys.forEach([this](int key) { noteOff(-1, key); }); });
     if (frames > 0)
         mixBlock(buffers_.data(), frames);
 }

@@ -10,10 +10,10 @@
 // retries, so they never make the audio thread wait.
 //
 // The kit swap. The loader thread shares two things with the audio thread: the per-key lookup
-// records and the atomic loading key. While the loader swaps key k it sets the loading key to
-// k, noteOn refuses k, and the render removes k's voices (the handshake, served once per
-// render piece) before the loader frees their samples; so a voice's plain sample pointer
-// stays valid for its whole life.
+// records and the per-key refusal flags. When the loader names the keys a kit change swaps,
+// noteOn refuses them, and the render removes their voices (the handshake, served once per
+// render piece, all named keys at once) before the loader frees their samples; so a voice's
+// plain sample pointer stays valid for its whole life.
 
 #include "AudioProcess.h"
 #include "BNEventListener.h"
@@ -91,8 +91,8 @@ public:
     bool updatePlayFlags() noexcept;
 
     // Any thread. True while a kit is wanted and not yet dealt with: before the first request,
-    // while a request waits for the loader and while it loads (one key per render call, so the
-    // caller keeps rendering, 0-frame renders will do). False once the loader has loaded the
+    // while a request waits for the loader and while it loads (the swap needs a render call, so
+    // the caller keeps rendering, 0-frame renders will do). False once the loader has loaded the
     // kit or given up on it (its message boxes tell why).
     bool isKitLoading() const noexcept;
 
@@ -112,9 +112,9 @@ public:
     // Main thread, at construction: fills `filter` with the V-Drums note and pedal rules.
     static void initVDrumsFilter(bn::audio::MidiFilter& filter);
 
-    // Main thread, before rendering: the records noteOn reads and the loading key it refuses.
+    // Main thread, before rendering: the records noteOn reads and the keys it refuses.
     // The constructor wires the loader's; tests wire their own. Both must outlive their use.
-    void setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept;
+    void setKeyLookup(const bn::KeyLookupTable* keys, const bn::KeyRefusals* refusals) noexcept;
 
     // Main thread (the editor opening or closing); null detaches. Once it returns, no event
     // reaches the previous listener any more (it waits for a send under way on the audio
@@ -172,7 +172,7 @@ private:
     std::shared_ptr<bn::DataLoad> loader_;
     bn::Thread loaderThread_;
     const bn::KeyLookupTable* keys_ = nullptr;
-    const std::atomic<int>* loadingKey_ = nullptr;
+    const bn::KeyRefusals* refusals_ = nullptr;
     // The g_kitInfo row to hand to the loader, -1 when none waits. Starts at the first processed
     // kit, which the first render or setSampleRate asks for unless a kit change came first.
     std::atomic<int> wantedKit_;

@@ -101,8 +101,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("zero-copy", po::bool_switch(&o.zeroCopy), "Audio Unit path: take the unit's own buffers instead of copies")
         ("rtas", po::value(&o.rtasBundle), "render through this RTAS bundle in the project's Pro Tools stand-in (single precision)")
         ("rtas-frameworks", po::value(&o.rtasFrameworks), "RTAS path: the fake host frameworks' folder (default: those built)")
-        ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(400), "plug-in path: silent blocks before playing")
-        ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(2.0), "plug-in path: and at least this long")
+        ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(0),
+         "plug-in, Audio Unit and RTAS paths: silent blocks before playing once the kit is ready")
+        ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(0.0), "and at least this long")
         ("quiet", po::bool_switch(&o.quiet), "no progress line")
         ("help", "this text");
     po::options_description all;

@@ -49,8 +49,10 @@ struct RenderOptions {
     bool zeroCopy = false;              // Audio Unit path: the unit's own buffers instead of copies
     std::string rtasBundle;             // the RTAS path: the bundle
     std::string rtasFrameworks;         // RTAS path: the fake host frameworks (empty: those built here)
-    int preRollBlocks = 400;            // plug-in path: blocks rendered and dropped before "Play"
-    double preRollSeconds = 2.0;        // plug-in path: and at least this long
+    // Plug-in and Audio Unit paths: blocks rendered and dropped, and time, before "Play" once the
+    // kit is ready (more pre-roll than the wait for the kit).
+    int preRollBlocks = 0;
+    double preRollSeconds = 0.0;
     bool quiet = false;                 // no progress line
 };
 

@@ -41,6 +41,7 @@ public:
     // render does before widening. For the benchmark.
     void renderFloat(const HostTime& time, int frames);
     const float* output(int channel) const { return channels_[std::size_t(channel)]; }
+    rdx::auhost::HostedUnit& unit() const { return *unit_; }
 
 private:
     static int32_t beatAndTempo(void* user, double* beat, double* tempo);

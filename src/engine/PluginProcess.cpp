@@ -190,6 +190,12 @@ void PluginProcess::setKeyLookup(const bn::KeyLookupTable* keys, const std::atom
     loadingKey_ = loadingKey;
 }
 
+void PluginProcess::setRenderPath(RenderPath path) noexcept
+{
+    renderPath_ = path;
+    voices_.setMixPath(path == RenderPath::plain ? VoicePool::MixPath::plain : VoicePool::MixPath::fast);
+}
+
 void PluginProcess::setEventListener(Listener* listener) noexcept
 {
     // Sequentially consistent on both sides: a send that still read the old listener has

@@ -112,6 +112,15 @@ public:
     // Main thread, at construction: fills `filter` with the V-Drums note and pedal rules.
     static void initVDrumsFilter(bn::audio::MidiFilter& filter);
 
+    // How a block is rendered. Both give the same output bit for bit (the tests compare them over
+    // long renders). `plain` is the reference: every internal buffer cleared, every limiter run,
+    // the voices mixed frame by frame, the block rendered into the internal buffers and copied
+    // out. `fast` is what the plug-in runs.
+    enum class RenderPath { fast, plain };
+    // Main thread, between renders (tests and benchmarks).
+    void setRenderPath(RenderPath path) noexcept;
+    RenderPath renderPath() const noexcept { return renderPath_; }
+
     // Main thread, before rendering: the records noteOn reads and the loading key it refuses.
     // The constructor wires the loader's; tests wire their own. Both must outlive their use.
     void setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept;
@@ -181,6 +190,7 @@ private:
     std::atomic<double> hostTempo_{0.0};
     std::atomic<bool> hostPlaying_{false};
     std::atomic<double> hostPosition_{0.0};
+    RenderPath renderPath_ = RenderPath::fast;
     std::vector<MixSample> bufferData_; // 16 buffers of maxBlockFrames, bufferStride apart
     std::array<MixSample*, outputChannelCount> buffers_{};
     std::array<bn::audio::MidiFilter, 2> filters_;

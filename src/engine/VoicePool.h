@@ -60,6 +60,9 @@ public:
     enum class MixPath { fast, plain };
 
     explicit VoicePool(int capacity, MixPath path = MixPath::fast); // main thread: the only allocation
+    // Main thread, between renders (tests and benchmarks).
+    void setMixPath(MixPath path) noexcept { path_ = path; }
+    MixPath mixPath() const noexcept { return path_; }
 
     // Audio thread. A start without data or frames is dropped: it could never sound.
     void start(const VoiceStart& s) noexcept;

@@ -152,8 +152,13 @@ private:
     bool loadInstrumentInternal() noexcept;
     // Any thread: hands the wanted kit to the loader through its try-lock.
     void requestWantedKit() noexcept;
-    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it.
-    void renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
+    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it,
+    // into the 16 `buffers` (cleared here).
+    void renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo, bool hostPlaying,
+                     double hostPosition) noexcept;
+    // Audio thread: whether two of the `count` host channels (null ones aside) share a sample
+    // within `frames`; remembered for the same channels, as hosts pass the same ones each block.
+    bool outputsOverlap(MixSample* const* outputs, int count, int frames) noexcept;
     void playPadTriggers() noexcept;
     // Audio thread: send(listener) when a listener is attached, counted in sendsInFlight_.
     template <class Send>
@@ -193,6 +198,10 @@ private:
     RenderPath renderPath_ = RenderPath::fast;
     std::vector<MixSample> bufferData_; // 16 buffers of maxBlockFrames, bufferStride apart
     std::array<MixSample*, outputChannelCount> buffers_{};
+    std::array<MixSample*, hostChannelCount> checkedOutputs_{}; // what outputsOverlap last checked
+    int checkedCount_ = -1;
+    int checkedFrames_ = 0;
+    bool checkedOverlap_ = false;
     std::array<bn::audio::MidiFilter, 2> filters_;
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

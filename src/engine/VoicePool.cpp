@@ -112,6 +112,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
 {
     spans_.clear();
     fading_.clear();
+    soundingPairs_ = 0;
     master_ = mixer.masterVolume;
     for (int slot : order_)
         planVoice(slot, frames, mixer, normalRate);
@@ -179,6 +180,8 @@ void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_
     Span s;
     s.slot = slot;
     s.pair = pair >= 0 && 2 * pair + 1 < bufferCount ? pair : -1;
+    if (s.pair >= 0)
+        soundingPairs_ |= 1u << s.pair;
     s.blockFrame = blockFrame;
     s.frames = frames;
     s.position = v.position + from;

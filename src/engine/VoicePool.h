@@ -85,6 +85,10 @@ public:
     // their level from `mixer` again, so mixer changes reach them at the next block.
     void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept;
 
+    // Output pairs (bit p: pair p) that a stretch of the last mix added into; the others got
+    // nothing from it.
+    unsigned soundingPairs() const noexcept { return soundingPairs_; }
+
     int capacity() const noexcept { return static_cast<int>(slots_.size()); }
     int activeCount() const noexcept { return static_cast<int>(order_.size()); }
     // Voices stolen because the pool was full, since construction.
@@ -137,4 +141,5 @@ private:
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
     float master_ = 0.0f;       // the block's "Master Volume"
+    unsigned soundingPairs_ = 0;
 };

@@ -244,11 +244,37 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     rampFirst_ = first;
 }
 
+void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
+{
+    const std::int64_t from = std::max(s.blockFrame, begin);
+    const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
+    if (frames <= 0 || s.pair < 0)
+        return;
+    const Voice& v = slots_[s.slot];
+    const std::int64_t first = s.position + from - s.blockFrame;
+    const std::int64_t count = std::min(frames, v.frameCount - first);
+    const auto* left = reinterpret_cast<const char*>(v.data + first);
+    const auto* right = reinterpret_cast<const char*>(v.data + v.frameCount + first);
+    const std::int64_t bytes = count * static_cast<std::int64_t>(sizeof(bn::Int24));
+    for (std::int64_t b = 0; b < bytes; b += 64) {
+        __builtin_prefetch(left + b);
+        __builtin_prefetch(right + b);
+    }
+}
+
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
     std::size_t fadingIndex = 0;
-    for (Span& s : spans_) {
+    // Each voice reads its own sample data, from memory when many voices play: the data of the
+    // stretch a few ahead is asked for while this one mixes.
+    constexpr std::size_t prefetchAhead = 3;
+    for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
+        prefetchSpan(spans_[i], begin, end);
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (i + prefetchAhead < spans_.size())
+            prefetchSpan(spans_[i + prefetchAhead], begin, end);
+        Span& s = spans_[i];
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;
         const std::int64_t from = std::max(s.blockFrame, begin);

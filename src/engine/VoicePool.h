@@ -121,6 +121,8 @@ private:
     // Second pass, over block frames [begin, end).
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
+    // Asks the cache for the sample data that frames [begin, end) of a stretch read.
+    void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;

@@ -335,7 +335,8 @@ void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
 void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
 {
     const MixerSettings mixer = readMixerSettings(*audioData_);
-    voices_.mix(buffers, frames, mixer, normalRate_.load(std::memory_order_relaxed));
+    // The fast path writes every frame of the buffers here: renderPiece did not clear them.
+    voices_.mix(buffers, frames, mixer, normalRate_.load(std::memory_order_relaxed), renderPath_ == RenderPath::fast);
 
     const bn::audio::AudioData& params = *audioData_;
     const bool limiterOn = params.getParam(kParamLimiterOnOff)->getDataInt() == 1;
@@ -396,8 +397,9 @@ void PluginProcess::renderPiece(MixSample* const* buffers, int frames, int offse
     host.samplePosition = hostPosition + offset;
     sequencer_.autoPlay(frames, host, getSampleRate());
     playPadTriggers();
-    for (int c = 0; c < outputChannelCount; ++c)
-        std::fill(buffers[c], buffers[c] + frames, MixSample(0));
+    if (renderPath_ == RenderPath::plain)
+        for (int c = 0; c < outputChannelCount; ++c)
+            std::fill(buffers[c], buffers[c] + frames, MixSample(0));
     loader_->serveHandshake([this](int key) { noteOff(-1, key); });
     if (frames > 0)
         mixBlock(buffers, frames);

@@ -130,9 +130,9 @@ public:
     // thread), so the editor may go right after setEventListener(nullptr). Not from sendEvent.
     void setEventListener(Listener* listener) noexcept;
 
-    // Audio thread. The mix of one piece of a block into 16 cleared buffers of at least
-    // `frames` samples: voices, then the limiters while "Limiter On/Off" is on, then the
-    // level meters to the listener.
+    // Audio thread. The mix of one piece of a block into 16 buffers of at least `frames`
+    // samples, cleared ones (on the fast path they need not be): voices, then the limiters
+    // while "Limiter On/Off" is on, then the level meters to the listener.
     void mixBlock(MixSample* const* buffers, int frames) noexcept;
 
     const std::shared_ptr<PluginAudioData>& getAudioData() const noexcept { return audioData_; }
@@ -153,7 +153,7 @@ private:
     // Any thread: hands the wanted kit to the loader through its try-lock.
     void requestWantedKit() noexcept;
     // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it,
-    // into the 16 `buffers` (cleared here).
+    // into the 16 `buffers`, every frame of which it writes.
     void renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo, bool hostPlaying,
                      double hostPosition) noexcept;
     // Audio thread: whether two of the `count` host channels (null ones aside) share a sample

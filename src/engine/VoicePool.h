@@ -83,7 +83,11 @@ public:
     // of its instrument's output pair p (16 buffers of at least `frames` samples) and drops
     // the voices that have ended. Voices that are not releasing (step below normalRate) take
     // their level from `mixer` again, so mixer changes reach them at the next block.
-    void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+    // With `fillsBuffers` the buffers need not be cleared before: every frame of all 16 is
+    // written, as 0 plus its voices (the same numbers as into cleared buffers), and the first
+    // stretch into a pair stores rather than adds. Only the fast way does that.
+    void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
+             bool fillsBuffers = false) noexcept;
 
     // Output pairs (bit p: pair p) that a stretch of the last mix added into; the others got
     // nothing from it.
@@ -121,6 +125,8 @@ private:
     // Second pass, over block frames [begin, end).
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
+    // Frames [begin, end) of both buffers of `pair` become 0.
+    static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
     // Asks the cache for the sample data that frames [begin, end) of a stretch read.
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
@@ -144,4 +150,5 @@ private:
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
     float master_ = 0.0f;       // the block's "Master Volume"
     unsigned soundingPairs_ = 0;
+    bool fillsBuffers_ = false; // the current mix's
 };

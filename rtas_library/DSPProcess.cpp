@@ -3,6 +3,8 @@
 #include "FourCharCode.h"
 #include "FrameworkStubs.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 // ---- The engine's connection entries ----
@@ -85,7 +87,18 @@ int32_t codeOfCurrentException()
 
 CDSPProcess::CDSPProcess() = default;
 
-CDSPProcess::~CDSPProcess() { SetDSP(nullptr, 0); }
+CDSPProcess::~CDSPProcess()
+{
+    CDSP* chip = dsp_;
+    SetDSP(nullptr, 0);
+    // The last process on a chip leaves its shell initialised for the next one.
+    if (chip != nullptr && chip->GetUseCount() == 0) {
+        try {
+            chip->InitShell(0, 0, 0, 0);
+        } catch (...) {
+        }
+    }
+}
 
 int32_t CDSPProcess::QueryInterface(const DOA::GUID& identifier, void** out)
 {
@@ -125,9 +138,12 @@ int16_t CDSPProcess::GetHostPrecision()
     return reinterpret_cast<int16_t (*)()>(answer)();
 }
 
-void CDSPProcess::SetDSP(void* dsp, int32_t slotValue)
+void CDSPProcess::SetDSP(CDSP* dsp, int32_t slotValue)
 {
-    // No chip object exists in a native plug-in: the reference is only kept.
+    if (dsp != nullptr)
+        dsp->AddUse();
+    else if (dsp_ != nullptr)
+        dsp_->RemoveUse();
     dsp_ = dsp;
     dspSlotValue_ = slotValue;
 }
@@ -298,7 +314,87 @@ int32_t CDSPProcess::Disconnect()
 
 CDSPProcessGroup::CDSPProcessGroup() = default;
 
-CDSPProcessGroup::~CDSPProcessGroup() noexcept(false) { FreeLists(); }
+CDSPProcessGroup::~CDSPProcessGroup() noexcept(false)
+{
+    if (lists_[0] != nullptr)
+        for (void* chip : *lists_[0])
+            DropChip(static_cast<CDSP*>(chip));
+    FreeLists();
+}
+
+void CDSPProcessGroup::DropChip(CDSP* chip)
+{
+    try {
+        chip->Release();
+    } catch (...) {
+    }
+    delete chip;
+}
+
+CDSP* CDSPProcessGroup::FindChip(DSPPtr dsp) const
+{
+    if (lists_[0] != nullptr)
+        for (void* chip : *lists_[0])
+            if (static_cast<CDSP*>(chip)->GetDSP() == dsp)
+                return static_cast<CDSP*>(chip);
+    return nullptr;
+}
+
+void CDSPProcessGroup::PlaceProcessOnDSP(CDSPProcess& process, DSPPtr dsp, int32_t slotValue, int16_t shellCode)
+{
+    ThrowIfNull(lists_[0]);
+    if (CDSP* chip = FindChip(dsp)) {
+        process.SetDSP(chip, slotValue);
+        return;
+    }
+    CDSP* chip = GetNewCProcessDSP(dsp);
+    lists_[0]->push_back(chip);
+    try {
+        chip->Initialize(dsp);
+        process.SetDSP(chip, slotValue);
+        chip->LoadShellCode(shellCode);
+    } catch (...) {
+        if (process.GetDSP() == chip)
+            process.SetDSP(nullptr, 0);
+        lists_[0]->pop_back();
+        DropChip(chip);
+        throw;
+    }
+}
+
+int16_t CDSPProcessGroup::GetDSPLoad(DSPPtr dsp)
+{
+    double load = 0;
+    for (int16_t index = 1; index <= GetNumTypes(); ++index) {
+        CProcessType* type = FindTypeByIndex(index);
+        for (int32_t position = 0; position < type->GetNumProcesses(); ++position) {
+            auto* process = dynamic_cast<CDSPProcess*>(type->GetProcessAt(position));
+            if (process != nullptr && process->GetDSP() != nullptr && process->GetDSP()->GetDSP() == dsp)
+                load += process->GetDSPLoadPercent();
+        }
+    }
+    return int16_t(std::floor(std::min(load, 100.0) + 0.5));
+}
+
+int32_t CDSPProcessGroup::CloseProcess(uint32_t typeID, int32_t index)
+{
+    int32_t result = CProcessGroup::CloseProcess(typeID, index);
+    if (lists_[0] == nullptr)
+        return result;
+    bool negative = false;
+    DSPList& chips = *lists_[0];
+    for (auto it = chips.begin(); it != chips.end();) {
+        auto* chip = static_cast<CDSP*>(*it);
+        if (chip->GetUseCount() > 0) {
+            ++it;
+            continue;
+        }
+        negative = negative || chip->GetUseCount() < 0;
+        it = chips.erase(it);
+        DropChip(chip);
+    }
+    return negative && result == 0 ? DAEErr::CloseFailed : result;
+}
 
 int32_t CDSPGroupComponent::QueryInterface(const DOA::GUID& identifier, void** out)
 {

@@ -6,6 +6,7 @@
 // plug-in has no DSP chip: the DSP references stay empty here. Main thread.
 
 #include "DOAUnknown.h"
+#include "DSPChips.h"
 #include "ProcessGroup.h"
 #include "ProcessType.h"
 
@@ -137,8 +138,12 @@ public:
     int16_t GetHostPrecision() override;
 
     void SetOwnerType(CDSPProcessType* type) { ownerType_ = type; }
-    // A DSP reference counts its processes; a native process has none.
-    void SetDSP(void* dsp, int32_t slotValue);
+    // The chip object the process runs on: a chip gets one more use, null takes one use from
+    // the current chip. A native process has none.
+    void SetDSP(CDSP* dsp, int32_t slotValue);
+    CDSP* GetDSP() const { return dsp_; }
+    // The share of its DSP the process uses, in percent.
+    virtual double GetDSPLoadPercent() { return GetCoreLoad(); }
     void SetDSPNumber(int16_t number) { dspNumber_ = number; }
     int16_t GetDSPNumber() const { return dspNumber_; }
     int32_t GetCoreLoad() const { return 100; }
@@ -189,7 +194,7 @@ private:
     // connections, an opened preparation closed; answers the exception's code.
     int32_t Unwind(bool movable, bool opened);
 
-    void* dsp_ = nullptr;
+    CDSP* dsp_ = nullptr;
     CDSPProcessType* ownerType_ = nullptr;
     int32_t dspSlotValue_ = 0;
     int32_t hostValue_ = 0;
@@ -230,8 +235,22 @@ public:
     int32_t Initialize() override;
     DSPList* GetDSPList(int which) { return lists_[which]; }
 
+    // TDM hosts: puts the process on the DSP. The DSP's chip object is made on first use
+    // (GetNewCProcessDSP), initialised, given the process and loaded with the bundle's 'SACD'
+    // shellCode; it is kept in the first DSP list. A failure releases and drops it and throws.
+    void PlaceProcessOnDSP(CDSPProcess& process, DSPPtr dsp, int32_t slotValue, int16_t shellCode);
+    // The chip object of the DSP in the first list, or null.
+    CDSP* FindChip(DSPPtr dsp) const;
+    // Percent of the DSP used by the processes of every type on it: capped at 100, rounded.
+    int16_t GetDSPLoad(DSPPtr dsp);
+    // Closes as the core group does, then releases the chips no process uses any more; a chip
+    // whose use count went negative makes the close answer -7150.
+    int32_t CloseProcess(uint32_t typeID, int32_t index) override;
+
 private:
     void FreeLists();
+    // Releases and deletes a chip; what its release throws is dropped (it is going anyway).
+    static void DropChip(CDSP* chip);
 
     DSPList* lists_[3] = {nullptr, nullptr, nullptr};
     CDSPGroupComponent component_{*this};

@@ -202,11 +202,11 @@ RTAS_STUB(CDSILibAccess, 193, DsiGetCardTypeFromDSP, (DSPPtr dsp, int16_t* type)
 RTAS_STUB(CDSILibAccess, 194, DsiDSPToDriverType, (DSPPtr dsp, int32_t* type), int32_t (*)(DSPPtr, int32_t*),
           (dsp, type))
 RTAS_STUB(CDSILibAccess, 195, DsiGetNextDSP, (DSPPtr dsp, DSPPtr* next), int32_t (*)(DSPPtr, DSPPtr*), (dsp, next))
-RTAS_STUB(CDSILibAccess, 196, DsiGetDSPClient, (DSPPtr dsp, int32_t* client), int32_t (*)(DSPPtr, int32_t*),
+RTAS_STUB(CDSILibAccess, 196, DsiGetDSPClient, (DSPPtr dsp, intptr_t* client), int32_t (*)(DSPPtr, intptr_t*),
           (dsp, client))
-RTAS_STUB(CDSILibAccess, 197, DsiGetDSPClientVal, (DSPPtr dsp, int32_t* value), int32_t (*)(DSPPtr, int32_t*),
+RTAS_STUB(CDSILibAccess, 197, DsiGetDSPClientVal, (DSPPtr dsp, intptr_t* value), int32_t (*)(DSPPtr, intptr_t*),
           (dsp, value))
-RTAS_STUB(CDSILibAccess, 198, DsiSetDSPClientVal, (DSPPtr dsp, int32_t value), int32_t (*)(DSPPtr, int32_t),
+RTAS_STUB(CDSILibAccess, 198, DsiSetDSPClientVal, (DSPPtr dsp, intptr_t value), int32_t (*)(DSPPtr, intptr_t),
           (dsp, value))
 RTAS_STUB(CDSILibAccess, 199, DsiGetDSPShell, (DSPPtr dsp, void** shell), int32_t (*)(DSPPtr, void**), (dsp, shell))
 RTAS_STUB(CDSILibAccess, 200, DsiGetDSPInfoRecord, (DSPPtr dsp, void* record), int32_t (*)(DSPPtr, void*),
@@ -220,10 +220,10 @@ RTAS_STUB(CDSILibAccess, 208, DsiSetShellIsStandard, (void* shell, uint8_t stand
           (shell, standard))
 RTAS_STUB(CDSILibAccess, 209, DsiSetShellMaxLocation, (void* shell, int32_t location), int32_t (*)(void*, int32_t),
           (shell, location))
-RTAS_STUB(CDSILibAccess, 210, DsiSetShellDSPCode, (void* shell, int32_t code), int32_t (*)(void*, int32_t),
+RTAS_STUB(CDSILibAccess, 210, DsiSetShellDSPCode, (void* shell, intptr_t code), int32_t (*)(void*, intptr_t),
           (shell, code))
-RTAS_STUB(CDSILibAccess, 212, DsiSetShellHostCodeHandler, (void* shell, int32_t handler),
-          int32_t (*)(void*, int32_t), (shell, handler))
+RTAS_STUB(CDSILibAccess, 212, DsiSetShellHostCodeHandler, (void* shell, intptr_t handler),
+          int32_t (*)(void*, intptr_t), (shell, handler))
 
 extern "C" int16_t DsiDoHostCommandOnEmptyHostPort(DSPPtr dsp, int32_t command, int32_t timeout)
 {

@@ -72,6 +72,8 @@ int16_t FicEnterCriticalSection(FicObject section);
 int16_t FicLeaveCriticalSection(FicObject section);
 
 // ---- DSI ----
+// Client values, DSP code and host-code handlers are machine words: the DSI keeps the library's
+// pointers in them.
 int16_t InitSADriver();                                              // creates the DSI access first
 int16_t GetShellList(void** list);
 int16_t GetCardList(void** list);
@@ -112,9 +114,9 @@ int16_t DsiIsTDM2(uint8_t* answer);
 int16_t DsiGetCardTypeFromDSP(DSPPtr dsp, int16_t* type);
 int16_t DsiDSPToDriverType(DSPPtr dsp, int32_t* type);
 int16_t DsiGetNextDSP(DSPPtr dsp, DSPPtr* next);
-int16_t DsiGetDSPClient(DSPPtr dsp, int32_t* client);
-int16_t DsiGetDSPClientVal(DSPPtr dsp, int32_t* value);
-int16_t DsiSetDSPClientVal(DSPPtr dsp, int32_t value);
+int16_t DsiGetDSPClient(DSPPtr dsp, intptr_t* client);
+int16_t DsiGetDSPClientVal(DSPPtr dsp, intptr_t* value);
+int16_t DsiSetDSPClientVal(DSPPtr dsp, intptr_t value);
 int16_t DsiGetDSPShell(DSPPtr dsp, void** shell);
 int16_t DsiGetDSPInfoRecord(DSPPtr dsp, void* record);
 int16_t DsiGetDSPCoreType(DSPPtr dsp, int32_t* type);
@@ -123,8 +125,8 @@ int16_t DsiDestroyShell(void* shell);
 int16_t DsiSetShellID(void* shell, int32_t id);
 int16_t DsiSetShellIsStandard(void* shell, uint8_t standard);
 int16_t DsiSetShellMaxLocation(void* shell, int32_t location);
-int16_t DsiSetShellDSPCode(void* shell, int32_t code);
-int16_t DsiSetShellHostCodeHandler(void* shell, int32_t handler);
+int16_t DsiSetShellDSPCode(void* shell, intptr_t code);
+int16_t DsiSetShellHostCodeHandler(void* shell, intptr_t handler);
 // Without the entry: wait for host bit code 2, then DsiDoHostCommand.
 int16_t DsiDoHostCommandOnEmptyHostPort(DSPPtr dsp, int32_t command, int32_t timeout);
 // Without the entry: send (first or after), run the command, read the words back.

@@ -1,5 +1,7 @@
 #include "LibHelpers.h"
 
+#include "DSPRecords.h"
+
 #include "DAEError.h"
 #include "FourCharCode.h"
 #include "FrameworkStubs.h"
@@ -170,13 +172,9 @@ void ProbeDSPLibraryMode()
     // A card of type 18 keeps direct mode.
     void* cards = nullptr;
     if (GetCardList(&cards) == 0) {
-        for (void* card = cards; card != nullptr;) {
-            int16_t type = 0;
-            std::memcpy(&type, static_cast<char*>(card) + 14, sizeof type);
-            if (type == 18)
+        for (auto* card = static_cast<SHostCardRecord*>(cards); card != nullptr; card = card->next)
+            if (card->type == 18)
                 return;
-            std::memcpy(&card, card, sizeof card);
-        }
     }
     void* shell = nullptr;
     if (DsiGetDSPShell(list, &shell) == 0)

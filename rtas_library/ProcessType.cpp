@@ -304,6 +304,11 @@ int16_t CProcessType::NextProcessIndex()
     return index;
 }
 
+CProcess* CProcessType::GetProcessAt(int32_t position)
+{
+    return position >= 0 && size_t(position) < processes_.size() ? processes_[size_t(position)] : nullptr;
+}
+
 CProcess* CProcessType::GetProcessByIndex(int32_t index)
 {
     if (index < 1)

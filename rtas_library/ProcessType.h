@@ -99,6 +99,8 @@ public:
     virtual int32_t DeleteProcess(int32_t index);
 
     CProcess* GetProcessByIndex(int32_t index);
+    // The process at position 0 .. GetNumProcesses() - 1 of the list, or null.
+    CProcess* GetProcessAt(int32_t position);
     // Appends a process made by CreateProcessInstance, hands it the type and the next free
     // process index and answers that index.
     int16_t AddProcess(CProcess* process);

@@ -1,6 +1,9 @@
 #include "ViewKeywords.h"
 
 #include "CCustomView.h"
+#include "CItemListView.h"
+#include "CResourceViews.h"
+#include "CStaticTextView.h"
 
 #include <map>
 #include <string>
@@ -12,11 +15,23 @@ CCustomView* NewBackgroundView()
     return new CCustomView;
 }
 
+template <class View>
+CCustomView* NewView()
+{
+    return new View;
+}
+
 std::map<std::string, SKeywordEntry>& Table()
 {
     static std::map<std::string, SKeywordEntry> table = [] {
         std::map<std::string, SKeywordEntry> t;
         t["Background"] = {kKeywordViewType, 0, NewBackgroundView};
+        t["ItemList"] = {kKeywordViewType, 0, NewView<CItemListView>};
+        t["Button"] = {kKeywordViewType, 0, NewView<CButtonView>};
+        t["CheckBox"] = {kKeywordViewType, 0, NewView<CCheckBoxView>};
+        t["RadioButton"] = {kKeywordViewType, 0, NewView<CRadioButtonView>};
+        t["StaticText"] = {kKeywordViewType, 0, NewView<CStaticTextView>};
+        t["Picture"] = {kKeywordViewType, 0, NewView<CPictureView>};
         const char* const words[] = {"left",      "right",     "top",        "bottom",     "center",   "default",
                                      "reverse",   "cyclical",  "plate",      "normal",     "clicked",  "disabled",
                                      "inversePlate", "editable", "horizontal", "vertical", "round",    "square",

@@ -84,8 +84,11 @@ constexpr int32_t gestaltUnknown = -5551;
 
 } // namespace
 
+void ProToolsFakeResetDSI();
+
 extern "C" void ProToolsFakeReset(void)
 {
+    ProToolsFakeResetDSI();
     std::lock_guard<std::mutex> lock(stateMutex);
     State& s = state();
     for (Section* section : s.sections)

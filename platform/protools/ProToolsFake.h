@@ -126,6 +126,57 @@ int32_t ProToolsFakeMIDIRegistrationCount(void);
 int32_t ProToolsFakeMIDIRegistrationVersion(int32_t index);
 int32_t ProToolsFakeMIDIUnregistrations(void);
 
+// ---- The DSI: cards, DSPs, shells, host bits and commands ----
+// The host's records, fields in the host's order (machine words where the host keeps pointers).
+// The test owns them and links them by next; the DSI walks and changes them.
+typedef struct ProToolsFakeCard {
+    struct ProToolsFakeCard* next;
+    int16_t type;
+    int32_t field58;
+} ProToolsFakeCard;
+typedef struct ProToolsFakeShell {
+    struct ProToolsFakeShell* next;
+    int32_t id;
+    uint8_t standard;
+    intptr_t dspCode;
+    intptr_t hostCodeHandler;
+    int32_t maxLocation;
+} ProToolsFakeShell;
+typedef struct ProToolsFakeDSP {
+    struct ProToolsFakeDSP* next;
+    intptr_t client;
+    intptr_t clientValue;
+    ProToolsFakeCard* card;
+    int16_t position;
+    ProToolsFakeShell* shell;
+    uint8_t info[78];
+    int32_t coreType;   // bit 9: a 321 chip
+} ProToolsFakeDSP;
+// The lists GetCardList, GetDSPList and GetShellList answer (null: empty).
+void ProToolsFakeSetDSIRecords(ProToolsFakeCard* cards, ProToolsFakeDSP* dsps, ProToolsFakeShell* shells);
+void ProToolsFakeGetDSIRecords(ProToolsFakeCard** cards, ProToolsFakeDSP** dsps, ProToolsFakeShell** shells);
+// DSI entries are named by their index in the library's name table (DsiDoHostCommand 175, ...).
+typedef struct ProToolsFakeDSICall {
+    int32_t entry;
+    intptr_t arguments[4];
+} ProToolsFakeDSICall;
+int32_t ProToolsFakeDSICallCount(void);
+int32_t ProToolsFakeGetDSICall(int32_t index, ProToolsFakeDSICall* call);
+void ProToolsFakeClearDSICalls(void);
+// What an entry answers (else the generic result), and the value an entry with an out-value
+// writes (a host bit, a read long; 0 by default).
+void ProToolsFakeSetDSIResult(int32_t entry, int32_t result);
+void ProToolsFakeSetDSIValue(int32_t entry, int32_t value);
+// Called after every recorded call (a test moves its clock from here); null: none.
+void ProToolsFakeSetDSIHook(void (*hook)(int32_t entry));
+// Shells made by DsiCreateShell and not yet destroyed.
+int32_t ProToolsFakeShellsLive(void);
+// Used by the fake DSI: records the call, runs the hook, answers the entry's result.
+int32_t ProToolsFakeDSICall4(int32_t entry, intptr_t a, intptr_t b, intptr_t c, intptr_t d);
+int32_t ProToolsFakeDSIValue(int32_t entry);
+ProToolsFakeShell* ProToolsFakeNewShell(void);
+int32_t ProToolsFakeDeleteShell(ProToolsFakeShell* shell);
+
 // ---- Used by the fake frameworks themselves ----
 int32_t ProToolsFakeConnectionCall(int32_t entry, intptr_t a, intptr_t b, intptr_t c, intptr_t d);
 int32_t ProToolsFakeRegisterDirectMIDIClient(int32_t version, void* connection);

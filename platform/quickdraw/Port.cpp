@@ -173,6 +173,32 @@ void drawOval(const Rect* rect, bool frame, bool erase)
 
 namespace quickdraw {
 
+cairo_t* contextClippedTo(const Rect& rect)
+{
+    if (!::currentPort || quickdraw::isEmpty(rect))
+        return nullptr;
+    cairo_region_t* area = visiblePart(::currentPort, rectRegion(rect));
+    if (cairo_region_is_empty(area)) {
+        cairo_region_destroy(area);
+        return nullptr;
+    }
+    cairo_t* cr = contextFor(::currentPort, area);
+    cairo_region_destroy(area);
+    cairo_clip(cr);
+    cairo_translate(cr, -::currentPort->bounds.left, -::currentPort->bounds.top);
+    return cr;
+}
+
+CGrafPtr currentPort()
+{
+    return ::currentPort;
+}
+
+void setColor(cairo_t* cr, const RGBColor& color)
+{
+    setSource(cr, to8Bit(color));
+}
+
 void paintArea(CGrafPtr port, cairo_region_t* area, const RGBColor& color)
 {
     visiblePart(port, area);

@@ -42,6 +42,9 @@ struct OpaqueGrafPtr {
     int16_t penHeight = 1;
     int16_t penMode = patCopy;
     int16_t textMode = srcOr;
+    int16_t textFont = 0;
+    int16_t textSize = 12;
+    int16_t textFace = 0;
     OpaquePixPatHandle backPattern;
     WindowRef window = nullptr;
 };
@@ -56,5 +59,13 @@ bool isEmpty(const Rect& rect);
 // plain colour or a pattern.
 void paintArea(CGrafPtr port, cairo_region_t* area, const RGBColor& color);
 void paintArea(CGrafPtr port, cairo_region_t* area, const OpaquePixPatHandle& pattern);
+// A context on the current port's surface clipped to the visible part of rect (local
+// coordinates), with its origin at the surface's top-left; null without a current port or area.
+// The caller destroys it.
+cairo_t* contextClippedTo(const Rect& rect);
+// The current port, or null.
+CGrafPtr currentPort();
+// Sets cr's source to a colour.
+void setColor(cairo_t* cr, const RGBColor& color);
 
 } // namespace quickdraw

@@ -11,6 +11,7 @@
 // One current port per process, as on the Mac: the host makes the ports and the plug-in draws in
 // them, so this is a shared library. Main thread only; nothing here locks.
 
+#include "MacCore.h"  /* Handle */
 #include "MacTypes.h" /* Point, Rect */
 
 #include <stdint.h>
@@ -136,6 +137,57 @@ QD_EXPORT uint8_t RectInRgn(const Rect* rect, RgnHandle region);
 // The region as rectangles in band order: top to bottom, then left to right.
 QD_EXPORT int32_t CountRegionRects(RgnHandle region);
 QD_EXPORT uint8_t GetRegionRect(RgnHandle region, int32_t index, Rect* rect);
+
+// Text of the current port: family (3 and every other family draw in the desktop's sans-serif
+// face, 4 in its monospace face), size in pixels, face (bold 1, italic 2). DrawText draws at the
+// pen (the baseline's left end) in the fore colour and moves the pen past the text.
+enum { normal = 0, bold = 1, italic = 2 };
+typedef struct FontInfo {
+    int16_t ascent;
+    int16_t descent;
+    int16_t widMax;
+    int16_t leading;
+} FontInfo;
+QD_EXPORT void TextFont(int16_t family);
+QD_EXPORT void TextSize(int16_t size);
+QD_EXPORT void TextFace(int16_t face);
+QD_EXPORT void DrawText(const void* text, int16_t first, int16_t count);
+QD_EXPORT int16_t TextWidth(const void* text, int16_t first, int16_t count);
+QD_EXPORT void GetFontInfo(FontInfo* info);
+
+// Icons and pictures. An 'ICON' is 32 x 32 one-bit (128 bytes, rows of 4 bytes, most significant
+// bit leftmost): PlotIcon paints its set bits in the fore colour, scaled to rect. A 'PICT' here
+// holds a PNG image (the Mac picture format is not decoded): DrawPicture scales it into rect.
+// A null, short or undecodable handle draws nothing.
+typedef Handle PicHandle;
+QD_EXPORT void PlotIcon(const Rect* rect, Handle icon);
+QD_EXPORT void DrawPicture(PicHandle picture, const Rect* rect);
+
+// Control Manager: buttons, check boxes and radio buttons drawn simply (a framed box with the
+// centred title; a box crossed when on; a circle with a dot when on) in the current port.
+typedef struct OpaqueControlRef* ControlRef;
+typedef ControlRef ControlHandle;
+enum { pushButProc = 0, checkBoxProc = 1, radioButProc = 2 };
+enum { kControlButtonPart = 10, kControlCheckBoxPart = 11 };
+QD_EXPORT ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param title, Boolean visible,
+                                int16_t value, int16_t minimum, int16_t maximum, int16_t procID, int32_t refCon);
+// From a 'CNTL' resource of the current resource file: rect, value, visible (byte), a pad
+// byte, maximum, minimum, procID, refCon and the title; null when missing or short.
+QD_EXPORT ControlRef GetNewControl(int16_t resourceId, WindowRef window);
+QD_EXPORT void DisposeControl(ControlRef control);
+QD_EXPORT void ShowControl(ControlRef control);
+QD_EXPORT void HideControl(ControlRef control);
+QD_EXPORT void Draw1Control(ControlRef control);
+QD_EXPORT void MoveControl(ControlRef control, int16_t h, int16_t v);
+QD_EXPORT Rect* GetControlBounds(ControlRef control, Rect* bounds);
+QD_EXPORT int16_t GetControlValue(ControlRef control);
+QD_EXPORT void SetControlValue(ControlRef control, int16_t value);
+QD_EXPORT int32_t GetControlReference(ControlRef control);
+QD_EXPORT uint8_t IsControlVisible(ControlRef control);
+// Follows the mouse while the button is down; the part (10 button, 11 check box or radio
+// button) when it is released inside the control, else 0. A button or check box flips no value:
+// its owner does.
+QD_EXPORT int16_t TrackControl(ControlRef control, Point start, void* action);
 
 #ifdef __cplusplus
 }

@@ -95,7 +95,7 @@ private:
 
 } // namespace
 
-TEST(RtasBundle, ExportsExactlyTheSixEntries)
+TEST(RtasBundle, ExportsExactlyTheTenEntries)
 {
     std::istringstream lines(run("nm -D --defined-only '" + sharedObject + "'"));
     std::set<std::string> names;
@@ -104,7 +104,8 @@ TEST(RtasBundle, ExportsExactlyTheSixEntries)
         names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"NewMachOPlugIn", "CloseMachOPlugIn", "_PI_GetRoutineDescriptor",
                                             "CProcessGroupGetBundleRef", "CProcessGroupUseResourceFile",
-                                            "CProcessGroupRestoreResourceFile"}));
+                                            "CProcessGroupRestoreResourceFile", "CDSPDoHostCommand",
+                                            "CDSPGetLoLong", "CDSPSendLoLong", "Dispatcher"}));
 }
 
 TEST(RtasBundle, InfoPlistReadsWithPlistlib)

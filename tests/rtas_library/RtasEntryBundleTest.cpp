@@ -74,7 +74,8 @@ TEST(RtasEntryBundle, ExportsOnlyTheEntryPoints)
     EXPECT_EQ(definedExports(bundle),
               (std::set<std::string>{"NewMachOPlugIn", "CloseMachOPlugIn", "_PI_GetRoutineDescriptor",
                                      "CProcessGroupUseResourceFile", "CProcessGroupRestoreResourceFile",
-                                     "CProcessGroupGetBundleRef"}));
+                                     "CProcessGroupGetBundleRef", "CDSPDoHostCommand", "CDSPGetLoLong",
+                                     "CDSPSendLoLong", "Dispatcher"}));
     const std::string dae = rdx::rtashost::frameworksFolder() + "/DAE.framework/Contents/" + arch + "-linux/DAE";
     EXPECT_EQ(definedExports(dae).size(), 37u);
 }

@@ -1,5 +1,6 @@
-# Fuzz target for the RTAS settings chunk reader; included by this folder's CMakeLists.txt once
-# RDX_FUZZ and clang are checked. Its seed is a chunk written at build time by RtasChunkSample.
+# Fuzz targets for the RTAS settings chunk reader and the dialog resource readers; included by
+# this folder's CMakeLists.txt once RDX_FUZZ and clang are checked. The chunk reader's seed is a
+# chunk written at build time by RtasChunkSample.
 # By hand, for 60 s (from the build folder):
 #   bin/ChunkDataFuzz -max_total_time=60 tools/fuzz/ChunkDataFuzz-corpus tools/fuzz/seeds/chunk
 set(rdx_chunk_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/chunk)
@@ -16,3 +17,12 @@ rdx_add_fuzzer(ChunkDataFuzz
   CORPUS ${rdx_chunk_seeds}
   RUNS 3000)
 add_dependencies(ChunkDataFuzz FuzzChunkSeeds)
+
+# The dialog resource readers: no seeds (libFuzzer starts from nothing; the readers are small).
+set(rdx_dialog_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/dialog)
+file(MAKE_DIRECTORY ${rdx_dialog_seeds})
+rdx_add_fuzzer(DialogResourceFuzz
+  SOURCES DialogResourceFuzz.cpp
+  LIBS rtas::library
+  CORPUS ${rdx_dialog_seeds}
+  RUNS 20000)

@@ -1,0 +1,189 @@
+#include "CItemListView.h"
+
+#include "CDescriptionParser.h"
+#include "CResourceViews.h"
+#include "CStaticTextView.h"
+#include "DAEError.h"
+#include "FourCharCode.h"
+#include "PluginResourceFile.h"
+#include "ViewFactory.h"
+
+#include <cstring>
+#include <memory>
+
+bool ReadPlugInResource(uint32_t type, int16_t id, std::vector<uint8_t>* bytes)
+{
+    CPluginResourceScope scope;
+    Handle resource = Get1Resource(type, id);
+    if (resource == nullptr || *resource == nullptr)
+        return false;
+    const Size size = GetHandleSize(resource);
+    bytes->assign(reinterpret_cast<const uint8_t*>(*resource), reinterpret_cast<const uint8_t*>(*resource) + size);
+    ReleaseResource(resource);
+    return true;
+}
+
+namespace {
+
+int16_t firstWord(const SDialogItem& item)
+{
+    if (item.dataLength < 2)
+        return -1;
+    return int16_t(uint16_t((item.data[0] << 8) | item.data[1]));
+}
+
+// The view of an item whose text is no description: by its kind.
+std::unique_ptr<CPlugInView> viewOfKind(const SDialogItem& item)
+{
+    const uint8_t kind = item.type & 0x7C;
+    bool described = false;
+    if (kind == kControlDialogItem || kind == kStaticTextDialogItem || kind == kEditTextDialogItem) {
+        std::unique_ptr<CCustomView> view(CreateViewFromItem(&item, &described));
+        if (described)
+            return view;
+    }
+    switch (kind) {
+    case kUserDialogItem:
+        return std::make_unique<CPlugInView>();
+    case kControlDialogItem:
+        return CreateControlViewOfItem(item);
+    case kStaticTextDialogItem:
+    case kEditTextDialogItem: {
+        auto text = std::make_unique<CStaticTextView>();
+        text->InitFromItem(&item);
+        return text;
+    }
+    case kIconDialogItem: {
+        auto icon = std::make_unique<CIconView>();
+        icon->SetIcon(firstWord(item));
+        return icon;
+    }
+    case kPictureDialogItem: {
+        auto picture = std::make_unique<CPictureView>();
+        picture->SetPicture(CPictureView::kNormal, firstWord(item));
+        return picture;
+    }
+    default:
+        throw CDAEError(DAEErr::CheckFailed);
+    }
+}
+
+} // namespace
+
+void CItemListView::BuildItems(const std::vector<SDialogItem>& items)
+{
+    for (const SDialogItem& item : items) {
+        std::unique_ptr<CPlugInView> view = viewOfKind(item);
+        view->SetEnabled((item.type & kDisabledDialogItem) == 0);
+        view->SetRect(GetDialogItemRect(item));
+        CPlugInView* added = view.release();
+        AddSubView(added, true);
+        added->AttachedToParent();
+    }
+    for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling())
+        child->OffsetBy(rect_.left, rect_.top);
+}
+
+void CItemListView::Open()
+{
+    std::vector<uint8_t> bytes;
+    if (itemListID_ == -1 || !ReadPlugInResource(FourCharCode("DITL"), itemListID_, &bytes))
+        throw CDAEError(DAEErr::NullOrZero);
+    std::vector<SDialogItem> items;
+    if (int32_t code = ReadDialogItemList(bytes.data(), bytes.size(), &items))
+        throw CDAEError(code);
+    BuildItems(items);
+    CCustomView::Open();
+}
+
+void CItemListView::InitFromDescription(CDescriptionParser& parser)
+{
+    CCustomView::InitFromDescription(parser);
+    const SDescriptionNode* group = parser.NextGroup();
+    if (!group)
+        throw CDAEError(DAEErr::NullOrZero);
+    const SDescriptionNode* node = group->group;
+    if (!node || node->kind != SDescriptionNode::kInteger)
+        throw CDAEError(DAEErr::CheckFailed);
+    itemListID_ = int16_t(node->value);
+    uint32_t* scrolls[2] = {&horizontalScrollID_, &verticalScrollID_};
+    int found = 0;
+    for (node = node->next; node; node = node->next) {
+        if (node->kind != SDescriptionNode::kCode || found == 2)
+            throw CDAEError(DAEErr::CheckFailed);
+        *scrolls[found++] = uint32_t(node->value);
+    }
+}
+
+void CItemListView::ScrollBy(int16_t dh, int16_t dv)
+{
+    if (dh == 0 && dv == 0)
+        return;
+    for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling())
+        child->OffsetBy(dh, dv);
+    if (port_)
+        Update(nullptr);
+}
+
+void CItemListView::GetContentBounds(Rect* bounds)
+{
+    *bounds = {0, 0, 0, 0};
+    bool first = true;
+    for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling()) {
+        Rect r;
+        child->GetRectCopy(&r);
+        if (first)
+            *bounds = r;
+        else
+            UnionRect(bounds, &r, bounds);
+        first = false;
+    }
+}
+
+void CItemListView::DrawTree(const Rect* rect)
+{
+    CFocusGuard focus(*this, rect);
+    CCustomView::DrawTree(rect);
+}
+
+// ---- CDialogView ----
+
+CDialogView::~CDialogView()
+{
+    if (backPattern_)
+        DisposePixPat(backPattern_);
+}
+
+void CDialogView::Open()
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadPlugInResource(FourCharCode("DLOG"), GetDialogID(), &bytes))
+        throw CDAEError(DAEErr::NullOrZero);
+    SDialogTemplate dialog{};
+    if (int32_t code = ReadDialogTemplate(bytes.data(), bytes.size(), &dialog))
+        throw CDAEError(code);
+    SetRect({0, 0, int16_t(dialog.bounds.bottom - dialog.bounds.top), int16_t(dialog.bounds.right - dialog.bounds.left)});
+    SetEnabled(false);
+    itemListID_ = dialog.itemListID;
+    CItemListView::Open();
+}
+
+void CDialogView::SetPort(GrafPtr port)
+{
+    if (port && !backPattern_) {
+        GrafPtr saved = nullptr;
+        ::GetPort(&saved);
+        ::SetPort(port);
+        {
+            CPluginResourceScope scope;
+            backPattern_ = GetPixPat(GetBackPatternID());
+        }
+        ::SetPort(saved);
+    }
+    CItemListView::SetPort(port);
+}
+
+PixPatHandle CDialogView::GetBackPixPat()
+{
+    return backPattern_ ? backPattern_ : CItemListView::GetBackPixPat();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CCustomView.h"
+#include "DialogItem.h"
+
+#include <vector>
+
+class CDescriptionParser;
+
+// A view built from the items of a dialog item list ('DITL'): each item becomes the view its
+// text describes, or the view of its kind (user item, system control, static text, icon,
+// picture). Item rects are relative to the list. Main thread only.
+class CItemListView : public CCustomView {
+public:
+    // Scrolls the content by (dh, dv): moves every child and redraws the list.
+    virtual void ScrollBy(int16_t dh, int16_t dv);
+    // The union of the children's rects; empty without children.
+    virtual void GetContentBounds(Rect* bounds);
+
+    void DrawTree(const Rect* rect) override;
+    // Reads the item list (the plug-in's resource file current; an id of -1 or a missing list:
+    // -7053; a corrupt one: -7400, before any view is made) and builds the items.
+    void Open() override;
+    // After the custom view's group, a group with the item list id.
+    void InitFromDescription(CDescriptionParser& parser) override;
+
+    int16_t GetItemListID() const { return itemListID_; }
+    void SetItemListID(int16_t id) { itemListID_ = id; }
+
+protected:
+    // Builds the views of the items and moves them by the list's top-left.
+    void BuildItems(const std::vector<SDialogItem>& items);
+
+    int16_t itemListID_ = -1;
+    uint32_t horizontalScrollID_ = 0x4E4F4E45;   // 'NONE'
+    uint32_t verticalScrollID_ = 0x4E4F4E45;
+};
+
+// The root view made from a dialog template ('DLOG'): its size and its item list, with the
+// 'ppat' background pattern the whole dialog is erased with.
+class CDialogView : public CItemListView {
+public:
+    ~CDialogView() override;
+    virtual int16_t GetDialogID() { return dialogID_; }
+    virtual void SetDialogID(int16_t id) { dialogID_ = id; }
+    virtual int16_t GetBackPatternID() { return backPatternID_; }
+    virtual void SetBackPatternID(int16_t id) { backPatternID_ = id; }
+
+    // Reads the template (missing: -7053, corrupt: -7400), takes its size, turns itself off for
+    // clicks (its enabled children take them) and builds its item list.
+    void Open() override;
+    // With a port, loads the background pattern once.
+    void SetPort(GrafPtr port) override;
+    PixPatHandle GetBackPixPat() override;
+
+private:
+    int16_t dialogID_ = 1;
+    int16_t backPatternID_ = 1000;
+    PixPatHandle backPattern_ = nullptr;
+};
+
+// Reads a resource of the plug-in's resource file whole; false when it is missing.
+bool ReadPlugInResource(uint32_t type, int16_t id, std::vector<uint8_t>* bytes);

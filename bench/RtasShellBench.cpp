@@ -1,11 +1,17 @@
-// What the RTAS shell adds to the engine's render: one block through the shell's render (18
-// channels, three MIDI packets, the transport, the peaks of every channel) against the RTAS
-// form's PluginProcess::process alone on the same 18 channels, at 32 and 512 frames. The
-// engine plays the dense rhythm of RenderBench (Libi, variation 20, 120 BPM, every instrument on
-// its own pair) with the generated kit.
+// What the RTAS shell adds to the engine's render: one block through the bundle's render
+// callback as the project's host calls it (18 channels, three MIDI packets in the node's event
+// table, the transport, the peaks of every channel), and through the shell's render core alone,
+// against the RTAS form's PluginProcess::process alone on the same 18 channels, at 32 and 512
+// frames. The engine plays the dense rhythm of RenderBench (Libi, variation 20, 120 BPM, every
+// instrument on its own pair). The bundle reads the installed data folder; the engine here reads
+// the same folder when one is installed, else the generated kit (then the bundle case is skipped).
+#include "ControlValues.h"
+#include "FileHelpers.h"
 #include "InstrumentRender.h"
 #include "MainPath.h"
+#include "ProToolsFake.h"
 #include "RhythmInfo.h"
+#include "RtasHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +45,16 @@ struct Channels {
     }
 };
 
+bool installedContent()
+{
+    static const bool installed = bn::checkFileReadable(getMainPath() + "/data/SetupData.xml");
+    return installed;
+}
+
 std::unique_ptr<rtasshell::InstrumentRender> playingInstrument(Channels& outputs)
 {
-    bn::overrideMainPath(RDX_RENDER_BENCH_CONTENT);
+    if (!installedContent())
+        bn::overrideMainPath(RDX_RENDER_BENCH_CONTENT);
     auto instrument = std::make_unique<rtasshell::InstrumentRender>(std::make_shared<PluginProcess>());
     PluginProcess& engine = instrument->engine();
     instrument->setSampleRate(sampleRate);
@@ -113,7 +126,72 @@ void BM_RtasShellRender(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
+// The bundle in the project's host, one instance at 44100 Hz playing the same rhythm.
+void BM_RtasBundleCallback(benchmark::State& state)
+{
+    if (!installedContent()) {
+        state.SkipWithError("no data folder installed: the bundle has no kit");
+        return;
+    }
+    const int frames = static_cast<int>(state.range(0));
+    constexpr std::uint32_t typeId = 0x53496E73u; // 'SIns'
+    ProToolsFakeReset();
+    ProToolsFakeSetGestalt(0x73647368u, 0, -5551); // 'sdsh': no message service
+    ProToolsFakeSetGestalt(0x76717461u, 1, 0);     // 'vqta': blocks of the host's frame count
+    ProToolsFakeSetTransport(120.0, 0, 0);
+    rdx::rtashost::Host host;
+    host.open(RDX_RTAS_BUNDLE_DIR);
+    host.newPlugIn();
+    host.giveCallback();
+    host.call<rtas::Routine7>(7, 44100);
+    std::int32_t index = 0;
+    host.call<rtas::Routine19>(19, typeId, &index);
+    rdx::rtashost::PublishedPlugIn plugIn;
+    if (!host.lastPublished(&plugIn)) {
+        state.SkipWithError("the bundle published no render callback");
+        return;
+    }
+    auto set = [&](int control, float value) { host.call<rtas::Routine46>(46, typeId, index, control, floatToControlLong(value)); };
+    set(kParamInstrument, 0.0f);
+    set(kParamRhythm, normalised(libi, 0, kRhythmCount - 1));
+    set(kParamSubRhythm, normalised(denseVariation, 0, 23));
+    set(kParamHumanize, 0.1f);
+    set(kParamInternalBpm, 1.0f);
+    set(kParamBpm, normalised(120, 20, 320));
+    for (int instrumentIndex = 0; instrumentIndex < kInstrumentCount; ++instrumentIndex)
+        set(g_mixerParams[instrumentIndex][kStripOut], static_cast<float>(instrumentIndex) / 7.0f);
+    rdx::rtashost::RenderBlock block(plugIn.inputs, plugIn.outputs, maxFrames);
+    // The interface tells nothing of the loader: silent blocks for as long as a host waits.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        block.run(plugIn);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    set(kParamPlay, 1.0f);
+    block.setFrames(frames);
+    std::uint8_t packets[3 * rtasshell::midiPacketBytes] = {};
+    const std::uint32_t offsets[3] = {0, 7, static_cast<std::uint32_t>(frames - 1)};
+    const std::uint8_t bytes[3][3] = {{0xB0, 1, 64}, {0x99, 56, 0}, {0xE0, 0, 64}};
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(packets + i * rtasshell::midiPacketBytes, &offsets[i], 4);
+        std::memcpy(packets + i * rtasshell::midiPacketBytes + 8, bytes[i], 3);
+    }
+    std::int64_t position = 0;
+    for (auto _ : state) {
+        ProToolsFakeSetTransport(120.0, 1, position);
+        ProToolsFakeSetMIDIEvents(1, 3, packets);
+        block.run(plugIn);
+        position += frames;
+        benchmark::DoNotOptimize(block.output(17));
+    }
+    ProToolsFakeSetMIDIEvents(1, 0, nullptr);
+    host.call<rtas::Routine20>(20, typeId, index);
+    host.close();
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+
 BENCHMARK(BM_RtasEngineProcess)->Arg(32)->Arg(512)->MinTime(2.0);
 BENCHMARK(BM_RtasShellRender)->Arg(32)->Arg(512)->MinTime(2.0);
+BENCHMARK(BM_RtasBundleCallback)->Arg(32)->Arg(512)->MinTime(2.0);
 
 } // namespace

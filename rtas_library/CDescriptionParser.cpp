@@ -104,17 +104,19 @@ const unsigned char* CDescriptionParser::StoreString(const unsigned char* text, 
 
 SDescriptionNode* CDescriptionParser::ParseList(const char*& p, const char* end, char terminator)
 {
-    static thread_local int depth = 0;
+    // The nesting depth is the parser's own: a bundle that may be unloaded keeps nothing in
+    // thread-local storage (the loader's per-thread slot tables outlive the bundle).
     struct DepthGuard {
-        DepthGuard()
+        explicit DepthGuard(int& depth) : depth_(depth)
         {
-            if (++depth > kMaxNesting) {
-                --depth;
+            if (++depth_ > kMaxNesting) {
+                --depth_;
                 Fail();
             }
         }
-        ~DepthGuard() { --depth; }
-    } guard;
+        ~DepthGuard() { --depth_; }
+        int& depth_;
+    } guard(depth_);
 
     SDescriptionNode* first = nullptr;
     SDescriptionNode** tail = &first;

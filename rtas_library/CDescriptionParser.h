@@ -73,4 +73,5 @@ private:
     ViewCreator creator_ = nullptr;
     SDescriptionNode* groups_ = nullptr;
     const SDescriptionNode* cursor_ = nullptr;
+    int depth_ = 0; // lists open in ParseList
 };

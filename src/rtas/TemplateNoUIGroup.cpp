@@ -1,9 +1,11 @@
 #include "TemplateNoUIGroup.h"
 
 #include "TemplateNoUIProcess.h"
+#include "TemplateNoUIView.h"
 
 #include "FourCharCode.h"
 #include "HostMessages.h"
+#include "ViewKeywords.h"
 
 #include <memory>
 
@@ -20,6 +22,13 @@ CTemplateNoUIGroup::CTemplateNoUIGroup()
     rtas::setViewsOff(true);
     SetManufacturerNameAndID("Brennic Audio", FourCharCode("BNRD"));
     SetPlugInName("Brennic Ritmova Drum", plugInNumber);
+}
+
+int32_t CTemplateNoUIGroup::Initialize()
+{
+    const int32_t result = CEffectGroup::Initialize();
+    RegisterViewType("NoUIView", &createNoUIView);
+    return result;
 }
 
 void CTemplateNoUIGroup::CreateEffectTypes()

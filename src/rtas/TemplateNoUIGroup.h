@@ -10,6 +10,10 @@ public:
     CTemplateNoUIGroup();
     ~CTemplateNoUIGroup() noexcept(false) override = default;
 
+    // The library's group initialisation, then the view type "NoUIView" (createNoUIView): a
+    // view description names it only from here on.
+    int32_t Initialize() override;
+
 protected:
     // The one type: 'SIns', plug-in id '1fw0', "BrennicRitmovaDrum\nRDX", stereo in and out,
     // processes made by createRtasProcess.

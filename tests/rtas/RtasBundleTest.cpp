@@ -1,9 +1,12 @@
 // The instrument's RTAS bundle as Pro Tools finds and enters it, through the project's host.
 
 #include "ControlValues.h"
+#include "MacCore.h"
 #include "PluginAudioData.h"
+#include "Process.h"
 #include "ProToolsFake.h"
 #include "RtasHost.h"
+#include "SFicPlugInChunk.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -57,41 +60,104 @@ public:
     }
     ~Instrument()
     {
+        if (second_ >= 0)
+            host_.call<rtas::Routine20>(20, typeId, second_);
         host_.call<rtas::Routine20>(20, typeId, index_);
         host_.close();
     }
-    int32_t set(int32_t control, int32_t value) { return host_.call<rtas::Routine46>(46, typeId, index_, control, value); }
-    int32_t get(int32_t control)
+    int32_t set(int32_t control, int32_t value, int which = 0)
+    {
+        return host_.call<rtas::Routine46>(46, typeId, which == 0 ? index_ : second_, control, value);
+    }
+    int32_t get(int32_t control, int which = 0)
     {
         int32_t value = 0;
-        host_.call<rtas::Routine45>(45, typeId, index_, control, &value);
+        host_.call<rtas::Routine45>(45, typeId, which == 0 ? index_ : second_, control, &value);
         return value;
     }
+    // A second instance of the type (which = 1 in the calls).
+    void openSecond()
+    {
+        ASSERT_EQ(host_.call<rtas::Routine19>(19, typeId, &second_), 0);
+        ASSERT_TRUE(host_.lastPublished(&secondPlugIn_));
+    }
     // One block of `frames` with 18 inputs and 18 outputs, every input sample at `input`.
-    rdx::rtashost::RenderBlock render(int32_t frames, float input = 0.0f)
+    rdx::rtashost::RenderBlock render(int32_t frames, float input = 0.0f, int which = 0)
     {
         rdx::rtashost::RenderBlock block(plugIn_.inputs, plugIn_.outputs, frames, input);
-        block.run(plugIn_);
+        block.run(which == 0 ? plugIn_ : secondPlugIn_);
         return block;
     }
-    // Silent blocks while the kit loads, as long as a host would wait before playing (the
-    // interface tells nothing of the loader).
-    void preRoll()
+    // Blocks until the kit is in (the interface tells nothing of the loader): a probe note,
+    // key 64 at velocity 1 (each kit's highest key, in only once the whole kit is), struck at
+    // the start of each block until the main pair sounds, then blocks until every output has
+    // been silent for 0.1 s; the limiters are off meanwhile.
+    void preRoll(int which = 0)
     {
-        for (int i = 0; i < 400; ++i) {
-            render(512);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int32_t limiterWas = get(kParamLimiterOnOff, which);
+        set(kParamLimiterOnOff, floatToControlLong(0.0f), which);
+        std::uint8_t probe[16] = {};
+        probe[8] = 0x90;
+        probe[9] = 64;
+        probe[10] = 1;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (bool sounds = false; !sounds;) {
+            ProToolsFakeSetMIDIEvents(1, 1, probe);
+            auto block = render(512, 0.0f, which);
+            ProToolsFakeSetMIDIEvents(1, 0, nullptr);
+            for (int c = 0; c < 18; ++c)
+                for (int i = 0; i < 512; ++i)
+                    sounds = sounds || block.output(c)[i] != 0.0f;
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the kit did not load";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        for (int silent = 0; silent < 4410;) {
+            auto block = render(512, 0.0f, which);
+            bool sounds = false;
+            for (int c = 0; c < 18; ++c)
+                for (int i = 0; i < 512; ++i)
+                    sounds = sounds || block.output(c)[i] != 0.0f;
+            silent = sounds ? 0 : silent + 512;
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the probe did not end";
+        }
+        set(kParamLimiterOnOff, limiterWas, which);
+    }
+    // The process the host's render data block names (the library's CProcess part), whose
+    // meter read-out the library polls.
+    CProcess* process(int which = 0) const
+    {
+        SCustomDataFields fields;
+        std::memcpy(&fields, (which == 0 ? plugIn_ : secondPlugIn_).customData, sizeof fields);
+        return static_cast<CProcess*>(fields.process);
     }
     rdx::rtashost::Host& host() { return host_; }
     int32_t index() const { return index_; }
+    int32_t secondIndex() const { return second_; }
     const rdx::rtashost::PublishedPlugIn& plugIn() const { return plugIn_; }
 
 private:
     rdx::rtashost::Host host_;
     int32_t index_ = 0;
+    int32_t second_ = -1;
     rdx::rtashost::PublishedPlugIn plugIn_;
+    rdx::rtashost::PublishedPlugIn secondPlugIn_;
 };
+
+// The process's meter read-out (CProcess::GetMeters), called through its vtable. The object
+// lives in the bundle, whose type information is hidden: no dynamic type check of the call.
+__attribute__((no_sanitize("vptr"))) void readMeters(CProcess* process, int32_t* values, uint8_t* clips)
+{
+    process->GetMeters(values, clips);
+}
+
+// Whether two blocks' 18 outputs are equal sample for sample.
+bool sameOutputs(const rdx::rtashost::RenderBlock& a, const rdx::rtashost::RenderBlock& b, int frames)
+{
+    for (int c = 0; c < 18; ++c)
+        if (std::memcmp(a.output(c), b.output(c), sizeof(float) * size_t(frames)) != 0)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -225,5 +291,104 @@ TEST(RtasBundle, OpensAndClosesTwoHundredInstancesAndLoadsTwentyTimes)
             ASSERT_EQ(instrument.host().call<rtas::Routine19>(19, typeId, &index), 0);
             ASSERT_EQ(instrument.host().call<rtas::Routine20>(20, typeId, index), 0);
         }
+    }
+}
+
+TEST(RtasBundle, TheSequencerStandsStillWhileBypassed)
+{
+    // Two instances playing the same rhythm from "Play": the first is bypassed for 40 blocks
+    // first. Its sequencer does not move meanwhile, so once back it plays what the second plays
+    // from its start.
+    Instrument instrument;
+    instrument.openSecond();
+    instrument.preRoll(0);
+    instrument.preRoll(1);
+    for (int which = 0; which < 2; ++which)
+        instrument.set(kParamHumanize, floatToControlLong(0.0f), which);
+    ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::max()), 0);
+    instrument.set(kParamPlay, floatToControlLong(1.0f), 0);
+    for (int i = 0; i < 40; ++i)
+        instrument.render(512);
+    ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::min()), 0);
+    instrument.set(kParamPlay, floatToControlLong(1.0f), 1);
+    bool sounded = false;
+    for (int i = 0; i < 60; ++i) {
+        auto first = instrument.render(512, 0.0f, 0);
+        auto second = instrument.render(512, 0.0f, 1);
+        ASSERT_TRUE(sameOutputs(first, second, 512)) << "block " << i;
+        for (int f = 0; f < 512; ++f)
+            sounded = sounded || first.output(0)[f] != 0.0f;
+    }
+    EXPECT_TRUE(sounded);
+}
+
+TEST(RtasBundle, ControlsChunkRestoresSeventySevenValuesIntoASecondInstance)
+{
+    constexpr uint32_t controlsChunk = 0x656C636Bu; // 'elck'
+    Instrument instrument;
+    instrument.openSecond();
+    // 77 different values, none a control's default.
+    std::vector<int32_t> values;
+    for (int32_t control = 2; control <= 78; ++control) {
+        const auto value = int32_t(-2000000000LL + (control - 2) * 51234567LL + 12345);
+        ASSERT_EQ(instrument.set(control, value), 0) << control;
+        ASSERT_EQ(instrument.get(control), value) << control;
+        ASSERT_NE(instrument.get(control, 1), value) << control;
+        values.push_back(value);
+    }
+    int32_t size = 0;
+    ASSERT_EQ(instrument.host().call<rtas::Routine65>(65, typeId, instrument.index(), controlsChunk, &size), 0);
+    ASSERT_GE(size, int32_t(sizeof(SFicPlugInChunk)));
+    std::vector<uint8_t> chunk(size_t(size), 0);
+    auto* record = reinterpret_cast<SFicPlugInChunk*>(chunk.data());
+    ASSERT_EQ(instrument.host().call<rtas::Routine66>(66, typeId, instrument.index(), controlsChunk, record), 0);
+    ASSERT_EQ(instrument.host().call<rtas::Routine67>(67, typeId, instrument.secondIndex(), controlsChunk, record), 0);
+    for (int32_t control = 2; control <= 78; ++control)
+        EXPECT_EQ(instrument.get(control, 1), values[size_t(control - 2)]) << control;
+}
+
+TEST(RtasBundle, MetersThroughTheProcessTheHostDrives)
+{
+    // Bypassed, the outputs carry the inputs: the block's peak is the input value.
+    struct Case {
+        float peak;
+        int32_t value;
+        uint8_t clip;
+    };
+    for (const Case c : {Case{1.0f, 2147483647, 0}, Case{1.0001f, -1, 1}}) {
+        SCOPED_TRACE(c.peak);
+        Instrument instrument;
+        while (TickCount() < 2) // the library's meter poll reads at most once per two ticks
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::max()), 0);
+        instrument.render(256, c.peak);
+        int32_t values[2] = {};
+        uint8_t clips[2] = {9, 9};
+        readMeters(instrument.process(), values, clips);
+        for (int channel = 0; channel < 2; ++channel) {
+            EXPECT_EQ(values[channel], c.value) << channel;
+            EXPECT_EQ(clips[channel], c.clip) << channel;
+        }
+        // The process's clip indicator (selector 149), which the library reads through the
+        // same meter read-out.
+        instrument.render(256, c.peak);
+        uint8_t indicator = 9;
+        ASSERT_EQ(instrument.host().call<rtas::Routine149>(149, typeId, instrument.index(), &indicator), 0);
+        EXPECT_EQ(indicator, c.clip);
+    }
+}
+
+TEST(RtasBundle, TwoMeterReadsWithoutARenderGiveThePeakThenSevenTenthsOfIt)
+{
+    Instrument instrument;
+    ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::max()), 0);
+    instrument.render(128, 0.5f);
+    int32_t first[2] = {}, second[2] = {};
+    uint8_t clips[2] = {};
+    readMeters(instrument.process(), first, clips);
+    readMeters(instrument.process(), second, clips);
+    for (int channel = 0; channel < 2; ++channel) {
+        EXPECT_EQ(first[channel], 1073741824) << channel;
+        EXPECT_NEAR(double(second[channel]), 0.7 * first[channel], 256.0) << channel;
     }
 }

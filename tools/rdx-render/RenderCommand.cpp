@@ -1,8 +1,10 @@
-// The whole of an rdx-render run, for rdx-render and auhost (which renders through its Audio Unit).
+// The whole of an rdx-render run, for rdx-render, auhost (which renders through its Audio Unit) and
+// rtas_host (through its RTAS bundle).
 #include "EngineTarget.h"
 #include "OutputFiles.h"
 #include "AuTarget.h"
 #include "PluginTarget.h"
+#include "RtasTarget.h"
 #include "RenderCommand.h"
 #include "RenderOptions.h"
 #include "RenderPlan.h"
@@ -163,6 +165,13 @@ int run(const std::string& program, int argc, const char* const* argv)
         pacing.minSeconds = options.preRollSeconds;
         std::cout << program << ": Audio Unit of \"" << options.audioUnitBundle << "\", data folder \"" << plan.dataFolder << "\"\n";
         target = std::make_unique<AuTarget>(options.audioUnitBundle, pacing, options.zeroCopy);
+    } else if (options.engine == EnginePath::Rtas) {
+        // The pre-roll waits for the kit; the options ask for more after it.
+        rdx::vsthost::PreRoll pacing;
+        pacing.minBlocks = options.preRollBlocks;
+        pacing.minSeconds = options.preRollSeconds;
+        std::cout << program << ": RTAS bundle \"" << options.rtasBundle << "\", data folder \"" << plan.dataFolder << "\"\n";
+        target = std::make_unique<RtasTarget>(options.rtasBundle, pacing, options.rtasFrameworks);
     } else {
         const std::string path = options.pluginPath.empty() ? rdx::vsthost::builtPluginPath() : options.pluginPath;
         if (!fileExists(path))

@@ -49,6 +49,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     std::string precision = "double";
     double bars = 0.0;
     int fill = 0;
+    int note = 0;
+    long long frames = 0;
 
     po::options_description what("What to render");
     what.add_options()
@@ -62,6 +64,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("fill-at", po::value(&o.fillAt)->composing(), "bar (0-based) that plays the fill; repeatable")
         ("accent-at", po::value(&o.accentAt)->composing(), "bar (0-based) that starts with an accent; repeatable")
         ("midi", po::value(&o.midiFile), "MIDI file played through the MIDI input at --bpm")
+        ("note", po::value(&note), "one note 0..127 at velocity 127 on frame 0 through the MIDI input")
+        ("frames", po::value(&frames), "length in frames instead of bars")
         ("mapping", po::value(&mapping)->default_value("standard"), "MIDI note mapping: standard or vdrums")
         ("host-clock", po::bool_switch(&o.hostClock), "drive the rhythm with a host transport instead of the internal clock");
     po::options_description how("How to render");
@@ -77,6 +81,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("precision", po::value(&precision)->default_value("double"), "plug-in path: render calls in double or single precision")
         ("audio-unit", po::value(&o.audioUnitBundle), "render through the Audio Unit of this bundle (single precision)")
         ("zero-copy", po::bool_switch(&o.zeroCopy), "Audio Unit path: take the unit's own buffers instead of copies")
+        ("rtas", po::value(&o.rtasBundle), "render through this RTAS bundle in the project's Pro Tools stand-in (single precision)")
+        ("rtas-frameworks", po::value(&o.rtasFrameworks), "RTAS path: the fake host frameworks' folder (default: those built)")
         ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(400), "plug-in path: silent blocks before playing")
         ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(2.0), "plug-in path: and at least this long")
         ("quiet", po::bool_switch(&o.quiet), "no progress line")
@@ -87,6 +93,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     std::ostringstream help;
     help << "usage: rdx-render --rhythm NAME [options] --out FILE.wav\n"
             "       rdx-render --midi FILE.mid [options] --out FILE.wav\n"
+            "       rdx-render --note KEY --frames N [options] --out FILE.wav\n"
          << all;
     parsed.help = help.str();
 
@@ -103,8 +110,18 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     }
     if (o.outPath.empty())
         throw std::runtime_error("--out FILE.wav is missing (see --help)");
-    if (o.rhythm.empty() && o.midiFile.empty())
-        throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid or both (see --help)");
+    if (vm.count("note")) {
+        requireRange("note", note, 0, 127);
+        o.note = note;
+    }
+    if (vm.count("frames")) {
+        requireRange("frames", frames, 1, 1LL << 40);
+        if (vm.count("bars"))
+            throw std::runtime_error("--frames and --bars exclude each other");
+        o.frames = frames;
+    }
+    if (o.rhythm.empty() && o.midiFile.empty() && !o.note)
+        throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid, --note KEY or some of them (see --help)");
 
     requireRange("variation", o.variation, 0, 23);
     if (vm.count("fill")) {
@@ -142,6 +159,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         if (o.engine == EnginePath::Direct || !o.pluginPath.empty())
             throw std::runtime_error("--audio-unit excludes --plugin and --direct (or --data)");
         o.engine = EnginePath::AudioUnit;
+    }
+    if (!o.rtasBundle.empty()) {
+        if (o.engine != EnginePath::Plugin || !o.pluginPath.empty())
+            throw std::runtime_error("--rtas excludes --audio-unit, --plugin and --direct (or --data)");
+        o.engine = EnginePath::Rtas;
     }
     return parsed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // What one run of rdx-render is asked to do, as read from its command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ enum class EnginePath {
     Plugin,  // the built plug-in's shared object, loaded like a host loads it
     Direct,  // the engine object in this process
     AudioUnit,  // the bundle's Audio Unit, through the Component Manager
+    Rtas,    // the RTAS bundle, through the project's Pro Tools stand-in
 };
 
 struct RenderOptions {
@@ -31,6 +33,8 @@ struct RenderOptions {
     std::vector<int> fillAt;            // 0-based bars that play the fill
     std::vector<int> accentAt;          // 0-based bars that start with "Accent"
     std::string midiFile;               // played through the engine's MIDI input
+    std::optional<int> note;            // a note on (velocity 127) at frame 0 through the MIDI input
+    std::optional<std::int64_t> frames; // length in frames instead of bars
     int mapping = 0;                    // "Mapping": 0 standard, 1 V-Drums
     bool hostClock = false;             // a host transport from sample 0 instead of the internal clock
     std::string dataFolder;             // empty: the data folder that rdx.ini names
@@ -41,6 +45,8 @@ struct RenderOptions {
     bool singlePrecision = false;       // plug-in path: processReplacing instead of double precision
     std::string audioUnitBundle;        // the Audio Unit path: the bundle
     bool zeroCopy = false;              // Audio Unit path: the unit's own buffers instead of copies
+    std::string rtasBundle;             // the RTAS path: the bundle
+    std::string rtasFrameworks;         // RTAS path: the fake host frameworks (empty: those built here)
     int preRollBlocks = 400;            // plug-in path: blocks rendered and dropped before "Play"
     double preRollSeconds = 2.0;        // plug-in path: and at least this long
     bool quiet = false;                 // no progress line

@@ -159,9 +159,13 @@ RenderPlan makePlan(const RenderOptions& options, const std::string& dataFolder)
 
     if (!options.midiFile.empty())
         plan.midi = readMidiInput(options.midiFile, plan.bpm, plan.sampleRate);
+    if (options.note)
+        plan.midi.insert(plan.midi.begin(), TimedMidi{0, 0x90, static_cast<std::uint8_t>(*options.note), 127});
 
     const double framesPerBar = plan.barBeats * plan.framesPerBeat();
-    if (options.bars) {
+    if (options.frames) {
+        plan.bars = static_cast<double>(*options.frames) / framesPerBar;
+    } else if (options.bars) {
         plan.bars = *options.bars;
     } else if (plan.rhythmRow < 0 && !plan.midi.empty()) {
         // The MIDI file alone: to its last message, and two seconds for the last notes to ring.
@@ -169,7 +173,7 @@ RenderPlan makePlan(const RenderOptions& options, const std::string& dataFolder)
     } else if (plan.rhythmRow < 0) {
         plan.bars = 1.0;
     }
-    plan.totalFrames = static_cast<std::int64_t>(std::ceil(plan.bars * framesPerBar - 1e-6));
+    plan.totalFrames = options.frames ? *options.frames : static_cast<std::int64_t>(std::ceil(plan.bars * framesPerBar - 1e-6));
     plan.fillBars = barsBelow(options.fillAt, plan.bars);
     plan.accentBars = barsBelow(options.accentAt, plan.bars);
     plan.midi.erase(std::remove_if(plan.midi.begin(), plan.midi.end(),

@@ -206,6 +206,14 @@ RenderBlock::RenderBlock(int32_t inputs, int32_t outputs, int32_t frames, float 
     context_.frameCount = frames;
 }
 
+void RenderBlock::setFrames(int32_t frames)
+{
+    if (frames < 0 || size_t(frames) > fallback_.size())
+        throw std::out_of_range("rtashost: a block of " + std::to_string(frames) + " frames in buffers of " +
+                                std::to_string(fallback_.size()));
+    context_.frameCount = frames;
+}
+
 void RenderBlock::run(RtasRenderCallback callback, void* customData)
 {
     for (size_t k = 0; k < buffers_.size(); ++k)

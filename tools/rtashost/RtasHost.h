@@ -69,6 +69,8 @@ public:
     float* connection(int32_t channel) const { return pointers_[size_t(channel)]; }
     float* fallback() { return fallback_.data(); }
     SFicRenderContext& context() { return context_; }
+    // The frame count of the next blocks, 0 .. the count it was made with.
+    void setFrames(int32_t frames);
     // Points every connection at its own buffer, then calls the callback with the data block.
     void run(RtasRenderCallback callback, void* customData);
     void run(const PublishedPlugIn& plugIn) { run(plugIn.callback, plugIn.customData); }

@@ -1,11 +1,15 @@
 // rtas_host: loads an RTAS bundle as Pro Tools would, with the fake host frameworks.
 //   rtas_host --bundle PATH [--frameworks FOLDER] probe
 //   rtas_host --bundle PATH [--frameworks FOLDER] chunk FILE
+//   rtas_host --bundle PATH [--frameworks FOLDER] render [rdx-render's options] --out FILE.wav
 // probe: enters the bundle, prints NewMachOPlugIn's answer and each selector 0..176 with the
 // routine lookup's answer, then closes the bundle.
 // chunk: opens a process of the bundle's first type and writes its controls chunk ('elck', as
 // selectors 65 and 66 give it) to FILE.
+// render: renders as rdx-render renders the plug-in, through the bundle: every option after
+// "render" is rdx-render's (--rhythm, --kit, --note 36 --frames 96000, ..).
 
+#include "RenderCommand.h"
 #include "RtasHost.h"
 #include "SFicPlugInChunk.h"
 
@@ -38,8 +42,40 @@ bool writeControlsChunk(rdx::rtashost::Host& host, const std::string& path)
 
 } // namespace
 
+// The arguments of rtas_host's render for rdx-render: --bundle and --frameworks become --rtas and
+// --rtas-frameworks, "render" goes.
+int renderThroughBundle(int argc, char** argv)
+{
+    std::vector<std::string> arguments{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "render")
+            continue;
+        if ((argument == "--bundle" || argument == "--frameworks") && i + 1 < argc) {
+            arguments.push_back(argument == "--bundle" ? "--rtas" : "--rtas-frameworks");
+            arguments.push_back(argv[++i]);
+        } else {
+            arguments.push_back(argument);
+        }
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments)
+        pointers.push_back(argument.c_str());
+    return rdx::render::runRenderCommand("rtas_host", int(pointers.size()), pointers.data());
+}
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--bundle" || argument == "--frameworks") {
+            ++i;
+            continue;
+        }
+        if (argument == "render")
+            return renderThroughBundle(argc, argv);
+        break;
+    }
     std::string bundle;
     std::string frameworks = rdx::rtashost::frameworksFolder();
     std::string command;
@@ -55,7 +91,7 @@ int main(int argc, char** argv)
             out = argv[i];
     }
     if (bundle.empty() || !(command == "probe" || (command == "chunk" && !out.empty()))) {
-        std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] probe | chunk FILE\n");
+        std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] probe | chunk FILE | render OPTIONS\n");
         return 2;
     }
     try {

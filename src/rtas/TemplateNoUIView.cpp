@@ -1,0 +1,6 @@
+#include "TemplateNoUIView.h"
+
+CCustomView* createNoUIView()
+{
+    return new CTemplateNoUIView;
+}

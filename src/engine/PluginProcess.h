@@ -112,6 +112,15 @@ public:
     // Main thread, at construction: fills `filter` with the V-Drums note and pedal rules.
     static void initVDrumsFilter(bn::audio::MidiFilter& filter);
 
+    // How a block is rendered. Both give the same output bit for bit (the tests compare them over
+    // long renders). `plain` is the reference: every internal buffer cleared, every limiter run,
+    // the voices mixed frame by frame, the block rendered into the internal buffers and copied
+    // out. `fast` is what the plug-in runs.
+    enum class RenderPath { fast, plain };
+    // Main thread, between renders (tests and benchmarks).
+    void setRenderPath(RenderPath path) noexcept;
+    RenderPath renderPath() const noexcept { return renderPath_; }
+
     // Main thread, before rendering: the records noteOn reads and the keys it refuses.
     // The constructor wires the loader's; tests wire their own. Both must outlive their use.
     void setKeyLookup(const bn::KeyLookupTable* keys, const bn::KeyRefusals* refusals) noexcept;
@@ -121,9 +130,9 @@ public:
     // thread), so the editor may go right after setEventListener(nullptr). Not from sendEvent.
     void setEventListener(Listener* listener) noexcept;
 
-    // Audio thread. The mix of one piece of a block into 16 cleared buffers of at least
-    // `frames` samples: voices, then the limiters while "Limiter On/Off" is on, then the
-    // level meters to the listener.
+    // Audio thread. The mix of one piece of a block into 16 buffers of at least `frames`
+    // samples, cleared ones (on the fast path they need not be): voices, then the limiters
+    // while "Limiter On/Off" is on, then the level meters to the listener.
     void mixBlock(MixSample* const* buffers, int frames) noexcept;
 
     const std::shared_ptr<PluginAudioData>& getAudioData() const noexcept { return audioData_; }
@@ -143,8 +152,13 @@ private:
     bool loadInstrumentInternal() noexcept;
     // Any thread: hands the wanted kit to the loader through its try-lock.
     void requestWantedKit() noexcept;
-    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it.
-    void renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
+    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it,
+    // into the 16 `buffers`, every frame of which it writes.
+    void renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo, bool hostPlaying,
+                     double hostPosition) noexcept;
+    // Audio thread: whether two of the `count` host channels (null ones aside) share a sample
+    // within `frames`; remembered for the same channels, as hosts pass the same ones each block.
+    bool outputsOverlap(MixSample* const* outputs, int count, int frames) noexcept;
     void playPadTriggers() noexcept;
     // Audio thread: send(listener) when a listener is attached, counted in sendsInFlight_.
     template <class Send>
@@ -181,8 +195,13 @@ private:
     std::atomic<double> hostTempo_{0.0};
     std::atomic<bool> hostPlaying_{false};
     std::atomic<double> hostPosition_{0.0};
+    RenderPath renderPath_ = RenderPath::fast;
     std::vector<MixSample> bufferData_; // 16 buffers of maxBlockFrames, bufferStride apart
     std::array<MixSample*, outputChannelCount> buffers_{};
+    std::array<MixSample*, hostChannelCount> checkedOutputs_{}; // what outputsOverlap last checked
+    int checkedCount_ = -1;
+    int checkedFrames_ = 0;
+    bool checkedOverlap_ = false;
     std::array<bn::audio::MidiFilter, 2> filters_;
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

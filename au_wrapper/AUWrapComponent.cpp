@@ -1,6 +1,9 @@
 #include "AUWrapComponent.h"
 
+#include "AUWrapCocoaView.h"
 #include "AUWrapException.h"
+#include "ClassRegistry.h"
+#include "Message.h"
 #include "BundleValue.h"
 #include "Collections.h"
 #include "FileBytes.h"
@@ -72,6 +75,9 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
     cf::Ref<cf::Url> resources(bundle != nullptr ? bundle->copyResourcesUrl() : nullptr);
     if (!resources)
         throw AUWrapException("Could not locate resources directory within bundle");
+    bundleUrl_ = cf::Ref<cf::Url>(bundle->copyUrl());
+    if (const cf::String* identifier = bundle->identifier())
+        bundleIdentifier_ = identifier->utf8();
     cf::Ref<cf::Array> vstBundles(bundle->copyResourceUrlsOfType("vst"));
     cf::Ref<cf::BundleValue> vstBundle;
     if (vstBundles->size() == 0) {
@@ -137,6 +143,12 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
 AUWrapComponent::~AUWrapComponent()
 {
     idleTimer_.stop();
+    // A view the host still holds no longer reaches this component; the plug-in's editor closes
+    // with the plug-in.
+    if (view_ != nullptr) {
+        platform::objc::send<void()>(view_, "detach");
+        view_ = nullptr;
+    }
     factoryRecords_.clear();
     factoryPresets_.clear();
     plugIn_.reset();
@@ -441,8 +453,12 @@ AUWrapComponent::PropertyInfo AUWrapComponent::getPropertyInfo(uint32_t id, uint
     case kPropertyInstrumentCount:
         global();
         return info(true, false, 4, 4);
+    case kPropertyCocoaUI:
+        if (!plugIn_->hasEditor())
+            fail(kInvalidProperty);
+        global();
+        return info(true, false, sizeof(CocoaViewInfo), sizeof(CocoaViewInfo));
     default:
-        // The editor view (CocoaUI) comes with the view factory.
         fail(kInvalidProperty);
     }
 }
@@ -463,6 +479,15 @@ void AUWrapComponent::getProperty(uint32_t id, uint32_t scope, uint32_t element,
     case kPropertyClassInfo:
         write(data, static_cast<const void*>(createClassInfo()));  // the caller's
         return;
+    case kPropertyCocoaUI: {
+        const auwrap::ViewClasses& classes = auwrap::viewClasses(bundleIdentifier_);
+        if (classes.factory == nullptr || !bundleUrl_)
+            fail(kInvalidProperty);
+        bundleUrl_->retain();  // for the caller
+        const CocoaViewInfo answer{bundleUrl_.get(), cf::String::create(classes.factory->name().c_str(), cf::Encoding::Utf8)};
+        write(data, answer);
+        return;
+    }
     case kPropertyFactoryPresets: {
         cf::Ref<cf::Array> list(cf::Array::create());
         for (const Preset& record : factoryRecords_) {
@@ -811,5 +836,3 @@ void AUWrapComponent::presetChanged()
     propertyChanged(kPropertyPresentPreset, kScopeGlobal, 0);
 }
 
-// The editor view comes with the view factory.
-void AUWrapComponent::resizeWindow(VSTPlugIn&, int32_t, int32_t) {}

@@ -20,9 +20,13 @@
 #include <vector>
 
 namespace platform {
+namespace objc {
+class Object;
+}
 namespace cf {
 class BundleValue;
 class String;
+class Url;
 }
 namespace files {
 enum class Domain;
@@ -106,6 +110,16 @@ public:
     // with 1024 queued; nothing (and 0) while the plug-in has not asked for MIDI. One host thread
     // besides the audio thread: the queue's two counters are atomic, nothing waits.
     int32_t midiInput(uint32_t status, uint32_t data1, uint32_t data2, uint32_t offsetFrames) noexcept;
+
+    // The editor view (AUWrapCocoaView.h): a view of the plug-in's editor rectangle with the
+    // editor open in it, one reference for the caller (the host, which releases it). A view still
+    // open is detached and its editor closed first. Throws AUWrapException "VST could not open
+    // editor" when the plug-in does not open it (the view is gone again, the editor closed), "VST
+    // has no editor size" for an empty rectangle. Main thread.
+    platform::objc::Object* createView();
+    // The view's dealloc: closes the editor and forgets the view.
+    void dropView();
+    platform::objc::Object* currentView() const { return view_; }
 
     // The current preset: (-1, the program's name) unless a factory preset was chosen last.
     int32_t currentPresetNumber() const { return currentPresetNumber_; }
@@ -255,5 +269,8 @@ private:
     platform::cf::Ref<platform::cf::String> currentPresetName_;
     std::vector<aupreset::FactoryPreset> factoryPresets_;
     std::vector<platform::component::Preset> factoryRecords_;  // number and borrowed name of each
+    std::string bundleIdentifier_;      // the Audio Unit bundle's: the editor classes' suffix
+    platform::cf::Ref<platform::cf::Url> bundleUrl_;  // the CocoaUI property's bundle location
+    platform::objc::Object* view_ = nullptr;  // the editor view, not owned (the host's)
     MainLoopTimer idleTimer_;
 };

@@ -5,7 +5,11 @@
 // loader thread, with a stand-in audio thread serving the handshake as fast as it comes; bytes
 // are those of the kit's files. PlainRead reads the same files into memory and does nothing else.
 // Everything is in the page cache: the swap's own work (unscrambling, copying or resampling,
-// 200 handshakes, freeing the old kit) is what is measured.
+// the handshake, freeing the old kit) is what is measured.
+//
+// KitChangePaced is what a user feels in a host that renders in real time: the stand-in audio
+// thread serves the handshake once per block period (512 or 2048 frames at 44100 Hz), and the
+// time runs from the request to the moment the whole new kit is in place.
 #include "DataLoad.h"
 #include "MainPath.h"
 #include "Thread.h"
@@ -15,6 +19,7 @@
 #include <boost/make_shared.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,19 +106,28 @@ const BenchKits& kits()
     return instance;
 }
 
-// The loader with its thread and a stand-in render that serves every handshake at once.
+// The loader with its thread and a stand-in render that serves the handshake: as fast as it
+// comes (blockFrames 0), or once per block period of blockFrames at 44100 Hz, as a host's
+// real-time audio thread calls the render.
 class SwapRig {
 public:
-    explicit SwapRig(double rate) : loader_(boost::make_shared<bn::DataLoad>(kits().xmlPath()))
+    explicit SwapRig(double rate, int blockFrames = 0) : loader_(boost::make_shared<bn::DataLoad>(kits().xmlPath()))
     {
         loader_->setSampleRate(rate);
         thread_.createThread(&bn::DataLoad::run, loader_);
-        audio_ = std::thread([this] {
+        audio_ = std::thread([this, blockFrames] {
+            using Clock = std::chrono::steady_clock;
+            const auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(blockFrames / double(fileRate)));
+            auto next = Clock::now();
             while (running_.load(std::memory_order_acquire)) {
-                if (loader_->serveHandshake([](int) {}))
-                    served_.fetch_add(1, std::memory_order_release);
-                else
+                const bool served = loader_->serveHandshake([](const auto&) {});
+                if (blockFrames > 0) {
+                    next += period;
+                    std::this_thread::sleep_until(next);
+                } else if (!served) {
                     std::this_thread::yield();
+                }
             }
         });
     }
@@ -125,13 +139,12 @@ public:
         thread_.join();
     }
 
-    // Loads `kit` and returns once the loader is through its 200 keys.
+    // Loads `kit` and returns once the loader is done with it.
     void load(const char* kit)
     {
-        const std::size_t target = served_.load() + 200;
         loader_->requestLoadKit(kit);
-        while (served_.load(std::memory_order_acquire) < target || loader_->loadingKey().load() != -1)
-            std::this_thread::yield();
+        while (loader_->isLoading())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 
 private:
@@ -139,7 +152,6 @@ private:
     bn::Thread thread_;
     std::thread audio_;
     std::atomic<bool> running_{true};
-    std::atomic<std::size_t> served_{0};
 };
 
 void swapKits(benchmark::State& state, double rate)
@@ -165,6 +177,21 @@ void BM_KitSwapResampled(benchmark::State& state)
     swapKits(state, 48000.0);
 }
 
+// Request to complete kit, the render paced as in a real-time host; state.range(0) frames per block.
+void BM_KitChangePaced(benchmark::State& state)
+{
+    SwapRig rig(44100.0, static_cast<int>(state.range(0)));
+    rig.load("A");
+    bool toB = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        rig.load(toB ? "B" : "A");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        toB = !toB;
+    }
+    state.counters["block"] = static_cast<double>(state.range(0));
+}
+
 void BM_PlainRead(benchmark::State& state)
 {
     const std::vector<std::string> files = kits().files("A");
@@ -183,5 +210,6 @@ void BM_PlainRead(benchmark::State& state)
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KitSwapSameRate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KitSwapResampled)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KitChangePaced)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 } // namespace

@@ -2,7 +2,8 @@
 // time on the benchmark's one thread (the loader thread sleeps once the kit is in). A dense
 // rhythm (Libi, variation 20: the most notes in any stretch of the generated rhythms) plays at
 // 120 BPM with each instrument on its own output pair, so that all 16 outputs and all eight
-// limiters work, in blocks of 512 frames at 44.1 kHz.
+// limiters work, in blocks of 512 frames at 44.1 kHz (and of 32 frames, for what a small block
+// costs per frame: ns_per_frame).
 #include "MainPath.h"
 #include "PluginProcess.h"
 #include "RhythmInfo.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int blockFrames = 512;
 constexpr float sampleRate = 44100.0f;
 constexpr int libi = 13;
 constexpr int denseVariation = 20;
@@ -28,7 +28,7 @@ float normalised(double x, double low, double high)
     return static_cast<float>((x - low) / (high - low));
 }
 
-std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs)
+std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs, int blockFrames)
 {
     bn::overrideMainPath(RDX_RENDER_BENCH_CONTENT);
     auto engine = std::make_unique<PluginProcess>();
@@ -52,13 +52,15 @@ std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs)
     return engine;
 }
 
+// range(0): frames per block.
 void BM_RenderDenseRhythm(benchmark::State& state)
 {
+    const int blockFrames = static_cast<int>(state.range(0));
     std::vector<double> data(16 * blockFrames);
     std::array<double*, 16> outputs{};
     for (int c = 0; c < 16; ++c)
         outputs[c] = data.data() + c * blockFrames;
-    const std::unique_ptr<PluginProcess> engine = playingEngine(outputs);
+    const std::unique_ptr<PluginProcess> engine = playingEngine(outputs, blockFrames);
     std::int64_t frames = 0;
     for (auto _ : state) {
         engine->process(nullptr, outputs.data(), blockFrames, 0, 16);
@@ -68,7 +70,9 @@ void BM_RenderDenseRhythm(benchmark::State& state)
     state.counters["voices"] = static_cast<double>(engine->getVoices().activeCount());
     state.counters["realtime_factor"] =
         benchmark::Counter(static_cast<double>(frames) / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(frames) * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RenderDenseRhythm)->MinTime(3.0);
+BENCHMARK(BM_RenderDenseRhythm)->Arg(512)->Arg(32)->MinTime(3.0);
 
 }  // namespace

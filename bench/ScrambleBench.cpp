@@ -1,5 +1,6 @@
 // Unscrambling a sample file's worth of data: the serial key stream of the file format (the
-// reference) and the lane-parallel one the loader uses, side by side, in bytes per second.
+// reference), the lane-parallel one, and the repeated period the loader uses, side by side, in
+// bytes per second.
 #include "Scramble.h"
 
 #include <benchmark/benchmark.h>
@@ -24,9 +25,11 @@ void unscrambleBench(benchmark::State& state)
 }
 
 void UnscramblePlain(benchmark::State& state) { unscrambleBench<bn::unscramblePlain>(state); }
-void UnscrambleLanes(benchmark::State& state) { unscrambleBench<bn::unscramble>(state); }
+void UnscrambleLanes(benchmark::State& state) { unscrambleBench<bn::unscrambleLanes>(state); }
+void UnscramblePeriod(benchmark::State& state) { unscrambleBench<bn::unscramble>(state); }
 
 } // namespace
 
 BENCHMARK(UnscramblePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnscrambleLanes)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnscramblePeriod)->Unit(benchmark::kMillisecond);

@@ -74,4 +74,74 @@ void BM_MixVoices(benchmark::State& state)
 }
 BENCHMARK(BM_MixVoices)->Args({1, 0})->Args({64, 0})->Args({64, 1});
 
+// Voices that each stream their own sample from memory, as a dense render of long samples
+// does: range(0) voices, each with a different 1 s sample (700 of them are 185 MB, far past
+// the caches), holding, on the eight pairs.
+constexpr int streamVoicesMost = 700;
+constexpr std::int64_t streamFrames = 44100;
+
+const std::vector<std::vector<bn::Int24>>& streamSamples()
+{
+    static const std::vector<std::vector<bn::Int24>> samples = [] {
+        std::vector<std::vector<bn::Int24>> all(streamVoicesMost);
+        std::uint32_t x = 12345;
+        for (auto& sample : all) {
+            sample.resize(2 * streamFrames);
+            for (auto& s : sample) {
+                x = x * 1664525u + 1013904223u;
+                s = bn::Int24::fromInt(static_cast<std::int32_t>(x) >> 8);
+            }
+        }
+        return all;
+    }();
+    return samples;
+}
+
+void BM_MixStreamingVoices(benchmark::State& state)
+{
+    const int voices = static_cast<int>(state.range(0));
+    const auto& samples = streamSamples();
+    std::vector<double> buffers(16 * blockFrames);
+    std::array<double*, 16> pointers{};
+    for (int c = 0; c < 16; ++c)
+        pointers[c] = buffers.data() + c * blockFrames;
+    MixerSettings mixer;
+    for (int i = 0; i < 8; ++i) {
+        mixer.strips[i].volume = 0.75f;
+        mixer.strips[i].outPair = i;
+    }
+    const float normalRate = 1.0f / (2.5f * 44100.0f);
+    VoicePool pool(voices);
+    auto startAll = [&] {
+        for (int v = 0; v < voices; ++v) {
+            VoiceStart s;
+            s.note = 36 + v % 64;
+            s.velocity = 100;
+            s.instrument = 1 + v % 8;
+            s.level = 0.75f;
+            s.data = samples[static_cast<std::size_t>(v)].data();
+            s.frameCount = streamFrames;
+            pool.start(s);
+        }
+    };
+    startAll();
+    std::int64_t played = 0;
+    for (auto _ : state) {
+        pool.mix(pointers.data(), blockFrames, mixer, normalRate);
+        benchmark::ClobberMemory();
+        played += blockFrames;
+        if (played + blockFrames > streamFrames) {
+            state.PauseTiming();
+            pool.removeAll();
+            startAll();
+            played = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["per_voice_frame"] = benchmark::Counter(
+        static_cast<double>(voices) * blockFrames,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MixStreamingVoices)->Arg(100)->Arg(300)->Arg(700);
+
 } // namespace

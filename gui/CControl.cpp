@@ -15,7 +15,7 @@ void IMultiBitmapControl::autoComputeHeightOfOneImage()
 }
 
 CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
-    : CView(size), listener_(listener), tag_(tag), doubleClickDelay_(kDefaultDoubleClickDelay)
+    : CView(size), listener_(listener), tag_(tag), doubleClickDelay_(defaultDoubleClickDelay())
 {
     setMouseEnabled(true);
     setTransparency(false);

@@ -100,6 +100,6 @@ inline bool isClassName(const char* name, const char* cls)
 
 // The double-click delay every control starts with, in milliseconds: the one value of the
 // control base that each build sets for its platform (ControlDefaults*.cpp).
-extern const long kDefaultDoubleClickDelay;
+long defaultDoubleClickDelay();
 
 } // namespace GUI

@@ -39,6 +39,8 @@ CDrawContext::CDrawContext(CFrame* frame, CGraphicsContext* systemContext, void*
     clipRect = frameSize();
     if (systemContext_)
         beginGraphics();
+    else if (window_)
+        beginWindowGraphics();
     frameColor_ = kWhiteCColor;
     lineStyle_ = kLineSolid;
     frameWidth_ = 1;

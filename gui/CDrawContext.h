@@ -115,8 +115,11 @@ protected:
 
 private:
     CRect frameSize() const;
-    // Build-specific set-up of the system context and its undoing at destruction.
+    // Build-specific set-up of the system context and its undoing at destruction. Without a
+    // system context, beginWindowGraphics may make one from the window (the Carbon build draws on
+    // the window's port); it keeps it in windowGraphics_.
     void beginGraphics();
+    void beginWindowGraphics();
     void endGraphics();
     // The frame every drawing primitive shares: save, clip, dash, half-pixel shift.
     void beginPrimitive(bool dash, bool shiftOddWidth);
@@ -124,6 +127,8 @@ private:
     void drawCurrentPath(CDrawStyle style);
 
     CGraphicsContext* systemContext_;
+    CGraphicsContext* windowGraphics_ = nullptr;   // owned, made by beginWindowGraphics
+    void* windowPort_ = nullptr;                   // the port windowGraphics_ draws on
     void* window_;
     CFrame* frame_;
     CFontDesc* font_ = nullptr;

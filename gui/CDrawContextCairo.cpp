@@ -22,6 +22,9 @@ void CDrawContext::beginGraphics()
     systemContext_->save();
 }
 
+// This build draws only into the contexts it is given.
+void CDrawContext::beginWindowGraphics() {}
+
 void CDrawContext::endGraphics()
 {
     systemContext_->restore();

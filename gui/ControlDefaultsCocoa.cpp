@@ -2,6 +2,9 @@
 
 namespace GUI {
 
-const long kDefaultDoubleClickDelay = 500;
+long defaultDoubleClickDelay()
+{
+    return 500;
+}
 
 } // namespace GUI

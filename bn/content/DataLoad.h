@@ -7,10 +7,11 @@
 //                                             from getMainPath(). Throws the reader's errors.
 //   setSampleRate(double hz)                  [main] rate for loads from now on. A change to
 //                                             another value reloads the kit in use at the new
-//                                             rate, key by key through the handshake (the keys
-//                                             holding old-rate streams are emptied first); before
+//                                             rate through the handshake (the keys holding
+//                                             old-rate streams are emptied first); before
 //                                             any kit it only stores the rate.
-//   requestLoadKit(const std::string& kit)    [any] stops a running load at its next key, queues
+//   requestLoadKit(const std::string& kit)    [any] abandons a running load that has not handed
+//                                             its keys over yet (see SetupDataLocal), queues
 //                                             the name (a newer request replaces a waiting one),
 //                                             wakes the loader without blocking. Takes the request
 //                                             mutex for a name copy (no allocation below 128
@@ -23,17 +24,20 @@
 //                                             waits in the handshake. Then join the bn::Thread.
 //   run()                                     [loader] the thread's body (bn::Thread::createThread).
 //   serveHandshake(removeKeyVoices)           [audio] once per render call, before the mix:
-//                                             try-locks; when the loader waits on key k, calls
-//                                             removeKeyVoices(k) (end every voice of k at once),
-//                                             clears the flag, wakes the loader. Never blocks or
-//                                             allocates; when the mutex is busy the next block
-//                                             serves. True when it served a key.
-//   loadingKey()                              [audio] const std::atomic<int>&: the key being
-//                                             swapped, -1 when none; noteOn refuses that key.
+//                                             try-locks; when the loader waits on a set of keys,
+//                                             calls removeKeyVoices(const KeySet&) (end every
+//                                             voice of those keys at once), clears the flag, wakes
+//                                             the loader. Never blocks or allocates; when the mutex
+//                                             is busy the next block serves. True when it served.
+//                                             A kit change takes one serve (a slow load a few).
+//   refusals()                                [audio] const KeyRefusals&: the keys noteOn must
+//                                             refuse (named for a swap, not yet done).
+//   loadingKey()                              [any] const std::atomic<int>&: the lowest key named
+//                                             for a swap, -1 when none (for observers).
 //   keyLookup()                               [audio] const KeyLookupTable&: per-key records of
-//                                             "active" (types, channels per velocity), rebuilt for
-//                                             key k inside k's handshake window; read them only
-//                                             for keys other than loadingKey().
+//                                             "active" (types, channels per velocity), put in
+//                                             place for key k inside k's handshake window; read
+//                                             them only for keys that refusals() accepts.
 //   getSdlRef()->setEventListener(listener)   [main] editor open/close; kEventSampleMemory comes
 //                                             on the loader thread; after setEventListener(nullptr)
 //                                             returns no event reaches the old listener.
@@ -105,6 +109,7 @@ public:
         return sdl_.getHandshake().serve(removeKeyVoices);
     }
     const std::atomic<int>& loadingKey() const noexcept { return sdl_.getHandshake().loadingKey(); }
+    const KeyRefusals& refusals() const noexcept { return sdl_.getHandshake().refusals(); }
     const KeyLookupTable& keyLookup() const noexcept { return sdl_.getKeyLookup(); }
 
 private:

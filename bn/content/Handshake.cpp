@@ -2,12 +2,17 @@
 
 namespace bn {
 
-bool Handshake::awaitRelease(int key, const std::atomic<bool>& stop)
+bool Handshake::awaitRelease(const KeySet& keys, const std::atomic<bool>& stop)
 {
+    if (keys.empty())
+        return true;
     boost::unique_lock<boost::mutex> lock(mutex_);
+    named_ = keys;
+    // Refused before the audio thread can see the flag: after its serve no note starts on them.
+    keys.forEach([this](int key) { refusals_.set(key, true); });
     pair_.second = true;
-    pair_.first = key;
-    loadingKey_.store(key, std::memory_order_release);
+    pair_.first = keys.lowest();
+    loadingKey_.store(pair_.first, std::memory_order_release);
     while (pair_.second && !stop.load(std::memory_order_acquire)) {
         lock.unlock();
         wake_.wait();
@@ -20,6 +25,8 @@ void Handshake::finish()
 {
     const boost::lock_guard<boost::mutex> lock(mutex_);
     pair_ = std::make_pair(-1, false);
+    named_.forEach([this](int key) { refusals_.set(key, false); });
+    named_.clear();
     loadingKey_.store(-1, std::memory_order_release);
 }
 

@@ -3,6 +3,7 @@
 #include "ContentError.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bn {
 
@@ -57,6 +58,12 @@ void KeyLookupTable::rebuild(const SetupData& setup, const std::string& mapName,
     if (key < 0 || key >= keySlotCount)
         throwContentError("KeyLookupTable::", "rebuild", ": The key number is out of range : ", std::to_string(key));
     keys_[static_cast<std::size_t>(key)] = KeyLookup::build(setup, mapName, key);
+}
+
+void KeyLookupTable::install(int key, KeyLookup& record) noexcept
+{
+    if (key >= 0 && key < keySlotCount)
+        std::swap(keys_[static_cast<std::size_t>(key)], record);
 }
 
 const KeyLookup& KeyLookupTable::operator[](int key) const noexcept

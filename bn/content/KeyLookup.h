@@ -73,8 +73,9 @@ private:
 };
 
 // The records of all key slots of the map "active", for the audio thread.
-// The loader rebuilds key i right after it has changed slot i of "active", inside the window in
-// which the audio thread keeps off key i (the handshake: its voices are gone and noteOn refuses
+// The loader builds a key's new record while the old one is still in use, and puts it in place
+// (install) or rebuilds it right after it has changed the slot of "active", inside the window in
+// which the audio thread keeps off the key (the handshake: its voices are gone and noteOn refuses
 // the key). Outside that window a record does not change, so the audio thread reads it without a
 // lock; the old record's memory is freed on the loader thread.
 class KeyLookupTable {
@@ -82,6 +83,10 @@ public:
     // Loader thread, inside key's handshake window. Throws std::logic_error
     // "KeyLookupTable::rebuild: The key number is out of range : <key>" for a key outside the map.
     void rebuild(const SetupData& setup, const std::string& mapName, int key);
+    // Loader thread, inside key's handshake window: `record` takes key's place and the old record
+    // comes back in `record` (moves of vectors, no allocation), to be freed by the caller. A key
+    // outside the map is ignored.
+    void install(int key, KeyLookup& record) noexcept;
 
     // Audio thread: the record of `key`; an empty one (no types, no channels) outside 0..199.
     // The loader thread may read any record.

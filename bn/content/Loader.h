@@ -48,6 +48,10 @@ public:
     // Any thread: the rate as streams store it (single precision), in Hz.
     double getStreamRate() const noexcept;
 
+protected:
+    // Loader thread: the bytes of sample data loaded now.
+    int64_t loadedBytes() const noexcept { return loadedBytes_; }
+
 private:
     void sendSampleMemory();
 

@@ -5,6 +5,7 @@
 #include "SetupDataParseXml.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace bn {
@@ -12,6 +13,8 @@ namespace bn {
 namespace {
 
 const char* const activeMap = "active";
+
+using Clock = std::chrono::steady_clock;
 
 // Returns the pair to (-1, false) when loadKit leaves, by return or by exception.
 class HandshakeFinish {
@@ -24,17 +27,6 @@ public:
 private:
     Handshake& handshake_;
 };
-
-// What `all` holds beyond `some` (a sub-list of it), pair by pair.
-Loader::Channels without(Loader::Channels all, const Loader::Channels& some)
-{
-    for (const auto& channel : some) {
-        const auto it = std::find(all.begin(), all.end(), channel);
-        if (it != all.end())
-            all.erase(it);
-    }
-    return all;
-}
 
 } // namespace
 
@@ -63,15 +55,6 @@ void SetupDataLocal::getLoadingKey(std::pair<int, bool>** pair, boost::mutex** m
     *signal = handshake_.signal();
 }
 
-bool SetupDataLocal::enterKey(int key)
-{
-    if (stop_.exchange(false, std::memory_order_acq_rel))
-        return false;
-    handshake_.awaitRelease(key, stop_);
-    // A stop ends the wait whether or not the key was served; the key then keeps its content.
-    return !stop_.exchange(false, std::memory_order_acq_rel);
-}
-
 void SetupDataLocal::loadKit(const std::string& name)
 {
     if (kitData->kits.find(name) == kitData->kits.end())
@@ -87,24 +70,107 @@ void SetupDataLocal::loadKit(const std::string& name)
     const HandshakeFinish finish(handshake_);
     if (!releaseStaleKeys())
         return;
-    for (int key = 0; key < keySlotCount; ++key) {
-        const boost::shared_ptr<Key>& newKey = kit.keys[static_cast<std::size_t>(key)];
-        if (stop_.exchange(false, std::memory_order_acq_rel))
-            return;
-        if (keepsItsContent(key, name, newKey))
-            continue;
-        if (!enterKey(key))
-            return;
-        try {
-            swapKey(key, name, newKey);
-        } catch (const std::exception& e) {
-            // The key stays empty; the rest of the kit still loads.
-            const std::string text = e.what();
-            if (std::find(loadErrors_.begin(), loadErrors_.end(), text) == loadErrors_.end())
-                loadErrors_.push_back(text);
+    std::vector<Change> changes;
+    try {
+        auto lastHandOver = Clock::now();
+        int64_t gathered = 0;   // bytes read since the last hand-over
+        for (int key = 0; key < keySlotCount; ++key) {
+            const boost::shared_ptr<Key>& newKey = kit.keys[static_cast<std::size_t>(key)];
+            if (stop_.exchange(false, std::memory_order_acq_rel)) {
+                abandon(changes);
+                return;
+            }
+            if (keepsItsContent(key, name, newKey))
+                continue;
+            const int64_t before = loadedBytes();
+            Change change;
+            if (prepareKey(key, name, newKey, change))
+                changes.push_back(std::move(change));
+            gathered += loadedBytes() - before;
+            if (gathered >= handOverBytes &&
+                std::chrono::duration<double>(Clock::now() - lastHandOver).count() >= handOverSeconds) {
+                if (!handOver(changes))
+                    return;
+                gathered = 0;
+                lastHandOver = Clock::now();
+            }
         }
+        if (!handOver(changes))
+            return;
+    } catch (...) {
+        abandon(changes);
+        throw;
     }
     lastLoadStopped_ = false;
+}
+
+bool SetupDataLocal::prepareKey(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey,
+                                Change& change)
+{
+    const boost::shared_ptr<Key>& slot = active_->keys[static_cast<std::size_t>(key)];
+    change.key = key;
+    Channels oldAll;
+    if (slot)
+        getChannels(activeMap, key, oldAll);
+    if (newKey) {
+        Channels oldOnly = oldAll;
+        Channels newOnly;
+        getChannels(kitName, key, newOnly);
+        compareAndDeleteTheSame(oldOnly, newOnly);
+        // What both contents use stays loaded and counted for this key throughout.
+        change.record = KeyLookup::build(*this, kitName, key);
+        try {
+            load(newOnly);
+            change.newKey = newKey;
+            change.loaded = std::move(newOnly);
+            change.released = std::move(oldOnly);
+            return true;
+        } catch (const std::exception& e) {
+            // load took back its own counts. The key becomes empty; the rest of the kit loads.
+            noteLoadError(e.what());
+            change.record = KeyLookup();
+        }
+    }
+    change.released = std::move(oldAll);
+    return static_cast<bool>(slot);
+}
+
+bool SetupDataLocal::handOver(std::vector<Change>& changes)
+{
+    if (changes.empty())
+        return true;
+    KeySet keys;
+    for (const Change& change : changes)
+        keys.add(change.key);
+    if (stop_.exchange(false, std::memory_order_acq_rel) || !handshake_.awaitRelease(keys, stop_) ||
+        stop_.exchange(false, std::memory_order_acq_rel)) {
+        handshake_.finish();
+        abandon(changes);
+        return false;
+    }
+    // The audio thread has ended every voice of these keys and starts none on them.
+    for (Change& change : changes) {
+        active_->keys[static_cast<std::size_t>(change.key)] = change.newKey;
+        keys_.install(change.key, change.record);
+    }
+    handshake_.finish();
+    for (Change& change : changes)
+        unload(change.released);
+    changes.clear();   // the old records go with them
+    return true;
+}
+
+void SetupDataLocal::abandon(std::vector<Change>& changes) noexcept
+{
+    for (Change& change : changes)
+        unload(change.loaded);
+    changes.clear();
+}
+
+void SetupDataLocal::noteLoadError(const std::string& text)
+{
+    if (std::find(loadErrors_.begin(), loadErrors_.end(), text) == loadErrors_.end())
+        loadErrors_.push_back(text);
 }
 
 bool SetupDataLocal::keepsItsContent(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey)
@@ -163,13 +229,19 @@ bool SetupDataLocal::holdsStaleStream(int key) const
 
 bool SetupDataLocal::releaseStaleKeys()
 {
-    for (int key = 0; key < keySlotCount; ++key) {
-        if (!active_->keys[static_cast<std::size_t>(key)] || !holdsStaleStream(key))
-            continue;
-        if (!enterKey(key))
-            return false;
-        emptyKey(key);
+    KeySet stale;
+    for (int key = 0; key < keySlotCount; ++key)
+        if (active_->keys[static_cast<std::size_t>(key)] && holdsStaleStream(key))
+            stale.add(key);
+    if (stale.empty())
+        return true;
+    if (stop_.exchange(false, std::memory_order_acq_rel) || !handshake_.awaitRelease(stale, stop_) ||
+        stop_.exchange(false, std::memory_order_acq_rel)) {
+        handshake_.finish();
+        return false;
     }
+    stale.forEach([this](int key) { emptyKey(key); });
+    handshake_.finish();
     return true;
 }
 
@@ -179,41 +251,6 @@ void SetupDataLocal::emptyKey(int key)
     getChannels(activeMap, key, channels);
     unload(channels);
     active_->keys[static_cast<std::size_t>(key)].reset();
-    keys_.rebuild(*this, activeMap, key);
-}
-
-void SetupDataLocal::swapKey(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey)
-{
-    boost::shared_ptr<Key>& slot = active_->keys[static_cast<std::size_t>(key)];
-    if (!newKey) {
-        if (slot)
-            emptyKey(key);
-        return;
-    }
-
-    Channels oldOnly;
-    Channels newOnly;
-    if (slot)
-        getChannels(activeMap, key, oldOnly);
-    getChannels(kitName, key, newOnly);
-    const Channels newAll = newOnly;
-    compareAndDeleteTheSame(oldOnly, newOnly);
-    // What both contents use stays loaded and counted for this key throughout.
-    const Channels shared = without(newAll, newOnly);
-
-    unload(oldOnly);
-    slot.reset();
-    try {
-        load(newOnly);
-    } catch (...) {
-        // load took back its own counts; release what the key kept from its old content, so an
-        // empty slot always means nothing counted for the key.
-        Channels kept = shared;
-        unload(kept);
-        keys_.rebuild(*this, activeMap, key);
-        throw;
-    }
-    slot = newKey;
     keys_.rebuild(*this, activeMap, key);
 }
 

@@ -9,6 +9,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,16 +20,26 @@ namespace bn {
 //
 // It reads the kit description at construction and adds the key map "active", which holds, slot
 // by slot, the Key objects of the kit whose channels are loaded (an empty slot: nothing loaded).
-// loadKit (loader thread) walks the 200 key slots and, for each slot whose content changes,
-// meets the audio thread in the handshake (see Handshake) before it touches the slot: it releases
-// what only the old content used, loads what only the new one uses, keeps what both share, and
-// rebuilds the key's lookup record, all inside the key's window. A slot empty in both, or with the
-// same channels and an equal record, takes no handshake: its key plays on through the load. The audio thread reads the records (getKeyLookup) for
-// every key but the loading key, without a lock.
 //
-// Streams carry the rate they were loaded at. A load first empties, key by key, every slot that
-// still holds a stream of another rate than the current one (a channel can be replaced only once
-// no key plays it, and several keys may share it), then loads the kit at the current rate.
+// loadKit (loader thread) changes a kit in three steps. First, while the old kit plays on, it
+// prepares every key whose content changes: it loads what only the new content uses and builds
+// the key's new lookup record. A slot empty in both kits, or with the same channels and an equal
+// record, needs nothing: its key plays on through the change. Then it names all the changing keys
+// at once in the handshake (see Handshake): the audio thread removes their voices in one render
+// call, the loader puts the new records in place (pointer work) and accepts notes again. Last, it
+// releases what only the old contents used. So a kit change costs one render call of the audio
+// thread, however many keys change. During a change the old and the new channels of the changing
+// keys are loaded together.
+//
+// A slow load (a cold disk, resampling) hands over in several steps: once it holds
+// handOverBytes of new data and handOverSeconds have passed since the last hand-over, what it has
+// prepared goes over, in rising key order, and the rest follows. A kit read from the page cache
+// at the stream rate goes over in one.
+//
+// Streams carry the rate they were loaded at. A load first empties, in one handshake of their
+// own, the slots that still hold a stream of another rate than the current one (a channel can be
+// replaced only once no key plays it, and several keys may share it), then loads the kit at the
+// current rate.
 class SetupDataLocal : public Loader, public SetupData {
 public:
     // Main thread. Reads the description `xmlPath` (its errors leave: std::logic_error,
@@ -37,9 +48,12 @@ public:
     SetupDataLocal(const std::string& xmlPath, const std::string& dataFolder);
     ~SetupDataLocal() override;
 
-    // Loader thread. Swaps "active" to the kit `name`, key by key, one handshake per key whose
-    // content changes. A set stop flag ends it at the next key boundary (the flag is cleared then); keys
-    // already swapped keep the new kit, the next load compares against that mixed state.
+    // Loader thread. Swaps "active" to the kit `name` (see the class comment): one handshake for
+    // all the keys whose content changes, or one per hand-over of a slow load. A set stop flag
+    // (a newer request, the thread's end) seen before or during a handshake abandons what is not
+    // yet handed over: nothing of it is swapped, everything it read is let go, and the flag is
+    // cleared. Keys handed over before keep the new kit; the next load compares against that
+    // mixed state.
     // Throws std::logic_error "SetupDataLocal::loadKit: The kit name does not exist : <name>" or
     // "... The map name does not exist : <name>" before touching anything. A sample that cannot
     // be read (std::exception from the reader) leaves only its key empty, with nothing counted
@@ -72,18 +86,40 @@ public:
     // Any thread, without blocking.
     void wakeLoader() noexcept { handshake_.wakeLoader(); }
 
+public:
+    // New data a slow load gathers, and time it runs, before it hands what it has over.
+    static constexpr int64_t handOverBytes = 4 * 1024 * 1024;
+    static constexpr double handOverSeconds = 0.150;
+
 private:
-    // Stop flag check, handshake, stop flag check. True when key `key` is released to the loader.
-    bool enterKey(int key);
+    // One changing key, prepared while its old content still plays.
+    struct Change {
+        int key = -1;
+        boost::shared_ptr<Key> newKey;   // what the slot becomes; null: the key becomes empty
+        Channels loaded;                 // what only the new content uses, loaded and counted
+        Channels released;               // what only the old content uses, released after the swap
+        KeyLookup record;                // the new record; after the swap, the old one
+    };
+
     // True when slot `key` of "active" needs no handshake to become the kit's `newKey`: empty in
     // both, already that key, or the same channels with a record that answers alike (the slot
     // then takes `newKey` at once). The audio thread keeps playing such a key through the load.
     bool keepsItsContent(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey);
-    // Empties the slots that hold a stream of another rate. False when stopped.
+    // Loads what only the new content of `key` uses and builds its record. A sample that cannot
+    // be read makes the change an emptying of the key. False when the key needs no change after
+    // all (it was empty and its new content could not be read).
+    bool prepareKey(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey, Change& change);
+    // Names the keys of `changes` in one handshake, swaps them in, accepts notes again, then
+    // releases the old contents; `changes` is emptied. False (everything read let go, nothing
+    // swapped) when a stop came first or during the wait.
+    bool handOver(std::vector<Change>& changes);
+    // Lets go of what `changes` loaded and empties it. Nothing is swapped.
+    void abandon(std::vector<Change>& changes) noexcept;
+    void noteLoadError(const std::string& text);
+    // Empties the slots that hold a stream of another rate, in one handshake. False when stopped.
     bool releaseStaleKeys();
     bool holdsStaleStream(int key) const;
     bool anyStaleStream() const;
-    void swapKey(int key, const std::string& kitName, const boost::shared_ptr<Key>& newKey);
     void emptyKey(int key);
 
     std::string xmlPath_;

@@ -73,6 +73,57 @@ public:
             limiters[k].gain_ = gains[k];
     }
 
+    // Runs limiters[k] over buffers[2k] and buffers[2k + 1] for each k in `pairs` (count of
+    // them, fewer than Count), side by side frame by frame like processPairs, with the same
+    // result as calling process on each.
+    template <std::size_t Count>
+    static void processSome(std::array<Limiter, Count>& limiters, T* const* buffers, const int* pairs, int count,
+                            int frames) noexcept
+    {
+        if (frames <= 0 || count <= 0)
+            return;
+        T gains[Count];
+        bool pulls[Count];
+        T* lefts[Count];
+        T* rights[Count];
+        for (int j = 0; j < count; ++j) {
+            const Limiter& l = limiters[static_cast<std::size_t>(pairs[j])];
+            gains[j] = l.gain_;
+            pulls[j] = l.mode_ > T(0.5);
+            lefts[j] = buffers[2 * pairs[j]];
+            rights[j] = buffers[2 * pairs[j] + 1];
+        }
+        for (int i = 0; i < frames; ++i) {
+            for (int j = 0; j < count; ++j) {
+                const Limiter& l = limiters[static_cast<std::size_t>(pairs[j])];
+                T& left = lefts[j][i];
+                T& right = rights[j][i];
+                gains[j] = l.nextGain(gains[j], left + right, pulls[j]);
+                left = left * l.makeUp_ * gains[j];
+                right = right * l.makeUp_ * gains[j];
+            }
+        }
+        for (int j = 0; j < count; ++j)
+            limiters[static_cast<std::size_t>(pairs[j])].gain_ = gains[j];
+    }
+
+    // The gain that `frames` frames of silence on both sides leave, without the buffers: such a
+    // block comes out as silence whatever the gain (0 x make-up x gain is 0), so only the state
+    // moves. The gain settles at a value that a silent frame no longer changes (not always 1:
+    // near 1 the release step rounds away), and the loop stops there.
+    void advanceSilent(int frames) noexcept
+    {
+        T gain = gain_;
+        const bool pull = mode_ > T(0.5);
+        for (int i = 0; i < frames; ++i) {
+            const T next = nextGain(gain, T(0), pull);
+            if (next == gain)
+                break;
+            gain = next;
+        }
+        gain_ = gain;
+    }
+
     // drive: how strongly the summed signal pulls the gain down (mode 1), or the level
     // threshold (mode 0). makeUp: a plain output factor.
     void setDrive(T drive) noexcept { drive_ = drive; }

@@ -55,10 +55,44 @@ void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, do
         return;
     applySettings(limit, makeUp);
     Limiter<T>::processPairs(limiters_, buffers, frames);
-    // A sample that is not finite leaves the gain NaN, and a NaN gain never recovers: such a
-    // pair starts again from the limiter's first state, and its block is silence.
+    recoverPairs(buffers, frames, (1u << pairCount) - 1);
+}
+
+template <typename T>
+void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, double limit, double makeUp,
+                                 unsigned soundingPairs) noexcept
+{
+    constexpr unsigned all = (1u << pairCount) - 1;
+    soundingPairs &= all;
+    // From this many sounding pairs on, all eight side by side in the vector unit cost no more.
+    constexpr int allFromCount = 4;
+    if (!enabled)
+        return;
+    applySettings(limit, makeUp);
+    int sounding[pairCount];
+    int count = 0;
+    for (int k = 0; k < pairCount; ++k)
+        if (soundingPairs & (1u << k))
+            sounding[count++] = k;
+    if (count >= allFromCount) {
+        Limiter<T>::processPairs(limiters_, buffers, frames);
+        recoverPairs(buffers, frames, all);
+        return;
+    }
+    Limiter<T>::processSome(limiters_, buffers, sounding, count, frames);
+    for (int k = 0; k < pairCount; ++k)
+        if (!(soundingPairs & (1u << k)))
+            limiters_[k].advanceSilent(frames);
+    recoverPairs(buffers, frames, soundingPairs);
+}
+
+// A sample that is not finite leaves the gain NaN, and a NaN gain never recovers: such a
+// pair starts again from the limiter's first state, and its block is silence.
+template <typename T>
+void BasicOutputLimiters<T>::recoverPairs(T* const* buffers, int frames, unsigned pairs) noexcept
+{
     for (int k = 0; k < pairCount; ++k) {
-        if (std::isfinite(limiters_[k].gain()))
+        if (!(pairs & (1u << k)) || std::isfinite(limiters_[k].gain()))
             continue;
         limiters_[k].resetGain();
         if (frames > 0) {

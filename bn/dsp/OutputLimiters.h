@@ -23,6 +23,11 @@ public:
     // A pair whose gain is not finite after the block (a sample that was not) starts again
     // from the first gain state, and its buffers are cleared for the block.
     void run(T* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept;
+    // The same where only the pairs of `soundingPairs` (bit k: pair k) may hold signal and the
+    // buffers of the others hold 0: those are not touched (they stay 0, as limiting them would
+    // leave them) and their limiters' states move on as silence moves them.
+    void run(T* const* buffers, int frames, bool enabled, double limit, double makeUp,
+             unsigned soundingPairs) noexcept;
 
     // Recomputes drive or make-up only for a value that moved by more than 1e-8 since it
     // was last applied, so the powers of ten are not paid for every block.
@@ -37,6 +42,9 @@ public:
     static double makeUpFor(double makeUp) noexcept;
 
 private:
+    // A pair whose gain came out not finite starts again, its block silent.
+    void recoverPairs(T* const* buffers, int frames, unsigned pairs) noexcept;
+
     std::array<Limiter<T>, pairCount> limiters_{};
     // Start far from any real value so the first enabled block applies the parameters.
     double lastLimit_ = 1e-10;

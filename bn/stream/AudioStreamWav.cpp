@@ -5,6 +5,7 @@
 #include "WavRead.h"
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace bn {
@@ -54,19 +55,22 @@ void AudioStreamWav::loadSoundModule()
         throw std::runtime_error("File \"" + leftPath + "\" holds a sample longer than " +
                                  std::to_string(static_cast<int>(maxSampleSeconds)) + " seconds");
     const uint64_t scrambled = scrambledByteCount(frames);
-    scratch_->reserve(static_cast<int64_t>(2 * frames));
-    readChannel(left, scratch_->left.get(), frames, scrambled, leftPath);
-    WavRead right(rightPath.c_str());
-    readChannel(right, scratch_->right.get(), frames, scrambled, rightPath);
-
     if (static_cast<int64_t>(rate_) == static_cast<int64_t>(fileRate)) {
-        data_.reset(new Int24[2 * frames]);
-        std::memcpy(data_.get(), scratch_->left.get(), 3 * frames);
-        std::memcpy(data_.get() + frames, scratch_->right.get(), 3 * frames);
+        // At the file's rate the data is the two channels as read: read straight into it.
+        std::unique_ptr<Int24[]> data(new Int24[2 * frames]);
+        readChannel(left, data.get(), frames, scrambled, leftPath);
+        WavRead right(rightPath.c_str());
+        readChannel(right, data.get() + frames, frames, scrambled, rightPath);
+        data_ = std::move(data);
         frames_ = frames;
         channels_ = 2;
         return;
     }
+
+    scratch_->reserve(static_cast<int64_t>(2 * frames));
+    readChannel(left, scratch_->left.get(), frames, scrambled, leftPath);
+    WavRead right(rightPath.c_str());
+    readChannel(right, scratch_->right.get(), frames, scrambled, rightPath);
 
     const uint64_t capacity = convertedFrames(frames, fileRate, rate_);
     data_.reset(new Int24[2 * capacity]());

@@ -17,7 +17,8 @@ constexpr uint64_t maxSampleFrames = 57600000;
 // converted to the stream's rate.
 class AudioStreamWav : public AudioStreamInt24 {
 public:
-    // scratch: the loader pass's read buffers, not owned; must outlive loadSoundModule.
+    // scratch: the loader pass's read buffers for samples that are resampled, not owned; must
+    // outlive loadSoundModule. A sample at the stream's rate is read straight into its data.
     AudioStreamWav(std::string path, float rate, StreamScratch* scratch)
         : AudioStreamInt24(std::move(path), rate), scratch_(scratch)
     {

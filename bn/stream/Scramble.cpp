@@ -1,5 +1,7 @@
 #include "Scramble.h"
 
+#include <cstring>
+
 namespace bn {
 
 namespace {
@@ -7,6 +9,20 @@ namespace {
 constexpr uint32_t stepFactor = 48271;
 constexpr uint32_t stepModulus = 44488;
 constexpr int64_t stepDivisor = 103661183124337LL;   // 48271 x (2^31 - 1)
+
+// The multiplicative order of stepFactor modulo stepModulus: the smallest n with
+// stepFactor^n mod stepModulus = 1.
+constexpr std::size_t multiplicativeOrder() noexcept
+{
+    std::size_t n = 1;
+    for (uint32_t power = stepFactor % stepModulus; power != 1; power = (power * (stepFactor % stepModulus)) % stepModulus)
+        ++n;
+    return n;
+}
+
+// r(i + streamPeriod) = r(i) for every start (see unscramble): the key stream repeats.
+constexpr std::size_t streamPeriod = multiplicativeOrder();
+static_assert(streamPeriod == 2706, "the key stream's period");
 
 // One step of the key stream. The second term's divisor is the full modulus product (not 44488)
 // as the file format fixes it; for every state below 2^31 that term is 0.
@@ -72,7 +88,7 @@ void unscramblePlain(unsigned char* bytes, std::size_t count, const std::string&
     }
 }
 
-void unscramble(unsigned char* bytes, std::size_t count, const std::string& path) noexcept
+void unscrambleLanes(unsigned char* bytes, std::size_t count, const std::string& path) noexcept
 {
     if (count == 0)
         return;
@@ -107,6 +123,43 @@ void unscramble(unsigned char* bytes, std::size_t count, const std::string& path
     }
     for (std::size_t j = 0; i < count; ++i, ++j)
         bytes[i] ^= static_cast<unsigned char>(stepFactor * r[j]);
+}
+
+void unscramble(unsigned char* bytes, std::size_t count, const std::string& path) noexcept
+{
+    if (count == 0)
+        return;
+    const int64_t seed = scrambleSeed(path);
+    if (seed < 0 || seed >= stepDivisor) {
+        unscramblePlain(bytes, count, path);   // see unscrambleLanes
+        return;
+    }
+    // r(i + 1) = (stepFactor x r(i)) mod stepModulus (see unscrambleLanes), and stepFactor is
+    // prime to stepModulus with order streamPeriod, so r(i + streamPeriod) = r(i) whatever r(0):
+    // one period of the key stream is computed and laid over the data again and again, eight
+    // bytes at a time.
+    unsigned char key[streamPeriod + 8];
+    const std::size_t period = count < streamPeriod ? count : streamPeriod;
+    uint32_t r = static_cast<uint32_t>(seed % stepModulus);
+    for (std::size_t i = 0; i < period; ++i) {
+        key[i] = static_cast<unsigned char>(stepFactor * r);
+        r = (stepFactor * r) % stepModulus;
+    }
+    for (std::size_t start = 0; start < count; start += period) {
+        const std::size_t n = count - start < period ? count - start : period;
+        unsigned char* data = bytes + start;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t word;
+            uint64_t mask;
+            std::memcpy(&word, data + i, 8);
+            std::memcpy(&mask, key + i, 8);
+            word ^= mask;
+            std::memcpy(data + i, &word, 8);
+        }
+        for (; i < n; ++i)
+            data[i] ^= key[i];
+    }
 }
 
 }  // namespace bn

@@ -20,8 +20,12 @@ std::string scrambleNamePart(const std::string& path);
 // Scrambles or unscrambles `count` bytes in place: the operation is its own inverse. `path` is
 // the sample file's path as it is opened (with its "-L" or "-R" suffix); the characters after its
 // last '/' key the byte stream together with scrambleKey. Any thread; no shared state.
-// Runs the key stream in 64 lanes at once; the same bytes as unscramblePlain.
+// Computes one period of the key stream (it repeats every 2706 bytes) and lays it over the data;
+// the same bytes as unscramblePlain.
 void unscramble(unsigned char* bytes, std::size_t count, const std::string& path) noexcept;
+
+// The same, the key stream run in 64 lanes at once: a second reference.
+void unscrambleLanes(unsigned char* bytes, std::size_t count, const std::string& path) noexcept;
 
 // The same, one byte after the other on the serial key stream as the file format defines it: the
 // reference unscramble is tested against.

@@ -215,6 +215,19 @@ struct Preset {
     const void* presetName;
 };
 
+// The CocoaUI property's answer: the location of the bundle holding the view factory class (a
+// URL value, the caller's) and the class's name (a string value, the caller's).
+struct CocoaViewInfo {
+    const void* bundleLocation;
+    const void* className;
+};
+
+// The size a host offers a view factory for the view it asks for, in points.
+struct ViewSize {
+    double width;
+    double height;
+};
+
 // A property listener: called with its user data, the unit, the property id, scope and element.
 using PropertyListenerProc = void (*)(void* userData, AudioUnitInstance unit, uint32_t id, uint32_t scope, uint32_t element);
 
@@ -231,6 +244,7 @@ static_assert(sizeof(ParameterEvent) == 32 && offsetof(ParameterEvent, values) =
 static_assert(sizeof(Connection) == 16 && offsetof(Connection, sourceOutputNumber) == 8 && offsetof(Connection, destInputNumber) == 12,
               "Connection layout");
 static_assert(sizeof(RenderCallback) == 16, "RenderCallback layout");
+static_assert(sizeof(CocoaViewInfo) == 16 && offsetof(CocoaViewInfo, className) == 8, "CocoaViewInfo layout");
 static_assert(sizeof(HostCallbacks) == 32, "HostCallbacks layout");
 static_assert(sizeof(ParameterStringFromValue) == 24 && offsetof(ParameterStringFromValue, value) == 8
                   && offsetof(ParameterStringFromValue, string) == 16,

@@ -205,6 +205,7 @@ bool matchUncached(const std::string& name, bool bold, bool italic, FontChoice& 
 {
     const std::vector<Face> faces = listFaces();
     const Face* face = resolve(faces, name, bold, italic);
+    choice.fallback = !face;
     if (!face) {
         const std::string sans = sansFamily();
         if (!sans.empty())

@@ -12,6 +12,7 @@ struct FontChoice {
     int index = 0;
     std::string fullName;
     std::string family;
+    bool fallback = false;   // the name itself matched nothing: the sans-serif family or any face
 };
 
 // False when fontconfig knows no outline font at all. Rules as TextFont::create says. Each

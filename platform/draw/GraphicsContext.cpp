@@ -45,6 +45,11 @@ GraphicsContext::GraphicsContext(ImageSurface& surface) : cr_(cairo_create(surfa
     cairo_set_line_width(cr_, 1);
 }
 
+GraphicsContext::GraphicsContext(cairo_t* context) : cr_(cairo_reference(context))
+{
+    cairo_set_line_width(cr_, 1);
+}
+
 GraphicsContext::~GraphicsContext()
 {
     cairo_destroy(cr_);

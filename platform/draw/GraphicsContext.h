@@ -24,6 +24,9 @@ class TextFont;
 class GraphicsContext {
 public:
     explicit GraphicsContext(ImageSurface& surface);   // the surface must outlive the context
+    // Draws through a cairo context made elsewhere (a window layer's), keeping one reference to
+    // it; its transform and clip are where drawing starts.
+    explicit GraphicsContext(cairo_t* context);
     ~GraphicsContext();
     GraphicsContext(const GraphicsContext&) = delete;
     GraphicsContext& operator=(const GraphicsContext&) = delete;

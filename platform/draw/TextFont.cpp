@@ -27,10 +27,11 @@ cairo_font_options_t* layoutOptions()
 
 } // namespace
 
-std::unique_ptr<TextFont> TextFont::create(const std::string& name, double size, bool bold, bool italic)
+std::unique_ptr<TextFont> TextFont::create(const std::string& name, double size, bool bold, bool italic,
+                                           bool allowFallback)
 {
     FontChoice choice;
-    if (!matchFont(name, bold, italic, choice))
+    if (!matchFont(name, bold, italic, choice) || (choice.fallback && !allowFallback))
         return nullptr;
     if (!(size > 0))
         size = defaultSize;

@@ -19,8 +19,10 @@ public:
     // and adds its style; anything still unknown falls back to the sans-serif family. bold and
     // italic then ask for a face of the same family with those traits added (an oblique face
     // answers for italic); when the family has none, the plain face stays. Sizes of 0 or less
-    // take 12. Null when no font at all can be found.
-    static std::unique_ptr<TextFont> create(const std::string& name, double size, bool bold, bool italic);
+    // take 12. Null when no font at all can be found, and, without allowFallback, when the name
+    // finds nothing before the sans-serif fallback.
+    static std::unique_ptr<TextFont> create(const std::string& name, double size, bool bold, bool italic,
+                                            bool allowFallback = true);
 
     ~TextFont();
     TextFont(const TextFont&) = delete;

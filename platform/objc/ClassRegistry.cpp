@@ -1,6 +1,9 @@
 #include "ClassRegistry.h"
 
 #include "Message.h"
+#include "ProcessServices.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +39,7 @@ RuntimeClass::RuntimeClass(ClassRegistry& registry, RuntimeClass* superclass, co
 {
 }
 
-void RuntimeClass::addMethodErased(const Selector& selector, void (*imp)(), std::type_index signature)
+void RuntimeClass::addMethodErased(const Selector& selector, void (*imp)(), const char* signature)
 {
     methods_[selector] = Method{imp, signature};
 }
@@ -133,7 +136,30 @@ ClassRegistry::~ClassRegistry() = default;
 RuntimeClass* ClassRegistry::lookUpClass(const std::string& name) const
 {
     const auto found = classes_.find(name);
-    return found != classes_.end() && found->second->registered_ ? found->second.get() : nullptr;
+    if (found != classes_.end())
+        return found->second->registered_ ? found->second.get() : nullptr;
+    for (const ClassRegistry* other : joined_)
+        if (RuntimeClass* cls = other->lookUpClass(name))
+            return cls;
+    return nullptr;
+}
+
+void ClassRegistry::join(ClassRegistry* other)
+{
+    if (other && other != this && std::find(joined_.begin(), joined_.end(), other) == joined_.end())
+        joined_.push_back(other);
+}
+
+void ClassRegistry::leave(ClassRegistry* other)
+{
+    joined_.erase(std::remove(joined_.begin(), joined_.end(), other), joined_.end());
+}
+
+std::uint32_t ClassRegistry::layoutStamp()
+{
+    // Version 1 of the records, and their sizes.
+    return (1u << 24) ^ std::uint32_t(sizeof(ClassRegistry) << 16) ^ std::uint32_t(sizeof(RuntimeClass) << 8) ^
+           std::uint32_t(sizeof(Object)) ^ std::uint32_t(sizeof(Method) << 4);
 }
 
 RuntimeClass* ClassRegistry::allocateClassPair(RuntimeClass* superclass, const std::string& name, std::size_t extraBytes)
@@ -170,10 +196,31 @@ bool ClassRegistry::disposeClassPair(RuntimeClass* cls)
     return true;
 }
 
+namespace {
+
+// This copy's registry, and its membership in the host's while this copy is loaded.
+struct ProcessRegistry {
+    ProcessRegistry()
+    {
+        const RdxProcessServices* host = services::hostServices();
+        if (RDX_HOST_SERVICE(host, joinClassRegistry) && RDX_HOST_SERVICE(host, leaveClassRegistry))
+            joined = host->joinClassRegistry(&registry, ClassRegistry::layoutStamp()) != 0;
+    }
+    ~ProcessRegistry()
+    {
+        if (joined)
+            services::hostServices()->leaveClassRegistry(&registry);
+    }
+    ClassRegistry registry;
+    bool joined = false;
+};
+
+} // namespace
+
 ClassRegistry& processRegistry()
 {
-    static ClassRegistry registry;
-    return registry;
+    static ProcessRegistry process;
+    return process.registry;
 }
 
 // Messages ----------------------------------------------------------------------------------

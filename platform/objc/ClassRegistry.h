@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <cstring>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 // A small class run time of our own: classes made and registered while the program runs, each
@@ -32,11 +33,25 @@ struct Ivar {
     std::size_t size = 0;
 };
 
+// The identity of a C++ signature as text the compiler writes for it, so that classes and
+// senders in different images (each with its own copy of this code and its own type records)
+// agree on it without run-time type information.
+template <class Imp>
+const char* signatureOf()
+{
+    return __PRETTY_FUNCTION__;
+}
+
+inline bool sameSignature(const char* a, const char* b)
+{
+    return a == b || std::strcmp(a, b) == 0;
+}
+
 // A method as the class holds it: the implementation with its C++ signature erased, and that
 // signature's identity, which every send checks before it calls.
 struct Method {
     void (*imp)() = nullptr;
-    std::type_index signature = typeid(void);
+    const char* signature = "";
 };
 
 // A class of the run time. Made by ClassRegistry::allocateClassPair; its methods may be added
@@ -57,7 +72,7 @@ public:
     template <class R, class... A>
     void addMethod(const Selector& selector, R (*imp)(Object*, const Selector&, A...))
     {
-        addMethodErased(selector, reinterpret_cast<void (*)()>(imp), typeid(imp));
+        addMethodErased(selector, reinterpret_cast<void (*)()>(imp), signatureOf<decltype(imp)>());
     }
 
     // A slot of size bytes (a power of two up to 8) aligned to alignment (likewise). False when
@@ -81,7 +96,7 @@ public:
 private:
     friend class ClassRegistry;
     RuntimeClass(ClassRegistry& registry, RuntimeClass* superclass, const std::string& name);
-    void addMethodErased(const Selector& selector, void (*imp)(), std::type_index signature);
+    void addMethodErased(const Selector& selector, void (*imp)(), const char* signature);
 
     ClassRegistry& registry_;
     RuntimeClass* superclass_;
@@ -127,6 +142,13 @@ void disposeInstance(Object* object);
 
 // The classes of one program. A fresh registry holds the root class "NSObject" ("init" answers
 // the receiver, "dealloc" frees it). The process has one (processRegistry); tests make their own.
+//
+// A shared object that hides its symbols carries its own copy of this code and its own process
+// registry. When the host program offers the process's registry (platform/services), the
+// object's registry joins it while the object is loaded: the host then finds the object's
+// classes by name (its own first, then the joined registries', in the order they joined), as a
+// host finds a plug-in's classes in the one run time of the process. Classes never derive from
+// a class of another registry; instances and messages cross as they are.
 class ClassRegistry {
 public:
     ClassRegistry();
@@ -150,12 +172,23 @@ public:
 
     RuntimeClass* rootClass() const { return root_; }
 
+    // Makes other's classes visible to this registry's lookUpClass until it leaves; joining
+    // twice, or joining itself, does nothing.
+    void join(ClassRegistry* other);
+    void leave(ClassRegistry* other);
+
+    // The layout of this code's records: a registry of another build, whose records could be laid
+    // out otherwise, does not join.
+    static std::uint32_t layoutStamp();
+
 private:
     std::map<std::string, std::unique_ptr<RuntimeClass>> classes_;
     RuntimeClass* root_ = nullptr;
+    std::vector<ClassRegistry*> joined_;
 };
 
-// The process's registry, made on first use and kept until exit.
+// The process's registry, made on first use and kept until exit (in a shared object: until it
+// is unloaded); it joins the host program's registry when the host offers one.
 ClassRegistry& processRegistry();
 
 } // namespace objc

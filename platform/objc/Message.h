@@ -2,7 +2,6 @@
 
 #include "ClassRegistry.h"
 
-#include <typeindex>
 #include <utility>
 
 // Sending messages through the run time: the method is looked up by selector from the
@@ -43,7 +42,7 @@ struct Signature<R(A...)> {
         const Method* method = start->findMethod(selector);
         if (!method)
             unrecognizedSelector(start, selector, false);
-        if (method->signature != std::type_index(typeid(Imp)))
+        if (!sameSignature(method->signature, signatureOf<Imp>()))
             unrecognizedSelector(start, selector, true);
         return reinterpret_cast<Imp>(method->imp)(receiver, selector, std::forward<Args>(args)...);
     }

@@ -536,3 +536,75 @@ void QDClearInvalRects(WindowRef window)
 }
 
 } // extern "C"
+
+void QDSwapPort(CGrafPtr port, CGrafPtr* old)
+{
+    if (old)
+        *old = currentPort;
+    currentPort = port;
+}
+
+namespace {
+
+void setQuartzMatrix(cairo_t* cr, CGrafPtr port)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, 1, 0, 0, -1, 0, port->height);
+    cairo_set_matrix(cr, &m);
+}
+
+} // namespace
+
+int32_t QDBeginCGContext(CGrafPtr port, CGContextRef* context)
+{
+    if (!port || !context)
+        return -50;
+    cairo_t* cr = cairo_create(port->surface);
+    setQuartzMatrix(cr, port);
+    *context = cr;
+    return 0;
+}
+
+int32_t QDEndCGContext(CGrafPtr port, CGContextRef* context)
+{
+    if (!port || !context || !*context)
+        return -50;
+    cairo_surface_flush(port->surface);
+    cairo_destroy(*context);
+    *context = nullptr;
+    return 0;
+}
+
+int32_t SyncCGContextOriginWithPort(CGContextRef context, CGrafPtr port)
+{
+    if (!context || !port)
+        return -50;
+    setQuartzMatrix(context, port);
+    return 0;
+}
+
+uint8_t QDResizeOffscreenPort(CGrafPtr port, int16_t width, int16_t height)
+{
+    if (!port || width <= 0 || height <= 0)
+        return 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, port->surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(port->surface);
+    port->surface = surface;
+    port->width = width;
+    port->height = height;
+    port->bounds.bottom = int16_t(port->bounds.top + height);
+    port->bounds.right = int16_t(port->bounds.left + width);
+    return 1;
+}
+
+cairo_surface_t* QDPortSurface(CGrafPtr port)
+{
+    return port ? port->surface : nullptr;
+}

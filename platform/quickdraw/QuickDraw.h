@@ -64,6 +64,21 @@ QD_EXPORT CGrafPtr GetWindowPort(WindowRef window);
 // Records rect (local coordinates of the window's port) in the window's update list.
 QD_EXPORT void InvalWindowRect(WindowRef window, const Rect* rect);
 
+// Sets the current port to port and answers the previous one in old (either may be null).
+QD_EXPORT void QDSwapPort(CGrafPtr port, CGrafPtr* old);
+
+// Quartz drawing in a port. Here a Quartz context is a cairo context (the only handle that
+// crosses the libraries) over the port's surface, in Quartz's own orientation: origin at the
+// port's bottom-left, y growing upwards (the matrix is (1, 0, 0, -1, 0, height)). Begin answers
+// 0 and a new context; end destroys it and clears the caller's reference; -50 for a null port or
+// reference.
+typedef struct _cairo* CGContextRef;
+QD_EXPORT int32_t QDBeginCGContext(CGrafPtr port, CGContextRef* context);
+QD_EXPORT int32_t QDEndCGContext(CGrafPtr port, CGContextRef* context);
+// Puts the context's origin back at the port's bottom-left (its matrix as QDBeginCGContext made
+// it); 0, or -50 for a null argument.
+QD_EXPORT int32_t SyncCGContextOriginWithPort(CGContextRef context, CGrafPtr port);
+
 // Clip of the current port (local coordinates).
 QD_EXPORT void GetClip(RgnHandle region);
 QD_EXPORT void SetClip(RgnHandle region);

@@ -15,6 +15,11 @@ extern "C" {
 QD_EXPORT CGrafPtr QDNewOffscreenPort(int16_t width, int16_t height);
 // Disposes the port and its window; the current port becomes null when it was this one.
 QD_EXPORT void QDDisposeOffscreenPort(CGrafPtr port);
+// Gives the port a surface of width x height: the pixels that both share stay, new ones are
+// white; bounds become {top, left, top + height, left + width}. False when a side is not positive.
+QD_EXPORT uint8_t QDResizeOffscreenPort(CGrafPtr port, int16_t width, int16_t height);
+// The port's surface, for a windowing layer that shows it (the port keeps its reference).
+QD_EXPORT struct _cairo_surface* QDPortSurface(CGrafPtr port);
 // Where the surface's top-left lies in global coordinates (0, 0 at first).
 QD_EXPORT void QDSetPortGlobalOrigin(CGrafPtr port, int16_t h, int16_t v);
 // 0xRRGGBB of the pixel at column x, row y of the surface (not local coordinates); 0 outside.

@@ -5,6 +5,7 @@
 #include "ProcessServices.h"
 
 #include "BundleValue.h"
+#include "ClassRegistry.h"
 #include "ComponentManager.h"
 #include "Notifications.h"
 #include "RunLoop.h"
@@ -18,6 +19,7 @@
 namespace cf = platform::cf;
 namespace component = platform::component;
 namespace runloop = platform::runloop;
+namespace objc = platform::objc;
 
 namespace {
 
@@ -111,6 +113,19 @@ int32_t notifyParameterListeners(void* unit, uint32_t id, uint32_t scope, uint32
     return component::notifyParameterListeners(unit, id, scope, element);
 }
 
+int joinClassRegistry(void* registry, uint32_t layoutStamp)
+{
+    if (registry == nullptr || layoutStamp != objc::ClassRegistry::layoutStamp())
+        return 0;
+    objc::processRegistry().join(static_cast<objc::ClassRegistry*>(registry));
+    return 1;
+}
+
+void leaveClassRegistry(void* registry)
+{
+    objc::processRegistry().leave(static_cast<objc::ClassRegistry*>(registry));
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const RdxProcessServices rdxProcessServices = {
@@ -126,4 +141,6 @@ extern "C" __attribute__((visibility("default"))) const RdxProcessServices rdxPr
     instanceIdentity,
     notifyEventListeners,
     notifyParameterListeners,
+    joinClassRegistry,
+    leaveClassRegistry,
 };

@@ -4,13 +4,16 @@
 #include <cstdint>
 
 // The services that exist once per process on the original platform: the main thread's run loop,
-// the main bundle, the Component Manager and the Audio Unit notifications. A host program of
-// ours exports one table of them under the C name "rdxProcessServices" (HostServices.cpp); the
-// platform code inside a bundle, which carries its own hidden copies of these libraries, finds
-// the table at run time and goes through it, so the bundle and its host share one of each. In a
-// process without the table (a host that is not ours) every copy uses its own state.
+// the main bundle, the Component Manager, the Audio Unit notifications and the class run time. A
+// host program of ours exports one table of them under the C name "rdxProcessServices"
+// (HostServices.cpp); the platform code inside a bundle, which carries its own hidden copies of
+// these libraries, finds the table at run time and goes through it, so the bundle and its host
+// share one of each. In a process without the table (a host that is not ours) every copy uses its
+// own state.
 //
-// Only C types cross: pointers, integers, floats and the records of AudioUnitRecords.h.
+// Only C types cross: pointers, integers, floats and the records of AudioUnitRecords.h. (The
+// class run time's registries cross as pointers that the table's functions take; the records
+// they point at are checked by a layout stamp.)
 extern "C" {
 
 struct RdxComponentIdentity {
@@ -46,6 +49,12 @@ struct RdxProcessServices {
     // Audio Unit notifications (event records of AudioUnitRecords.h).
     int32_t (*notifyEventListeners)(const void* event);
     int32_t (*notifyParameterListeners)(void* unit, uint32_t id, uint32_t scope, uint32_t element);
+
+    // The class run time (platform/objc): a bundle's registry joins the host's while the bundle
+    // is loaded, so that the host finds the bundle's classes by name. 1 when it joined, 0 when
+    // the registry's records are laid out otherwise than the host's (layoutStamp differs).
+    int (*joinClassRegistry)(void* registry, uint32_t layoutStamp);
+    void (*leaveClassRegistry)(void* registry);
 };
 
 } // extern "C"

@@ -30,6 +30,7 @@ struct Windows {
     std::vector<std::unique_ptr<ViewWindow>> views;
     // Windows detached while an event was being handled: freed once it is done.
     std::vector<std::unique_ptr<ViewWindow>> retired;
+    std::vector<std::uint32_t> hosted;  // windows of createHostedWindow
     int dispatching = 0;
 };
 
@@ -50,7 +51,7 @@ ViewWindow* findByWindow(std::uint32_t id)
 void closeWhenUnused()
 {
     Windows& w = windows();
-    if (!w.connection || !w.views.empty() || !w.retired.empty() || w.dispatching != 0)
+    if (!w.connection || !w.views.empty() || !w.retired.empty() || !w.hosted.empty() || w.dispatching != 0)
         return;
     w.drag.reset();
     w.tooltips.reset();
@@ -154,6 +155,53 @@ void detachView(objc::Object* view)
         return;
     }
     shown.reset();
+    closeWhenUnused();
+}
+
+std::uint32_t createHostedWindow(int width, int height)
+{
+    Windows& w = windows();
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || !openConnection())
+        return 0;
+    xcb_connection_t* c = w.connection->xcb();
+    xcb_screen_t* screen = w.connection->screen();
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen->black_pixel};
+    xcb_void_cookie_t made = xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, std::uint16_t(width),
+                                                       std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                                       screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    if (xcb_generic_error_t* error = xcb_request_check(c, made)) {
+        std::free(error);
+        closeWhenUnused();
+        return 0;
+    }
+    xcb_flush(c);
+    w.hosted.push_back(window);
+    return window;
+}
+
+void resizeHostedWindow(std::uint32_t window, int width, int height)
+{
+    Windows& w = windows();
+    if (std::find(w.hosted.begin(), w.hosted.end(), window) == w.hosted.end() || width <= 0 || height <= 0 ||
+        w.connection->broken())
+        return;
+    const std::uint32_t values[] = {std::uint32_t(width), std::uint32_t(height)};
+    xcb_configure_window(w.connection->xcb(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(w.connection->xcb());
+}
+
+void destroyHostedWindow(std::uint32_t window)
+{
+    Windows& w = windows();
+    const auto found = std::find(w.hosted.begin(), w.hosted.end(), window);
+    if (found == w.hosted.end())
+        return;
+    w.hosted.erase(found);
+    if (!w.connection->broken()) {
+        xcb_destroy_window(w.connection->xcb(), window);
+        xcb_flush(w.connection->xcb());
+    }
     closeWhenUnused();
 }
 

@@ -32,6 +32,16 @@ bool attachView(objc::Object* view, std::uint32_t parent);
 // Takes view out of its window and destroys the window; the last one closes the connection.
 void detachView(objc::Object* view);
 
+// A window of its own for a host to reparent into one of the host's windows (an Audio Unit's
+// editor view): width x height, under the root, unmapped (the host maps it where it put it), with
+// the screen's visual. It counts as a
+// view window (the connection stays open while it exists). 0 when there is no display or the
+// window cannot be made. Destroying it is the plug-in's, never the host's.
+std::uint32_t createHostedWindow(int width, int height);
+void resizeHostedWindow(std::uint32_t window, int width, int height);
+// Destroys a window of createHostedWindow; the last window closes the connection.
+void destroyHostedWindow(std::uint32_t window);
+
 // Reads the pending X events and sends them to the views; X errors are dropped. Once the server
 // breaks the connection the views stand still (their frames go on without a window).
 void readEvents();

@@ -88,7 +88,7 @@ PluginProcess::PluginProcess()
     initVDrumsFilter(filters_[1]);
     filterOutputs_.reserve(std::max(filters_[0].maxOutputCount(), filters_[1].maxOutputCount()));
 
-    setKeyLookup(&loader_->keyLookup(), &loader_->loadingKey());
+    setKeyLookup(&loader_->keyLookup(), &loader_->refusals());
     // Last: nothing after it can fail and leave the thread running without an owner.
     showingErrors([&] { loaderThread_.createThread(&bn::DataLoad::run, loader_); });
 }
@@ -184,10 +184,16 @@ bool PluginProcess::updatePlayFlags() noexcept
     return sequencer_.updatePlayFlags(getHostPlaying());
 }
 
-void PluginProcess::setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept
+void PluginProcess::setKeyLookup(const bn::KeyLookupTable* keys, const bn::KeyRefusals* refusals) noexcept
 {
     keys_ = keys;
-    loadingKey_ = loadingKey;
+    refusals_ = refusals;
+}
+
+void PluginProcess::setRenderPath(RenderPath path) noexcept
+{
+    renderPath_ = path;
+    voices_.setMixPath(path == RenderPath::plain ? VoicePool::MixPath::plain : VoicePool::MixPath::fast);
 }
 
 void PluginProcess::setEventListener(Listener* listener) noexcept
@@ -212,7 +218,7 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
 {
     if (note == -1)
         return;
-    if (loadingKey_ && loadingKey_->load(std::memory_order_acquire) == note)
+    if (refusals_ && refusals_->refuses(static_cast<int>(note)))
         return; // the loader is swapping this key's samples
     // The choke and the same-key fade come before the lookup: a muted or unmapped closed
     // hi-hat still chokes the open one.
@@ -329,11 +335,17 @@ void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
 void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
 {
     const MixerSettings mixer = readMixerSettings(*audioData_);
-    voices_.mix(buffers, frames, mixer, normalRate_.load(std::memory_order_relaxed));
+    // The fast path writes every frame of the buffers here: renderPiece did not clear them.
+    voices_.mix(buffers, frames, mixer, normalRate_.load(std::memory_order_relaxed), renderPath_ == RenderPath::fast);
 
     const bn::audio::AudioData& params = *audioData_;
-    limiters_.run(buffers, frames, params.getParam(kParamLimiterOnOff)->getDataInt() == 1,
-                  params.getParam(kParamLimiter)->get(), params.getParam(kParamMakeUp)->get());
+    const bool limiterOn = params.getParam(kParamLimiterOnOff)->getDataInt() == 1;
+    const double limit = params.getParam(kParamLimiter)->get();
+    const double makeUp = params.getParam(kParamMakeUp)->get();
+    if (renderPath_ == RenderPath::plain)
+        limiters_.run(buffers, frames, limiterOn, limit, makeUp);
+    else // the pairs no voice reached are still 0: their limiters only move their state on
+        limiters_.run(buffers, frames, limiterOn, limit, makeUp, voices_.soundingPairs());
 
     toListener([&](Listener& listener) {
         const bn::dsp::MeterPeaks peaks =
@@ -376,7 +388,8 @@ void PluginProcess::sequencerTempo(double tempoBpm) noexcept
     toListener([tempoBpm](Listener& listener) { listener.sendEvent(biz::brennic::util::kEventTempo, 0, tempoBpm); });
 }
 
-void PluginProcess::renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept
+void PluginProcess::renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo,
+                                bool hostPlaying, double hostPosition) noexcept
 {
     HostTime host;
     host.tempoBpm = hostTempo;
@@ -384,11 +397,39 @@ void PluginProcess::renderPiece(int frames, int offset, double hostTempo, bool h
     host.samplePosition = hostPosition + offset;
     sequencer_.autoPlay(frames, host, getSampleRate());
     playPadTriggers();
-    for (MixSample* buffer : buffers_)
-        std::fill(buffer, buffer + frames, MixSample(0));
-    loader_->serveHandshake([this](int key) { noteOff(-1, key); });
+    if (renderPath_ == RenderPath::plain)
+        for (int c = 0; c < outputChannelCount; ++c)
+            std::fill(buffers[c], buffers[c] + frames, MixSample(0));
+    loader_->serveHandshake([this](const bn::KeySet& keys) { keys.forEach([this](int key) { noteOff(-1, key); }); });
     if (frames > 0)
-        mixBlock(buffers_.data(), frames);
+        mixBlock(buffers, frames);
+}
+
+bool PluginProcess::outputsOverlap(MixSample* const* outputs, int count, int frames) noexcept
+{
+    bool same = frames <= checkedFrames_ && count == checkedCount_;
+    for (int c = 0; c < count && same; ++c)
+        same = outputs[c] == checkedOutputs_[c];
+    if (same)
+        return checkedOverlap_;
+    bool overlap = false;
+    for (int a = 0; a < count && !overlap; ++a) {
+        for (int b = a + 1; b < count && !overlap; ++b) {
+            if (!outputs[a] || !outputs[b])
+                continue;
+            // As integers: pointers into different arrays do not compare with <.
+            const auto x = reinterpret_cast<std::uintptr_t>(outputs[a]);
+            const auto y = reinterpret_cast<std::uintptr_t>(outputs[b]);
+            const auto bytes = sizeof(MixSample) * static_cast<std::uintptr_t>(frames);
+            overlap = x < y + bytes && y < x + bytes;
+        }
+    }
+    for (int c = 0; c < count; ++c)
+        checkedOutputs_[c] = outputs[c];
+    checkedCount_ = count;
+    checkedFrames_ = frames;
+    checkedOverlap_ = overlap;
+    return overlap;
 }
 
 void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int frames, int /*firstOutput*/,
@@ -401,14 +442,26 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
     const bool hostPlaying = getHostPlaying();
     const double hostPosition = getHostSamplePosition();
     requestWantedKit();
+    // The fast path renders each mix buffer straight into the last host channel that carries it
+    // (in the RTAS form the 16 outputs, the main pair then copied from the first), the others
+    // into the internal buffers. Host channels that overlap go through the internal buffers.
+    std::array<MixSample*, outputChannelCount> direct{};
+    if (renderPath_ == RenderPath::fast && total > 0 && !outputsOverlap(outputs, copyCount, total))
+        for (int c = 0; c < copyCount; ++c)
+            if (outputs[c])
+                direct[static_cast<std::size_t>(mixBufferOfHostChannel(c))] = outputs[c];
     int done = 0;
     do {
         const int n = std::min(maxBlockFrames, total - done);
-        renderPiece(n, done, hostTempo, hostPlaying, hostPosition);
-        for (int c = 0; c < copyCount; ++c)
-            if (outputs[c])
-                std::memcpy(outputs[c] + done, buffers_[mixBufferOfHostChannel(c)],
-                            sizeof(MixSample) * static_cast<std::size_t>(n));
+        std::array<MixSample*, outputChannelCount> piece;
+        for (std::size_t b = 0; b < piece.size(); ++b)
+            piece[b] = direct[b] ? direct[b] + done : buffers_[b];
+        renderPiece(piece.data(), n, done, hostTempo, hostPlaying, hostPosition);
+        for (int c = 0; c < copyCount; ++c) {
+            MixSample* const from = piece[static_cast<std::size_t>(mixBufferOfHostChannel(c))];
+            if (outputs[c] && outputs[c] + done != from)
+                std::memcpy(outputs[c] + done, from, sizeof(MixSample) * static_cast<std::size_t>(n));
+        }
         done += n;
     } while (done < total);
 }

@@ -10,10 +10,10 @@
 // retries, so they never make the audio thread wait.
 //
 // The kit swap. The loader thread shares two things with the audio thread: the per-key lookup
-// records and the atomic loading key. While the loader swaps key k it sets the loading key to
-// k, noteOn refuses k, and the render removes k's voices (the handshake, served once per
-// render piece) before the loader frees their samples; so a voice's plain sample pointer
-// stays valid for its whole life.
+// records and the per-key refusal flags. When the loader names the keys a kit change swaps,
+// noteOn refuses them, and the render removes their voices (the handshake, served once per
+// render piece, all named keys at once) before the loader frees their samples; so a voice's
+// plain sample pointer stays valid for its whole life.
 
 #include "AudioProcess.h"
 #include "BNEventListener.h"
@@ -91,8 +91,8 @@ public:
     bool updatePlayFlags() noexcept;
 
     // Any thread. True while a kit is wanted and not yet dealt with: before the first request,
-    // while a request waits for the loader and while it loads (one key per render call, so the
-    // caller keeps rendering, 0-frame renders will do). False once the loader has loaded the
+    // while a request waits for the loader and while it loads (the swap needs a render call, so
+    // the caller keeps rendering, 0-frame renders will do). False once the loader has loaded the
     // kit or given up on it (its message boxes tell why).
     bool isKitLoading() const noexcept;
 
@@ -112,18 +112,27 @@ public:
     // Main thread, at construction: fills `filter` with the V-Drums note and pedal rules.
     static void initVDrumsFilter(bn::audio::MidiFilter& filter);
 
-    // Main thread, before rendering: the records noteOn reads and the loading key it refuses.
+    // How a block is rendered. Both give the same output bit for bit (the tests compare them over
+    // long renders). `plain` is the reference: every internal buffer cleared, every limiter run,
+    // the voices mixed frame by frame, the block rendered into the internal buffers and copied
+    // out. `fast` is what the plug-in runs.
+    enum class RenderPath { fast, plain };
+    // Main thread, between renders (tests and benchmarks).
+    void setRenderPath(RenderPath path) noexcept;
+    RenderPath renderPath() const noexcept { return renderPath_; }
+
+    // Main thread, before rendering: the records noteOn reads and the keys it refuses.
     // The constructor wires the loader's; tests wire their own. Both must outlive their use.
-    void setKeyLookup(const bn::KeyLookupTable* keys, const std::atomic<int>* loadingKey) noexcept;
+    void setKeyLookup(const bn::KeyLookupTable* keys, const bn::KeyRefusals* refusals) noexcept;
 
     // Main thread (the editor opening or closing); null detaches. Once it returns, no event
     // reaches the previous listener any more (it waits for a send under way on the audio
     // thread), so the editor may go right after setEventListener(nullptr). Not from sendEvent.
     void setEventListener(Listener* listener) noexcept;
 
-    // Audio thread. The mix of one piece of a block into 16 cleared buffers of at least
-    // `frames` samples: voices, then the limiters while "Limiter On/Off" is on, then the
-    // level meters to the listener.
+    // Audio thread. The mix of one piece of a block into 16 buffers of at least `frames`
+    // samples, cleared ones (on the fast path they need not be): voices, then the limiters
+    // while "Limiter On/Off" is on, then the level meters to the listener.
     void mixBlock(MixSample* const* buffers, int frames) noexcept;
 
     const std::shared_ptr<PluginAudioData>& getAudioData() const noexcept { return audioData_; }
@@ -143,8 +152,13 @@ private:
     bool loadInstrumentInternal() noexcept;
     // Any thread: hands the wanted kit to the loader through its try-lock.
     void requestWantedKit() noexcept;
-    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it.
-    void renderPiece(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
+    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it,
+    // into the 16 `buffers`, every frame of which it writes.
+    void renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo, bool hostPlaying,
+                     double hostPosition) noexcept;
+    // Audio thread: whether two of the `count` host channels (null ones aside) share a sample
+    // within `frames`; remembered for the same channels, as hosts pass the same ones each block.
+    bool outputsOverlap(MixSample* const* outputs, int count, int frames) noexcept;
     void playPadTriggers() noexcept;
     // Audio thread: send(listener) when a listener is attached, counted in sendsInFlight_.
     template <class Send>
@@ -172,7 +186,7 @@ private:
     std::shared_ptr<bn::DataLoad> loader_;
     bn::Thread loaderThread_;
     const bn::KeyLookupTable* keys_ = nullptr;
-    const std::atomic<int>* loadingKey_ = nullptr;
+    const bn::KeyRefusals* refusals_ = nullptr;
     // The g_kitInfo row to hand to the loader, -1 when none waits. Starts at the first processed
     // kit, which the first render or setSampleRate asks for unless a kit change came first.
     std::atomic<int> wantedKit_;
@@ -181,8 +195,13 @@ private:
     std::atomic<double> hostTempo_{0.0};
     std::atomic<bool> hostPlaying_{false};
     std::atomic<double> hostPosition_{0.0};
+    RenderPath renderPath_ = RenderPath::fast;
     std::vector<MixSample> bufferData_; // 16 buffers of maxBlockFrames, bufferStride apart
     std::array<MixSample*, outputChannelCount> buffers_{};
+    std::array<MixSample*, hostChannelCount> checkedOutputs_{}; // what outputsOverlap last checked
+    int checkedCount_ = -1;
+    int checkedFrames_ = 0;
+    bool checkedOverlap_ = false;
     std::array<bn::audio::MidiFilter, 2> filters_;
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

@@ -52,6 +52,14 @@ __attribute__((always_inline)) inline void mixFramesGeneric(const SpanIo& io, st
     MixSample* __restrict outRight = io.outRight;
     const float velocity = io.velocity;
     const float master = io.master;
+    if (io.store) {
+        for (std::int64_t i = begin; i < frames; ++i) {
+            const float gain = Fading ? levels[i] : level;
+            outLeft[i] = MixSample(0) + fastSample(static_cast<float>(sampleAt(inLeft, i)), velocity, master, gain);
+            outRight[i] = MixSample(0) + fastSample(static_cast<float>(sampleAt(inRight, i)), velocity, master, gain);
+        }
+        return;
+    }
     for (std::int64_t i = begin; i < frames; ++i) {
         const float gain = Fading ? levels[i] : level;
         outLeft[i] += fastSample(static_cast<float>(sampleAt(inLeft, i)), velocity, master, gain);
@@ -76,21 +84,24 @@ __attribute__((target("avx2"))) inline __m256 samplesAvx2(const std::uint8_t* p)
     return _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_shuffle_epi8(raw, lanes), 8));
 }
 
-// Eight frames' products added into a sum of either form's sample type.
+// Eight frames' products added into a sum of either form's sample type; with Store, into 0
+// (the sum a cleared buffer holds) without reading the buffer.
+template <bool Store>
 __attribute__((target("avx2"))) inline void addAvx2(float* out, __m256 x) noexcept
 {
-    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), x));
+    _mm256_storeu_ps(out, _mm256_add_ps(Store ? _mm256_setzero_ps() : _mm256_loadu_ps(out), x));
 }
 
+template <bool Store>
 __attribute__((target("avx2"))) inline void addAvx2(double* out, __m256 x) noexcept
 {
     const __m256d low = _mm256_cvtps_pd(_mm256_castps256_ps128(x));
     const __m256d high = _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1));
-    _mm256_storeu_pd(out, _mm256_add_pd(_mm256_loadu_pd(out), low));
-    _mm256_storeu_pd(out + 4, _mm256_add_pd(_mm256_loadu_pd(out + 4), high));
+    _mm256_storeu_pd(out, _mm256_add_pd(Store ? _mm256_setzero_pd() : _mm256_loadu_pd(out), low));
+    _mm256_storeu_pd(out + 4, _mm256_add_pd(Store ? _mm256_setzero_pd() : _mm256_loadu_pd(out + 4), high));
 }
 
-template <bool Fading>
+template <bool Fading, bool Store>
 __attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_t frames, std::int64_t readable,
                                                    float level, const float* levels) noexcept
 {
@@ -109,8 +120,8 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_
         __m256 right = _mm256_mul_ps(samplesAvx2(inRight + 3 * i), reciprocal);
         left = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(left, velocity), scale), master), gain);
         right = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(right, velocity), scale), master), gain);
-        addAvx2(io.outLeft + i, left);
-        addAvx2(io.outRight + i, right);
+        addAvx2<Store>(io.outLeft + i, left);
+        addAvx2<Store>(io.outRight + i, right);
     }
     mixFramesGeneric<Fading>(io, std::max<std::int64_t>(groups, 0), frames, level, levels);
 }
@@ -178,7 +189,10 @@ void mixFrames(const SpanIo& io, std::int64_t frames, std::int64_t readable, flo
 {
 #ifdef RDX_MIX_AVX2
     if (vectorUnit()) {
-        mixFramesAvx2<Fading>(io, frames, readable, level, levels);
+        if (io.store)
+            mixFramesAvx2<Fading, true>(io, frames, readable, level, levels);
+        else
+            mixFramesAvx2<Fading, false>(io, frames, readable, level, levels);
         return;
     }
 #endif

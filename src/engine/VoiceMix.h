@@ -33,6 +33,9 @@ struct SpanIo {
     MixSample* outRight = nullptr;
     float velocity = 0.0f;
     float master = 0.0f;
+    // The first stretch written into these frames: each frame is stored as 0 + its product (the
+    // sum a cleared buffer would hold), so the buffer need not be cleared before.
+    bool store = false;
 };
 
 // The frame loop as written above, one frame at a time: for each frame, stops (level 0) when the level is 0 or

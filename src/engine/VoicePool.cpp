@@ -108,10 +108,16 @@ bool VoicePool::hasNote(int note) const noexcept
     return std::any_of(order_.begin(), order_.end(), [&](int slot) { return slots_[slot].note == note; });
 }
 
-void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept
+void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
+                    bool fillsBuffers) noexcept
 {
+    fillsBuffers_ = fillsBuffers && path_ == MixPath::fast;
+    if (fillsBuffers && path_ == MixPath::plain)
+        for (int c = 0; c < bufferCount; ++c)
+            std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
     spans_.clear();
     fading_.clear();
+    soundingPairs_ = 0;
     master_ = mixer.masterVolume;
     for (int slot : order_)
         planVoice(slot, frames, mixer, normalRate);
@@ -179,6 +185,8 @@ void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_
     Span s;
     s.slot = slot;
     s.pair = pair >= 0 && 2 * pair + 1 < bufferCount ? pair : -1;
+    if (s.pair >= 0)
+        soundingPairs_ |= 1u << s.pair;
     s.blockFrame = blockFrame;
     s.frames = frames;
     s.position = v.position + from;
@@ -241,11 +249,38 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     rampFirst_ = first;
 }
 
+void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
+{
+    const std::int64_t from = std::max(s.blockFrame, begin);
+    const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
+    if (frames <= 0 || s.pair < 0)
+        return;
+    const Voice& v = slots_[s.slot];
+    const std::int64_t first = s.position + from - s.blockFrame;
+    const std::int64_t count = std::min(frames, v.frameCount - first);
+    const auto* left = reinterpret_cast<const char*>(v.data + first);
+    const auto* right = reinterpret_cast<const char*>(v.data + v.frameCount + first);
+    const std::int64_t bytes = count * static_cast<std::int64_t>(sizeof(bn::Int24));
+    for (std::int64_t b = 0; b < bytes; b += 64) {
+        __builtin_prefetch(left + b);
+        __builtin_prefetch(right + b);
+    }
+}
+
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
     std::size_t fadingIndex = 0;
-    for (Span& s : spans_) {
+    // Each voice reads its own sample data, from memory when many voices play: the data of the
+    // stretch a few ahead is asked for while this one mixes.
+    constexpr std::size_t prefetchAhead = 3;
+    unsigned touched = 0; // pairs that a stretch wrote into in this piece
+    for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
+        prefetchSpan(spans_[i], begin, end);
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (i + prefetchAhead < spans_.size())
+            prefetchSpan(spans_[i + prefetchAhead], begin, end);
+        Span& s = spans_[i];
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;
         const std::int64_t from = std::max(s.blockFrame, begin);
@@ -253,10 +288,19 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         if (frames <= 0)
             continue;
         Voice& v = slots_[s.slot];
-        const voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        // The first stretch into a pair in this piece: the frames it does not write become 0.
+        const bool first = fillsBuffers_ && io.outLeft && !(touched & (1u << s.pair));
+        if (first) {
+            touched |= 1u << s.pair;
+            clearPair(buffers, s.pair, begin, from);
+            io.store = true;
+        }
         if (!fading) {
             if (io.outLeft)
                 voicemix::mixHolding(io, frames, s.level);
+            if (first)
+                clearPair(buffers, s.pair, from + frames, end);
             continue;
         }
         std::int64_t played;
@@ -267,9 +311,15 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             played = voicemix::rampFramesPlayed(ramp, s.level, frames);
             if (io.outLeft)
                 voicemix::mixRamp(io, played, ramp);
+            if (first)
+                clearPair(buffers, s.pair, from + played, end);
             s.level = played < frames ? 0.0f : ramp[frames - 1];
         } else {
             // A step the ramps do not take (it would not let the level fall).
+            if (first) {
+                clearPair(buffers, s.pair, from, end);
+                io.store = false;
+            }
             played = voicemix::mixPlain(io, frames, s.level, s.step);
         }
         v.level = s.level;
@@ -278,4 +328,16 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             s.frames = from - s.blockFrame + played; // nothing more in later pieces
         }
     }
+    if (fillsBuffers_)
+        for (int pair = 0; pair < bufferCount / 2; ++pair)
+            if (!(touched & (1u << pair)))
+                clearPair(buffers, pair, begin, end);
+}
+
+void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept
+{
+    if (begin >= end)
+        return;
+    std::fill(buffers[2 * pair] + begin, buffers[2 * pair] + end, MixSample(0));
+    std::fill(buffers[2 * pair + 1] + begin, buffers[2 * pair + 1] + end, MixSample(0));
 }

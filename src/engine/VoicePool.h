@@ -60,6 +60,9 @@ public:
     enum class MixPath { fast, plain };
 
     explicit VoicePool(int capacity, MixPath path = MixPath::fast); // main thread: the only allocation
+    // Main thread, between renders (tests and benchmarks).
+    void setMixPath(MixPath path) noexcept { path_ = path; }
+    MixPath mixPath() const noexcept { return path_; }
 
     // Audio thread. A start without data or frames is dropped: it could never sound.
     void start(const VoiceStart& s) noexcept;
@@ -80,7 +83,15 @@ public:
     // of its instrument's output pair p (16 buffers of at least `frames` samples) and drops
     // the voices that have ended. Voices that are not releasing (step below normalRate) take
     // their level from `mixer` again, so mixer changes reach them at the next block.
-    void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+    // With `fillsBuffers` the buffers need not be cleared before: every frame of all 16 is
+    // written, as 0 plus its voices (the same numbers as into cleared buffers), and the first
+    // stretch into a pair stores rather than adds. Only the fast way does that.
+    void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
+             bool fillsBuffers = false) noexcept;
+
+    // Output pairs (bit p: pair p) that a stretch of the last mix added into; the others got
+    // nothing from it.
+    unsigned soundingPairs() const noexcept { return soundingPairs_; }
 
     int capacity() const noexcept { return static_cast<int>(slots_.size()); }
     int activeCount() const noexcept { return static_cast<int>(order_.size()); }
@@ -114,6 +125,10 @@ private:
     // Second pass, over block frames [begin, end).
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
+    // Frames [begin, end) of both buffers of `pair` become 0.
+    static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
+    // Asks the cache for the sample data that frames [begin, end) of a stretch read.
+    void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;
@@ -134,4 +149,6 @@ private:
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
     float master_ = 0.0f;       // the block's "Master Volume"
+    unsigned soundingPairs_ = 0;
+    bool fillsBuffers_ = false; // the current mix's
 };

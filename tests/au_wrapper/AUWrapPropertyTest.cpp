@@ -142,7 +142,7 @@ TEST(AUWrapProperty, InfoOfEachProperty)
         {"CurrentPreset", 28, 0, 0, kNoErr, true, 16},
         {"PresentPreset", 36, 0, 0, kNoErr, true, 16},
         {"PresentPreset on input", 36, 1, 0, kInvalidScope, false, 0},
-        {"CocoaUI without the view factory", 31, 0, 0, kInvalidProperty, false, 0},
+        {"CocoaUI", 31, 0, 0, kNoErr, false, 16},
         {"HostCallbacks", 27, 0, 0, kNoErr, true, 32},
         {"ElementName", 30, 2, 0, kNoErr, false, 8},
         {"ElementName global", 30, 0, 0, kInvalidScope, false, 0},

@@ -10,11 +10,42 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Every operator new of this program counted while a test asks for it: the render path must make
+// none.
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocations{0};
+} // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    if (countingAllocations.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size != 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+// Not inlined: the compiler would otherwise pair the free below with the call sites' new and warn.
+[[gnu::noinline]] void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 using autest::FixtureBundle;
 using namespace platform::component;
@@ -402,4 +433,50 @@ TEST(AUWrapMidi, DroppedWhenThePlugInAskedForNone)
     HostBuffers buffers(2);
     ASSERT_EQ(render(*fixture.unit, 0, 0, 512, buffers.get()), kNoErr);
     EXPECT_TRUE(fixture.control().events.empty());
+}
+
+namespace {
+
+int32_t countingNotification(void* refCon, uint32_t*, const TimeStamp*, uint32_t, uint32_t, BufferList*)
+{
+    ++*static_cast<long*>(refCon);
+    return kNoErr;
+}
+
+} // namespace
+
+TEST(AUWrapRender, RenderAllocatesNothing)
+{
+    RenderUnit fixture([](FixtureControl& c) {
+        c.inputs = 2;
+        c.outputs = 4;
+    });
+    AUWrapComponent& unit = *fixture.unit;
+    fixture.control().quietRender = true;
+    long notified = 0;
+    unit.addRenderNotify(reinterpret_cast<void*>(&countingNotification), &notified);
+    Transport transport;
+    HostCallbacks all{&transport, reinterpret_cast<void*>(&Transport::beatAndTempo), reinterpret_cast<void*>(&Transport::location),
+                      reinterpret_cast<void*>(&Transport::state)};
+    unit.setProperty(kPropertyHostCallbacks, kScopeGlobal, 0, &all, sizeof all);
+    RenderCallback callback{reinterpret_cast<void*>(&inputCallback), nullptr};
+    unit.setProperty(kPropertySetRenderCallback, kScopeInput, 0, &callback, sizeof callback);
+    HostBuffers copied(2), pointed(2, false);
+    ASSERT_EQ(render(unit, 0, 0, 512, copied.get()), kNoErr);  // anything made on first use is made now
+
+    allocations = 0;
+    countingAllocations = true;
+    int32_t statuses = 0;
+    double stamp = 512;
+    for (int slice = 0; slice < 50; ++slice, stamp += 512) {
+        for (uint32_t k = 0; k < 8; ++k)
+            statuses |= unit.midiInput(0x90, 36 + k, 100, k * 60);
+        statuses |= render(unit, stamp, 0, 512, copied.get());
+        statuses |= render(unit, stamp, 1, 512, pointed.get());
+    }
+    countingAllocations = false;
+    EXPECT_EQ(statuses, kNoErr);
+    EXPECT_EQ(allocations.load(), 0) << "operator new during render and MIDI";
+    EXPECT_EQ(fixture.control().quietEvents, 50 * 8) << "the events reached the plug-in";
+    EXPECT_EQ(notified, 2 * (1 + 2 * 50)) << "pre and post";
 }

@@ -32,6 +32,10 @@ struct FixtureControl {
     bool silentOutput = false;      // the answer to 'sO00' (with the vendor extension)
     ERect rect{0, 0, 500, 800};
     bool editorOpenFails = false;
+    void* editorParent = nullptr;   // the parent of the last effEditOpen
+    bool quietRender = false;       // processReplacing and processEvents note nothing (they
+                                    // allocate nothing then); processEvents counts its events
+    long quietEvents = 0;
     bool throwing = false;          // every journalled call throws after its line
     std::vector<uint8_t> chunk;     // what getChunk hands out; empty: none
     int32_t setChunkAnswer = 1;

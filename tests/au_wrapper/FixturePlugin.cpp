@@ -57,6 +57,7 @@ public:
     bool open(void* parent) override
     {
         call("editor.open");
+        control().editorParent = parent;
         AEffEditor::open(parent);
         return !control().editorOpenFails;
     }
@@ -166,7 +167,8 @@ public:
     }
     void processReplacing(float** inputs, float** outputs, int32_t frames) override
     {
-        call("processReplacing", frames);
+        if (!control().quietRender)
+            call("processReplacing", frames);
         for (int32_t channel = 0; channel < getAeffect()->numOutputs; ++channel) {
             for (int32_t i = 0; i < frames; ++i)
                 outputs[channel][i] = inputs != nullptr && channel < getAeffect()->numInputs ? inputs[channel][i] : float(channel + 1);
@@ -174,6 +176,10 @@ public:
     }
     int32_t processEvents(VstEvents* events) override
     {
+        if (control().quietRender) {
+            control().quietEvents += events->numEvents;
+            return AudioEffectX::processEvents(events);
+        }
         call("processEvents", events->numEvents);
         for (int32_t i = 0; i < events->numEvents; ++i) {
             const auto* midi = reinterpret_cast<const VstMidiEvent*>(events->events[i]);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -74,9 +75,15 @@ void writeKits(const std::string& folder, const std::vector<KitSpec>& kits)
         for (const auto& kt : keyTypes) {
             const std::string id = prefix + std::to_string(kt.key);
             const std::string file = "k" + std::to_string(kit.row) + "/" + std::to_string(kt.key) + ".wav";
-            const std::vector<std::int32_t> data(static_cast<std::size_t>(kit.frames), kit.value);
-            for (const char* side : {"-L", "-R"})
+            std::mt19937 noise(static_cast<std::uint32_t>(kit.row * 1000 + kt.key));
+            std::uniform_int_distribution<std::int32_t> draw(-kit.value, kit.value);
+            for (const char* side : {"-L", "-R"}) {
+                std::vector<std::int32_t> data(static_cast<std::size_t>(kit.frames), kit.value);
+                if (kit.noise)
+                    for (auto& x : data)
+                        x = draw(noise);
                 rdx::writers::writeWav24Mono(folder + "/samples/" + file + side, data, 44100, true);
+            }
             samples += "<Sample>" + element("Name", "S" + id) +
                        "<Channel>" + element("Name", "Dry") + element("Filename", file) + "</Channel></Sample>\n";
             layers += "<Layer>" + element("Name", "L" + id) + element("Sample", "S" + id) + "</Layer>\n";

@@ -21,11 +21,13 @@ void writeRhythm(const std::string& folder, const std::string& identifier, const
                  const std::vector<Pattern>& fills = {}, int numerator = 4, int denominator = 4);
 
 // One kit of the description, named g_kitInfo[row]. Every key it maps plays one sample of
-// `frames` frames whose samples all hold `value` (left and right).
+// `frames` frames whose samples all hold `value` (left and right); with `noise`, samples drawn
+// at random within +-value instead, different on each side and for each key and kit.
 struct KitSpec {
     int row;
     int value;
     int frames = 64;
+    bool noise = false;
 };
 
 // The keys every kit maps, with their instrument types: the eight instruments' notes, the

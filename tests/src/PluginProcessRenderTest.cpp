@@ -425,13 +425,13 @@ TEST(EngineRender, KitSwapDuringPlaybackNeverPlaysASampleBeingReplaced)
         }
         Outputs o(128);
         render(engine, o, 128);
-        // Every sounding voice reads samples its key holds now. The key the loader waits on is
-        // left alone: its record may be being rebuilt, and its voices go in the next handshake,
-        // before the loader touches its samples.
-        const int loadingKey = engine.getDataLoad()->loadingKey().load();
+        // Every sounding voice reads samples its key holds now. The keys the loader has named are
+        // left alone: their records may be being replaced, and their voices go in the next
+        // handshake, before the loader touches their samples.
+        const bn::KeyRefusals& refused = engine.getDataLoad()->refusals();
         for (int i = 0; i < engine.getVoices().activeCount(); ++i) {
             const Voice& v = engine.getVoices().voice(i);
-            if (v.note == loadingKey)
+            if (refused.refuses(static_cast<int>(v.note)))
                 continue;
             bool held = false;
             for (int velocity = 1; velocity <= 127 && !held; velocity += 63)

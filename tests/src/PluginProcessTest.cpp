@@ -121,7 +121,7 @@ using Outputs = TestOutputs;
 
 class Engine : public testing::Test {
 protected:
-    Engine() { engine.setKeyLookup(&content.table, &loadingKey); }
+    Engine() { engine.setKeyLookup(&content.table, &refusals); }
 
     void setParam(int index, float value) { engine.getAudioData()->getParam(index)->set(value); }
     void setStrip(int instrument, int strip, float value) { setParam(g_mixerParams[instrument][strip], value); }
@@ -137,7 +137,7 @@ protected:
     const Voice& voice(int i) const { return engine.getVoices().voice(i); }
 
     Content content;
-    std::atomic<int> loadingKey{-1};
+    bn::KeyRefusals refusals;
     PluginProcess engine;
 };
 
@@ -246,11 +246,11 @@ TEST_F(Engine, NotesWithoutAPlayableKeyStartNothing)
 
 TEST_F(Engine, KeyBeingSwappedIsRefused)
 {
-    loadingKey = 38;
+    refusals.set(38, true);
     engine.noteOn(0, 38, 100, 0);
     engine.noteOn(0, 36, 100, 0);
     EXPECT_EQ(voiceNotes(), (std::vector<int>{36, 36}));
-    loadingKey = -1;
+    refusals.set(38, false);
     engine.noteOn(0, 38, 100, 0);
     EXPECT_EQ(voiceNotes(), (std::vector<int>{36, 36, 38, 38}));
     engine.noteOff(-1, 36);
@@ -279,7 +279,7 @@ TEST_F(Engine, MidiNotesPlayWithTheSelectedMapping)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mapping " << c.mapping << ", first status " << int(c.events[0].midiData[0]));
         PluginProcess fresh;
-        fresh.setKeyLookup(&content.table, &loadingKey);
+        fresh.setKeyLookup(&content.table, &refusals);
         fresh.getAudioData()->getParam(kParamMapping)->set(static_cast<float>(c.mapping));
         for (const auto& e : c.events)
             fresh.dispatchMidiEvent(e);
@@ -325,7 +325,7 @@ namespace {
 // Renders 12000 frames with note-ons (frame on the timeline, note) dispatched in the blocks
 // that hold them, in blocks of 4096, 1, 63, 512 and 10000 frames, and expects every block
 // size to give the same 16 outputs.
-void expectSameOutputForEveryBlockSize(const Content& content, const std::atomic<int>& loadingKey,
+void expectSameOutputForEveryBlockSize(const Content& content, const bn::KeyRefusals& refusals,
                                        const std::vector<std::pair<int, int>>& notes)
 {
     const int total = 12000;
@@ -333,7 +333,7 @@ void expectSameOutputForEveryBlockSize(const Content& content, const std::atomic
     for (int block : {4096, 1, 63, 512, 10000}) {
         SCOPED_TRACE(testing::Message() << "blocks of " << block);
         PluginProcess e;
-        e.setKeyLookup(&content.table, &loadingKey);
+        e.setKeyLookup(&content.table, &refusals);
         std::array<std::vector<double>, 16> out;
         for (int done = 0; done < total; done += block) {
             const int n = std::min(block, total - done);
@@ -361,14 +361,14 @@ void expectSameOutputForEveryBlockSize(const Content& content, const std::atomic
 TEST_F(Engine, OutputDoesNotDependOnBlockSize)
 {
     // Notes at fixed frames of the timeline, limiter on (the default), none fading another.
-    expectSameOutputForEveryBlockSize(content, loadingKey, {{0, 36}, {700, 38}, {701, 42}, {5000, 46}, {9000, 49}});
+    expectSameOutputForEveryBlockSize(content, refusals, {{0, 36}, {700, 38}, {701, 42}, {5000, 46}, {9000, 49}});
 }
 
 TEST_F(Engine, FadesStartOnTheFrameOfTheNoteThatCausesThem)
 {
     // A closed hi-hat chokes the open one and a restruck key fades the earlier stroke from the
     // new note's frame, whatever the block size.
-    expectSameOutputForEveryBlockSize(content, loadingKey,
+    expectSameOutputForEveryBlockSize(content, refusals,
                                       {{0, 46}, {3000, 42}, {3100, 46}, {5000, 38}, {9000, 38}, {9000, 44}});
 
     // A note dispatched first but starting later is not faded by an earlier one.
@@ -382,7 +382,7 @@ TEST_F(Engine, LimiterOffLeavesTheMixExactWhateverItsSettings)
 {
     auto render = [&](float onOff, float limit, float makeUp) {
         PluginProcess e;
-        e.setKeyLookup(&content.table, &loadingKey);
+        e.setKeyLookup(&content.table, &refusals);
         e.getAudioData()->getParam(kParamLimiterOnOff)->set(onOff);
         e.getAudioData()->getParam(kParamLimiter)->set(limit);
         e.getAudioData()->getParam(kParamMakeUp)->set(makeUp);
@@ -524,9 +524,9 @@ TEST(EngineVoices, DensestRhythmAt320BpmStealsNoVoice)
     // with its "Reverb" channel, on samples longer than the run, at full volume, so every
     // restruck voice takes the full 2.5 s to fade.
     Content content(10 * 44100);
-    std::atomic<int> loadingKey{-1};
+    bn::KeyRefusals refusals;
     PluginProcess engine;
-    engine.setKeyLookup(&content.table, &loadingKey);
+    engine.setKeyLookup(&content.table, &refusals);
     for (int i = 0; i < kInstrumentCount; ++i)
         engine.getAudioData()->getParam(g_mixerParams[i][kStripVolume])->set(1.0f);
     const int keys[] = {22, 36, 38, 40, 41, 42, 46, 49};

@@ -4,6 +4,7 @@
 //   auhost --bundle B [--host-id ID --host-version V] [--open-close] [--set-class-info FILE]
 //          [--class-info FILE] [--print-param I ...] [--seconds N]
 //   auhost --bundle B --rhythm NAME [rdx-render's options] --out FILE.wav
+//   auhost --bundle B --view [--screenshot FILE.png] [--seconds N]
 //
 // --host-id and --host-version are the main bundle's identifier and short version (the unit
 // recognises a few hosts by them). --open-close prints the open status, the can-do answers, the
@@ -14,9 +15,22 @@
 // in the unit's units. The close status ends the output. Exit status 0 when every call answered
 // 0, 1 otherwise, 2 for bad options. With --out the unit renders through rdx-render's library
 // (its Audio Unit target) with rdx-render's options and report.
+//
+// --view pre-rolls the unit (so that its kit is in, as rdx-vsthost does), asks it for its editor
+// as a Mac host does (the CocoaUI property, the factory class by name in the process's class run
+// time, a view from the factory), puts the view's X11 window into a top-level window of the
+// host's own on $DISPLAY and shows it for --seconds (default 3) while the run loop runs the
+// unit's idle timer; --screenshot then writes the window's pixels as a PNG. The view is released
+// before the host's window goes (the unit destroys its own window).
 
 #include "AuHost.h"
+#include "AuTarget.h"
+#include "EditorWindow.h"
 #include "RenderCommand.h"
+
+#include "ClassRegistry.h"
+#include "ImageSurface.h"
+#include "Message.h"
 
 #include "BundleValue.h"
 #include "Clock.h"
@@ -25,11 +39,16 @@
 
 #include <boost/program_options.hpp>
 
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace po = boost::program_options;
@@ -96,6 +115,73 @@ void report(HostedUnit& unit)
         std::printf("factory preset %d \"%s\"\n", preset.first, preset.second.c_str());
 }
 
+// The unit's editor in a window of ours; 0 when shown (and the picture written), else 1.
+int showView(const std::string& bundle, double seconds, const std::string& screenshot)
+{
+    namespace objc = platform::objc;
+    rdx::render::AuTarget target(bundle, rdx::vsthost::PreRoll());
+    target.setSampleRate(44100);
+    target.setBlockSize(512);
+    target.resume();
+    target.preRoll(0, rdx::render::HostTime());
+    HostedUnit& unit = target.unit();
+
+    CocoaViewInfo info{};
+    uint32_t size = sizeof info;
+    const int32_t status = unit.getProperty(kPropertyCocoaUI, kScopeGlobal, 0, &info, size);
+    if (status != kNoErr) {
+        std::fprintf(stderr, "auhost: the unit offers no editor view (%d)\n", status);
+        return 1;
+    }
+    const auto* nameValue = static_cast<const platform::cf::Value*>(info.className);
+    const auto* name = platform::cf::as<platform::cf::String>(nameValue);
+    const std::string className = name != nullptr ? name->utf8() : std::string();
+    static_cast<const platform::cf::Value*>(info.bundleLocation)->release();
+    nameValue->release();
+    objc::RuntimeClass* factoryClass = objc::processRegistry().lookUpClass(className);
+    if (factoryClass == nullptr) {
+        std::fprintf(stderr, "auhost: no class \"%s\" in the process\n", className.c_str());
+        return 1;
+    }
+    objc::Object* factory = objc::send<objc::Object*()>(factoryClass->createInstance(), "init");
+    objc::Object* view = objc::send<objc::Object*(void*, ViewSize)>(factory, "uiViewForAudioUnit:withSize:",
+                                                                    static_cast<void*>(unit.instance()), ViewSize{0, 0});
+    factory->release();
+    if (view == nullptr) {
+        std::fprintf(stderr, "auhost: the unit's editor did not open\n");
+        return 1;
+    }
+    const platform::draw::Rect frame = objc::send<platform::draw::Rect()>(view, "frame");
+    const uint32_t child = objc::send<uint32_t()>(view, "nativeWindow");
+    int result = 0;
+    {
+        rdx::vsthost::EditorWindow window("auhost", int(frame.width), int(frame.height));
+        if (child == 0) {
+            std::fprintf(stderr, "auhost: the unit's view has no window\n");
+            result = 1;
+        } else {
+            xcb_reparent_window(window.connection(), child, window.id(), 0, 0);
+            xcb_map_window(window.connection(), child);
+            xcb_flush(window.connection());
+            const auto deadline = platform::runloop::clock().now() + platform::runloop::Nanoseconds(std::llround(seconds * 1e9));
+            while (platform::runloop::clock().now() < deadline && window.pumpEvents()) {
+                platform::runloop::RunLoop::current().pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!screenshot.empty()) {
+                const auto image = window.image();
+                if (!image || !image->writePng(screenshot)) {
+                    std::fprintf(stderr, "auhost: cannot write the screenshot %s\n", screenshot.c_str());
+                    result = 1;
+                }
+            }
+        }
+        // The unit closes its editor and destroys its window; ours goes after.
+        view->release();
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +217,9 @@ int main(int argc, char** argv)
         ("set-class-info", po::value<std::string>(), "load an .aupreset file as ClassInfo")
         ("class-info", po::value<std::string>(), "write ClassInfo to a file")
         ("print-param", po::value<std::vector<uint32_t>>()->multitoken(), "print a parameter's value")
-        ("seconds", po::value<double>()->default_value(0.0), "pump the run loop this long");
+        ("view", "show the unit's editor in a window")
+        ("screenshot", po::value<std::string>(), "with --view: write the window's pixels to this PNG")
+        ("seconds", po::value<double>(), "pump the run loop this long (with --view: show it this long, default 3)");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
@@ -144,6 +232,19 @@ int main(int argc, char** argv)
         const std::string id = values.count("host-id") != 0 ? values["host-id"].as<std::string>() : "";
         const std::string version = values.count("host-version") != 0 ? values["host-version"].as<std::string>() : "";
         platform::cf::BundleValue::setMainBundleInfo(id.empty() ? nullptr : id.c_str(), version.empty() ? nullptr : version.c_str());
+    }
+    if (values.count("screenshot") != 0 && values.count("view") == 0) {
+        std::cerr << "auhost: --screenshot needs --view\n";
+        return 2;
+    }
+    if (values.count("view") != 0) {
+        try {
+            return showView(values["bundle"].as<std::string>(), values.count("seconds") != 0 ? values["seconds"].as<double>() : 3.0,
+                            values.count("screenshot") != 0 ? values["screenshot"].as<std::string>() : std::string());
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "auhost: %s\n", failure.what());
+            return 1;
+        }
     }
     int exitStatus = 0;
     const auto check = [&](int32_t status) {
@@ -168,7 +269,7 @@ int main(int argc, char** argv)
             }
             std::printf("set class info %d\n", check(unit.setClassInfoXml(xml)));
         }
-        const double seconds = values["seconds"].as<double>();
+        const double seconds = values.count("seconds") != 0 ? values["seconds"].as<double>() : 0.0;
         if (seconds > 0.0) {
             const auto deadline = platform::runloop::clock().now() + platform::runloop::Nanoseconds(seconds * 1e9);
             platform::runloop::RunLoop::current().runUntil(deadline);

@@ -135,9 +135,10 @@ Stereo kick(const SoundParams& s, double h, Rng& rng)
     // The shell: a wooden ring around 2.3 and 4 times the head, short.
     addGlidingMode(head, s.pitchHz * 2.3 * rng.range(0.98, 1.02), 0.06 + 0.04 * s.extra, 0.06, 0.0, 0.01);
     addGlidingMode(head, s.pitchHz * 4.1 * rng.range(0.98, 1.02), 0.04 + 0.04 * s.extra, 0.04, 0.0, 0.01);
-    // Gentle saturation of the head's first swing.
+    // Saturation of the head's first swings: the beater's blow flattens on the head, so the body
+    // that rings on after it carries more weight under the same peak.
     for (double& x : head)
-        x = std::tanh(1.2 * x) / std::tanh(1.2);
+        x = std::tanh(1.8 * x) / std::tanh(1.8);
     // The felt beater: a thump with a band-limited slap on top, brighter when hit harder.
     Signal beater = contact(n, rng, 700, 1800 + 3500 * h * s.brightness, 0.003 + 0.002 * h, 0.0004);
     addScaled(head, beater, (0.05 + 0.22 * h) * (0.6 + 0.6 * s.brightness));
@@ -384,6 +385,11 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         Signal palm = contact(n, rng, 250, 1500 + 2000 * h, 0.004);
         addScaled(out, palm, 0.15 + 0.15 * h);
         Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
+        // The palm pushes the head into the body: the stroke's first swing goes the other way from
+        // the kick's beater, which doubles the dum in the grooves. In step, the two onsets would
+        // pile up into the loudest peaks while the bodies cancel each other.
+        for (double& x : out)
+            x = -x;
     } else {
         const bool ka = s.family == Family::GobletKa;
         // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.

@@ -59,9 +59,10 @@ struct DrumSetVoicing {
 };
 
 // The balance inside a drum set, as peaks against the kick's. The kick carries most of a groove's
-// weight for the least peak (its body rings on after the beater), so it leads; snare and hi-hats
-// sit under the goblet drum's tek, which they double; the toms sit well below the kick, as a roll
-// of them rings on into the next bar's first beat.
+// weight for the least peak (its body rings on after the beater), so it leads; the snare's head
+// modes start together in one sharp peak over little body, so it sits at 0.6 of the kick, beside
+// the goblet drum's tek, which it doubles; the hi-hats sit under them; the toms sit well below the
+// kick, as a roll of them rings on into the next bar's first beat.
 void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
 {
     struct Entry {
@@ -70,7 +71,7 @@ void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
         double peak;
     };
     const Entry entries[] = {
-        {36, v.kick, 1.0},     {38, v.snare, 0.5},    {37, v.sideStick, 0.4}, {41, v.tomLow, 0.37},
+        {36, v.kick, 1.0},     {38, v.snare, 0.6},    {37, v.sideStick, 0.4}, {41, v.tomLow, 0.37},
         {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.2},
         {46, v.hatOpen, 0.24}, {51, v.ride, 0.24},    {53, v.bell, 0.28},      {49, v.crash, 0.36},
         {52, v.china, 0.32},
@@ -140,20 +141,21 @@ std::vector<SoundDef> buildSounds()
     // Hand percussion of the plain kits: an aluminium goblet drum with its ringing shell, a frame
     // drum with strings under its head, a tambourine and finger cymbals. The kick doubles the dum
     // in the grooves, and the dum peaks in its first milliseconds, where the head's modes start
-    // together, far above its body: it sits at half the kick's peak.
+    // together, far above its body: it sits at half the kick's peak. Tek, ka and the frame drum's
+    // slap are a finger's short strokes with little body under their peaks: they sit higher.
     out.push_back(sound("Perc", percRoom, 61, {F::GobletDum, 98, 0.22, 0.60, 0.6, 0.0, -0.2}, 0.5));
-    out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.017, 0.30, 0.8, 0.8, -0.2}, 0.48));
-    out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.018, 0.28, 0.6, 0.5, -0.2}, 0.36));
+    out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.017, 0.30, 0.8, 0.8, -0.2}, 0.56));
+    out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.018, 0.28, 0.6, 0.5, -0.2}, 0.42));
     out.push_back(sound("Perc", percRoom, 63, {F::FrameDum, 68, 0.30, 0.70, 0.5, 0.25, 0.3}, 0.48));
-    out.push_back(sound("Perc", percRoom, 64, {F::FrameTek, 68, 0.05, 0.30, 0.7, 0.3, 0.3}, 0.4));
+    out.push_back(sound("Perc", percRoom, 64, {F::FrameTek, 68, 0.05, 0.30, 0.7, 0.3, 0.3}, 0.48));
     out.push_back(sound("Perc", percRoom, 54, {F::Tambourine, 7000, 0.12, 0.45, 0.7, 0.0, 0.45}, 0.32));
     out.push_back(sound("Perc", percRoom, 58, {F::FingerCymbals, 2700, 0.60, 2.20, 0.7, 0.0, -0.4}, 0.24));
     // The " +" kits change it: a clay goblet drum (deeper, hardly any ring) and a small bright riq
     // in place of the tambourine; the frame drum and the finger cymbals stay. The clay dum carries
     // more body under its peak, so the set sits a little lower.
     out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.26, 0.65, 0.45, 0.0, -0.2}, 0.48));
-    out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.016, 0.28, 0.65, 0.12, -0.2}, 0.45));
-    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.016, 0.26, 0.5, 0.08, -0.2}, 0.34));
+    out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.016, 0.28, 0.65, 0.12, -0.2}, 0.53));
+    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.016, 0.26, 0.5, 0.08, -0.2}, 0.40));
     out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 8000, 0.09, 0.40, 0.9, 0.0, 0.45}, 0.29));
     return out;
 }

@@ -32,7 +32,7 @@ Chain chainFor(Family family)
     case Family::Kick:
         return {{{{EqBand::LowShelf, 70, 5, 0}, {EqBand::Peak, 380, -6, 1.2}, {EqBand::Peak, 3500, 6, 1.0},
                   {EqBand::HighPass, 30, 0, 0.7}}},
-                -14, 4.0, 0.004, 0.09, 0.6};
+                -14, 4.0, 0.004, 0.09, 0.8};
     case Family::Snare:
     case Family::SideStick:
         return {{{{EqBand::Peak, 200, 3, 1.0}, {EqBand::Peak, 800, -4, 1.2}, {EqBand::HighShelf, 6000, 5, 0},

@@ -11,7 +11,8 @@ brightening from velocity 40 to 120.
 The hits are measured dry: the tool renders from a copy of the kit description without the "Reverb"
 channels (the samples are the same files), so a decay is the instrument's, not the room's.
 
-With --check it asserts the ranges an acoustic kit keeps (RANGES below) and exits 1 on a miss.
+With --check it asserts the ranges an acoustic kit keeps (RANGES below) and that no hit clips
+(rdx-render counts no clipped sample, every hit peaks below MAX_PEAK_DB), and exits 1 on a miss.
 
     tools/make-content/kit_features.py --render build/bin/rdx-render --data build/rdx-render-content
 """
@@ -75,6 +76,9 @@ RANGES = {
 # hard stroke is the brighter one (a higher spectral centroid).
 RISE = ("rise_db", 14.0, 21.0)
 BRIGHTEN = ("brighten", 1.0, 100.0)
+# No hit, even the hardest, comes near full scale: the headroom the level sweep asks of a groove.
+MAX_PEAK_DB = -1.0
+LEVELS = re.compile(r"rdx-render: peak (-?inf|-?[0-9.]+) dBFS, RMS (-?inf|-?[0-9.]+) dBFS(?:, ([0-9]+) samples clipped)?")
 
 
 def kit_maps(data):
@@ -284,8 +288,11 @@ def measure_kit(options, dry, row, name, notes, work):
     command = [options.render, "--direct", "--data", dry, "--midi", midi, "--kit", str(row), "--bpm", str(BPM),
                "--humanize", "0", "--quiet", "--out", out]
     result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
+    levels = LEVELS.search(result.stdout)
+    if result.returncode != 0 or not levels:
         return row, name, None, result.stdout + result.stderr
+    if options.check and int(levels.group(3) or 0) > 0:
+        return row, name, None, f"{levels.group(3)} samples clipped in the render of the single hits"
     audio = read_wav(out)
     os.remove(out)
     # rdx-render starts the MIDI clock at beat 0 of the render.
@@ -326,7 +333,7 @@ def misses(name, hits):
     found = []
     for (note, velocity), f in sorted(hits.items()):
         cls = CLASSES[note][0]
-        checks = list(RANGES.get(cls, []))
+        checks = list(RANGES.get(cls, [])) + [("peak_db", None, -120.0, MAX_PEAK_DB)]
         if velocity == VELOCITIES[-1]:
             checks += [(RISE[0], velocity, RISE[1], RISE[2]), (BRIGHTEN[0], velocity, BRIGHTEN[1], BRIGHTEN[2])]
         for feature, at, low, high in checks:

@@ -1,6 +1,10 @@
 #include "AuTarget.h"
 
 #include "AuHost.h"
+#include "PluginAudioData.h"
+#include "PluginTarget.h"
+
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
@@ -137,20 +141,63 @@ void AuTarget::render(const std::vector<BlockMidi>& midi, const HostTime& time, 
     }
 }
 
+bool AuTarget::anyOutputSounds(int frames) const
+{
+    for (int c = 0; c < engineOutputCount; ++c) {
+        const float* out = channels_[std::size_t(c)];
+        if (std::any_of(out, out + frames, [](float v) { return v != 0.0f; }))
+            return true;
+    }
+    return false;
+}
+
 int AuTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
 {
-    // As the plug-in path paces it: the interface tells nothing of the loader.
-    const auto start = std::chrono::steady_clock::now();
+    // As the plug-in path waits (PluginTarget::preRoll): a quiet probe note on the kit's highest
+    // key each slice until it sounds, then exact silence, with the limiters off and the standard
+    // note mapping; the switches keep their values in the unit's own units.
+    using Clock = std::chrono::steady_clock;
+    HostTime time = stopped;
+    time.samplePosition = 0.0;
+    float limiterSwitch = 0.0f;
+    float mapping = 0.0f;
+    check(unit_->getParameter(uint32_t(kParamLimiterOnOff), limiterSwitch), "GetParameter");
+    check(unit_->getParameter(uint32_t(kParamMapping), mapping), "GetParameter");
+    setParameter(kParamLimiterOnOff, 0.0f);
+    setParameter(kParamMapping, 0.0f);
+    const auto start = Clock::now();
+    const auto waited = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto midi = [this](int status, int velocity) {
+        check(callComponent(unit_->instance(), kMusicDeviceMIDIEventSelect,
+                            {intptr_t(status), intptr_t(PluginTarget::probeKey), intptr_t(velocity), intptr_t(0)}),
+              "MusicDeviceMIDIEvent");
+    };
     int blocks = 0;
-    for (;;) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (blocks >= pacing_.minBlocks && seconds >= pacing_.minSeconds)
-            break;
-        HostTime time = stopped;
-        time.samplePosition = 0.0;
+    for (bool sounded = false; !sounded; ++blocks) {
+        if (waited() > PluginTarget::probeTimeoutSeconds)
+            throw std::runtime_error("the kit did not load within " + std::to_string(int(PluginTarget::probeTimeoutSeconds)) + " s");
+        midi(0x90, 1);
         renderFloat(time, blockFrames_);
-        ++blocks;
-        if (blocks >= pacing_.minBlocks && pacing_.pauseSeconds > 0.0)
+        sounded = anyOutputSounds(blockFrames_);
+    }
+    midi(0x80, 0);
+    const long silenceFrames = std::lround(PluginTarget::probeSilenceSeconds * sampleRate_);
+    for (long silent = 0; silent < silenceFrames; ++blocks) {
+        if (waited() > 2 * PluginTarget::probeTimeoutSeconds)
+            throw std::runtime_error("the Audio Unit did not fall silent after its pre-roll");
+        renderFloat(time, blockFrames_);
+        silent = anyOutputSounds(blockFrames_) ? 0 : silent + blockFrames_;
+    }
+    check(unit_->setParameter(uint32_t(kParamLimiterOnOff), limiterSwitch), "SetParameter");
+    check(unit_->setParameter(uint32_t(kParamMapping), mapping), "SetParameter");
+    // Then the extra pre-roll, paced.
+    const auto extraStart = Clock::now();
+    for (int extra = 0;; ++extra, ++blocks) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - extraStart).count();
+        if (extra >= pacing_.minBlocks && seconds >= pacing_.minSeconds)
+            break;
+        renderFloat(time, blockFrames_);
+        if (extra + 1 >= pacing_.minBlocks && pacing_.pauseSeconds > 0.0)
             std::this_thread::sleep_for(std::chrono::duration<double>(pacing_.pauseSeconds));
     }
     return blocks;

@@ -3,8 +3,8 @@
 // driven through its selectors: formats, rate and slice size as properties, parameters in the
 // units of their ParameterInfo ranges, MIDI through MusicDeviceMIDIEvent, the host's tempo, beat
 // and transport through the host callbacks, and the 8 stereo buses pulled once per time stamp.
-// The wrapper renders in single precision; the outputs are widened to doubles. The pre-roll is
-// paced as the plug-in path's (blocks and wall-clock time). The program must export the process
+// The wrapper renders in single precision; the outputs are widened to doubles. The pre-roll
+// waits for the kit as the plug-in path's does (a probe note), then renders the extra pre-roll. The program must export the process
 // services (rdx_export_process_services).
 #include "RenderTarget.h"
 
@@ -41,12 +41,14 @@ public:
     // render does before widening. For the benchmark.
     void renderFloat(const HostTime& time, int frames);
     const float* output(int channel) const { return channels_[std::size_t(channel)]; }
+    rdx::auhost::HostedUnit& unit() const { return *unit_; }
 
 private:
     static int32_t beatAndTempo(void* user, double* beat, double* tempo);
     static int32_t transportState(void* user, uint8_t* playing, uint8_t* changed, double* sample, uint8_t* cycling, double* start,
                                   double* end);
     void check(int32_t status, const char* what) const;
+    bool anyOutputSounds(int frames) const;
 
     std::unique_ptr<rdx::auhost::HostedUnit> unit_;
     rdx::vsthost::PreRoll pacing_;

@@ -18,11 +18,17 @@ struct Levels {
     std::uint64_t frames = 0;
 };
 
+// How the blocks become file bytes. Both give the same files and levels bit for bit. `plain` is
+// the reference: the pairs summed into a block buffer, then converted sample by sample and
+// written block by block. `fast` sums and converts in one pass into large writes.
+enum class WritePath { fast, plain };
+
 class OutputFiles {
 public:
     // Creates the files' temporary files at once (an unwritable target fails here). For the 8
     // stereo files, "NAME.wav" gives "NAME-1-2.wav" .. "NAME-15-16.wav".
-    OutputFiles(OutputLayout layout, const std::string& path, int sampleRate, std::uint64_t totalFrames);
+    OutputFiles(OutputLayout layout, const std::string& path, int sampleRate, std::uint64_t totalFrames,
+                WritePath writePath = WritePath::fast);
 
     // The paths the files get.
     static std::vector<std::string> paths(OutputLayout layout, const std::string& path);
@@ -36,7 +42,11 @@ public:
     const std::vector<std::string>& filePaths() const { return paths_; }
 
 private:
+    void measure(const double* samples, int count);
+    void writeSumFast(const double* const* outputs, int frames);
+
     OutputLayout layout_;
+    WritePath writePath_;
     std::vector<std::string> paths_;
     std::vector<std::unique_ptr<WavFileOut>> files_;
     std::vector<double> sum_;      // the stereo sum of one block: left, then right

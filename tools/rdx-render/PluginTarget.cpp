@@ -1,6 +1,10 @@
 #include "PluginTarget.h"
 
+#include "PluginAudioData.h"
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 namespace rdx::render {
@@ -14,8 +18,8 @@ std::string pluginPathOrBuilt(const std::string& path)
 
 }  // namespace
 
-PluginTarget::PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& pacing, bool singlePrecision)
-    : library_(pluginPathOrBuilt(path)), pacing_(pacing)
+PluginTarget::PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& extra, bool singlePrecision)
+    : library_(pluginPathOrBuilt(path)), extra_(extra)
 {
     try {
         plugin_ = std::make_unique<rdx::vsthost::HostedPlugin>(library_.entry());
@@ -70,10 +74,49 @@ void PluginTarget::render(const std::vector<BlockMidi>& midi, const HostTime& ti
     plugin_->process(frames, outputs);
 }
 
+bool PluginTarget::anyOutputSounds(int frames) const
+{
+    for (int c = 0; c < engineOutputCount; ++c) {
+        const double* out = plugin_->output(c);
+        if (std::any_of(out, out + frames, [](double v) { return v != 0.0; }))
+            return true;
+    }
+    return false;
+}
+
 int PluginTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
 {
+    using Clock = std::chrono::steady_clock;
     setTime(stopped);
-    return rdx::vsthost::preRoll(*plugin_, pacing_);
+    const int frames = plugin_->blockSize();
+    const float limiterSwitch = plugin_->getParameter(kParamLimiterOnOff);
+    const float mapping = plugin_->getParameter(kParamMapping);
+    plugin_->setParameter(kParamLimiterOnOff, 0.0f);
+    plugin_->setParameter(kParamMapping, 0.0f);
+    const auto start = Clock::now();
+    const auto waited = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    int blocks = 0;
+    for (bool sounded = false; !sounded; ++blocks) {
+        if (waited() > probeTimeoutSeconds)
+            throw std::runtime_error("the kit did not load within " + std::to_string(int(probeTimeoutSeconds)) +
+                                     " s (the plug-in's messages above tell why)");
+        plugin_->queueMidi(0, 0x90, probeKey, 1);
+        plugin_->process(frames);
+        sounded = anyOutputSounds(frames);
+    }
+    plugin_->queueMidi(0, 0x80, probeKey, 0);
+    const long silenceFrames = std::lround(probeSilenceSeconds * plugin_->sampleRate());
+    for (long silent = 0; silent < silenceFrames; ++blocks) {
+        if (waited() > 2 * probeTimeoutSeconds)
+            throw std::runtime_error("the plug-in did not fall silent after its pre-roll");
+        plugin_->process(frames);
+        silent = anyOutputSounds(frames) ? 0 : silent + frames;
+    }
+    plugin_->setParameter(kParamLimiterOnOff, limiterSwitch);
+    plugin_->setParameter(kParamMapping, mapping);
+    if (extra_.minBlocks > 0 || extra_.minSeconds > 0.0)
+        blocks += rdx::vsthost::preRoll(*plugin_, extra_);
+    return blocks;
 }
 
 }  // namespace rdx::render

@@ -18,8 +18,9 @@ public:
     // plug-in reads the data folder that rdx.ini names. Throws std::runtime_error when the object
     // cannot be loaded or gives no plug-in.
     // singlePrecision: processReplacing on float buffers (widened after each call) instead of
-    // the double-precision render.
-    PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& pacing, bool singlePrecision = false);
+    // the double-precision render. extra: blocks and time rendered after the kit is ready
+    // (nothing when both are 0).
+    PluginTarget(const std::string& path, const rdx::vsthost::PreRoll& extra, bool singlePrecision = false);
     ~PluginTarget() override;
 
     void setSampleRate(int rate) override;
@@ -28,16 +29,29 @@ public:
     void setParameter(int index, float normalised) override;
     void render(const std::vector<BlockMidi>& midi, const HostTime& time, double* const* outputs,
                 int frames) override;
+    // Strikes the probe note (key 64 at velocity 1: the frame drum's slap, which every kit maps
+    // and which is each kit's highest key, so it sounds only once the whole kit is in) at the
+    // start of each block until an output sounds, releases it, and renders on until every output
+    // has been exactly silent for probeSilenceSeconds. Meanwhile the limiters are off (a limiter
+    // keeps its state while off; run over the probe its gain would not come back to 1 bit for
+    // bit) and the standard note mapping is on; both switches are restored afterwards. Then the
+    // extra pre-roll. Throws std::runtime_error when the probe does not sound within
+    // probeTimeoutSeconds of wall-clock time (the kit did not load).
     int preRoll(int kitRow, const HostTime& stopped) override;
+
+    static constexpr int probeKey = 64;
+    static constexpr double probeSilenceSeconds = 0.1;
+    static constexpr double probeTimeoutSeconds = 60.0;
 
     const std::string& path() const { return library_.path(); }
 
 private:
     void setTime(const HostTime& time);
+    bool anyOutputSounds(int frames) const;
 
     rdx::vsthost::PluginLibrary library_;
     std::unique_ptr<rdx::vsthost::HostedPlugin> plugin_;
-    rdx::vsthost::PreRoll pacing_;
+    rdx::vsthost::PreRoll extra_;
 };
 
 }  // namespace rdx::render

@@ -176,11 +176,11 @@ int run(const std::string& program, int argc, const char* const* argv)
         const std::string path = options.pluginPath.empty() ? rdx::vsthost::builtPluginPath() : options.pluginPath;
         if (!fileExists(path))
             throw std::runtime_error("the plug-in \"" + path + "\" is missing: build it (scripts/setup), or give --direct");
-        rdx::vsthost::PreRoll pacing;
-        pacing.minBlocks = options.preRollBlocks;
-        pacing.minSeconds = options.preRollSeconds;
+        rdx::vsthost::PreRoll extra;
+        extra.minBlocks = options.preRollBlocks;
+        extra.minSeconds = options.preRollSeconds;
         std::cout << program + ": plug-in \"" << path << "\", data folder \"" << plan.dataFolder << "\"\n";
-        target = std::make_unique<PluginTarget>(path, pacing, options.singlePrecision);
+        target = std::make_unique<PluginTarget>(path, extra, options.singlePrecision);
     }
 
     Progress progress(program, plan, options.quiet);

@@ -2,6 +2,7 @@
 
 #include <boost/program_options.hpp>
 
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,6 +39,23 @@ int readMapping(const std::string& text)
     throw std::runtime_error("--mapping takes standard or vdrums, not \"" + text + "\"");
 }
 
+// "KEY", "KEY@FRAME" or "KEY@FRAME:VELOCITY": key 0..127 at frame 0.. (default 0), velocity
+// 1..127 (default 127).
+TimedMidi parseNote(const std::string& text)
+{
+    static const std::regex shape("([0-9]{1,3})(@([0-9]{1,12})(:([0-9]{1,3}))?)?");
+    std::smatch parts;
+    if (!std::regex_match(text, parts, shape))
+        throw std::runtime_error("--note takes KEY, KEY@FRAME or KEY@FRAME:VELOCITY, not \"" + text + "\"");
+    const long long note = std::stoll(parts[1]);
+    const long long frame = parts[3].matched ? std::stoll(parts[3]) : 0;
+    const long long velocity = parts[5].matched ? std::stoll(parts[5]) : 127;
+    requireRange("note", note, 0, 127);
+    requireRange("note's frame", frame, 0, 1LL << 40);
+    requireRange("note's velocity", velocity, 1, 127);
+    return TimedMidi{frame, 0x90, std::uint8_t(note), std::uint8_t(velocity)};
+}
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
@@ -49,7 +67,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     std::string precision = "double";
     double bars = 0.0;
     int fill = 0;
-    int note = 0;
+    std::vector<std::string> noteTexts;
     long long frames = 0;
 
     po::options_description what("What to render");
@@ -64,7 +82,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("fill-at", po::value(&o.fillAt)->composing(), "bar (0-based) that plays the fill; repeatable")
         ("accent-at", po::value(&o.accentAt)->composing(), "bar (0-based) that starts with an accent; repeatable")
         ("midi", po::value(&o.midiFile), "MIDI file played through the MIDI input at --bpm")
-        ("note", po::value(&note), "one note 0..127 at velocity 127 on frame 0 through the MIDI input")
+        ("note", po::value(&noteTexts)->composing(), "KEY, KEY@FRAME or KEY@FRAME:VELOCITY: a note-on 0..127 through the MIDI input at that frame (default 0) and velocity (default 127); repeatable")
         ("frames", po::value(&frames), "length in frames instead of bars")
         ("mapping", po::value(&mapping)->default_value("standard"), "MIDI note mapping: standard or vdrums")
         ("host-clock", po::bool_switch(&o.hostClock), "drive the rhythm with a host transport instead of the internal clock");
@@ -83,8 +101,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("zero-copy", po::bool_switch(&o.zeroCopy), "Audio Unit path: take the unit's own buffers instead of copies")
         ("rtas", po::value(&o.rtasBundle), "render through this RTAS bundle in the project's Pro Tools stand-in (single precision)")
         ("rtas-frameworks", po::value(&o.rtasFrameworks), "RTAS path: the fake host frameworks' folder (default: those built)")
-        ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(400), "plug-in path: silent blocks before playing")
-        ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(2.0), "plug-in path: and at least this long")
+        ("preroll-blocks", po::value(&o.preRollBlocks)->default_value(0),
+         "plug-in, Audio Unit and RTAS paths: silent blocks before playing once the kit is ready")
+        ("preroll-seconds", po::value(&o.preRollSeconds)->default_value(0.0), "and at least this long")
         ("quiet", po::bool_switch(&o.quiet), "no progress line")
         ("help", "this text");
     po::options_description all;
@@ -110,17 +129,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     }
     if (o.outPath.empty())
         throw std::runtime_error("--out FILE.wav is missing (see --help)");
-    if (vm.count("note")) {
-        requireRange("note", note, 0, 127);
-        o.note = note;
-    }
+    for (const std::string& text : noteTexts)
+        o.notes.push_back(parseNote(text));
     if (vm.count("frames")) {
         requireRange("frames", frames, 1, 1LL << 40);
         if (vm.count("bars"))
             throw std::runtime_error("--frames and --bars exclude each other");
         o.frames = frames;
     }
-    if (o.rhythm.empty() && o.midiFile.empty() && !o.note)
+    if (o.rhythm.empty() && o.midiFile.empty() && o.notes.empty())
         throw std::runtime_error("nothing to render: give --rhythm NAME, --midi FILE.mid, --note KEY or some of them (see --help)");
 
     requireRange("variation", o.variation, 0, 23);

@@ -1,5 +1,7 @@
 #pragma once
 // What one run of rdx-render is asked to do, as read from its command line.
+#include "MidiInput.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,7 +35,7 @@ struct RenderOptions {
     std::vector<int> fillAt;            // 0-based bars that play the fill
     std::vector<int> accentAt;          // 0-based bars that start with "Accent"
     std::string midiFile;               // played through the engine's MIDI input
-    std::optional<int> note;            // a note on (velocity 127) at frame 0 through the MIDI input
+    std::vector<TimedMidi> notes;       // --note: note-ons through the MIDI input at their frames
     std::optional<std::int64_t> frames; // length in frames instead of bars
     int mapping = 0;                    // "Mapping": 0 standard, 1 V-Drums
     bool hostClock = false;             // a host transport from sample 0 instead of the internal clock
@@ -47,8 +49,10 @@ struct RenderOptions {
     bool zeroCopy = false;              // Audio Unit path: the unit's own buffers instead of copies
     std::string rtasBundle;             // the RTAS path: the bundle
     std::string rtasFrameworks;         // RTAS path: the fake host frameworks (empty: those built here)
-    int preRollBlocks = 400;            // plug-in path: blocks rendered and dropped before "Play"
-    double preRollSeconds = 2.0;        // plug-in path: and at least this long
+    // Plug-in and Audio Unit paths: blocks rendered and dropped, and time, before "Play" once the
+    // kit is ready (more pre-roll than the wait for the kit).
+    int preRollBlocks = 0;
+    double preRollSeconds = 0.0;
     bool quiet = false;                 // no progress line
 };
 

@@ -159,8 +159,11 @@ RenderPlan makePlan(const RenderOptions& options, const std::string& dataFolder)
 
     if (!options.midiFile.empty())
         plan.midi = readMidiInput(options.midiFile, plan.bpm, plan.sampleRate);
-    if (options.note)
-        plan.midi.insert(plan.midi.begin(), TimedMidi{0, 0x90, static_cast<std::uint8_t>(*options.note), 127});
+    if (!options.notes.empty()) {
+        plan.midi.insert(plan.midi.end(), options.notes.begin(), options.notes.end());
+        std::stable_sort(plan.midi.begin(), plan.midi.end(),
+                         [](const TimedMidi& a, const TimedMidi& b) { return a.frame < b.frame; });
+    }
 
     const double framesPerBar = plan.barBeats * plan.framesPerBeat();
     if (options.frames) {

@@ -1,5 +1,6 @@
 #include "WavFileOut.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -9,12 +10,15 @@
 
 #include <unistd.h>  // getpid
 
+#include "Int24Pack.h"
+
 namespace rdx::render {
 
 namespace {
 
 constexpr int bytesPerSample = 3;
 constexpr double fullScale = 8388607.0;  // the engine's own scale for its 24-bit samples
+constexpr std::size_t flushBytes = 1 << 20;  // writeBuffered's writes
 constexpr std::uint16_t pcmTag = 1;
 constexpr std::uint16_t extensibleTag = 0xFFFE;
 // The PCM sub-format of the extensible format.
@@ -128,26 +132,121 @@ void WavFileOut::write(const double* const* channels, int frames)
     unsigned char* p = bytes_.data();
     for (int n = 0; n < frames; ++n) {
         for (int c = 0; c < channelCount_; ++c) {
-            double x = std::nearbyint(channels[c][n] * fullScale);
-            if (!(x <= fullScale && x >= -fullScale - 1.0)) {  // NaN counts as clipped, written as 0
-                ++clipped_;
-                x = x > 0.0 ? fullScale : (x < 0.0 ? -fullScale - 1.0 : 0.0);
-            }
-            const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(x));
+            std::uint32_t v;
+            clipped_ += toInt24(channels[c][n], v) ? 1 : 0;
             *p++ = static_cast<unsigned char>(v);
             *p++ = static_cast<unsigned char>(v >> 8);
             *p++ = static_cast<unsigned char>(v >> 16);
         }
     }
+    flush();  // frames of writeBuffered first, if a caller mixed the two
     if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size())
         fail("writing the frames failed", errno);
     frames_ += static_cast<std::uint64_t>(frames);
+}
+
+bool WavFileOut::toInt24(double x, std::uint32_t& value) noexcept
+{
+    double y = std::nearbyint(x * fullScale);
+    const bool clipped = !(y <= fullScale && y >= -fullScale - 1.0);  // NaN counts as clipped, written as 0
+    if (clipped)
+        y = y > 0.0 ? fullScale : (y < 0.0 ? -fullScale - 1.0 : 0.0);
+    value = static_cast<std::uint32_t>(static_cast<std::int32_t>(y));
+    return clipped;
+}
+
+#ifdef RDX_WAV_AVX2
+namespace {
+
+// Frames [0, frames / 4 * 4) of every channel into `out`; returns the clipped count.
+__attribute__((target("avx2"))) std::uint64_t packAvx2(const double* const* channels, int channelCount, int frames,
+                                                      unsigned char* out) noexcept
+{
+    std::uint64_t clipped = 0;
+    constexpr int most = 64;  // channels of a file
+    std::int32_t values[most][4];
+    for (int n = 0; n + 4 <= frames; n += 4) {
+        for (int c = 0; c < channelCount; ++c)
+            clipped += static_cast<std::uint64_t>(int24pack::fourToInt24(_mm256_loadu_pd(channels[c] + n), values[c]));
+        // Frame by frame, channel by channel: each sample's fourth byte is overwritten by the next.
+        for (int k = 0; k < 4; ++k) {
+            for (int c = 0; c < channelCount; ++c) {
+                std::memcpy(out, &values[c][k], 4);
+                out += 3;
+            }
+        }
+    }
+    return clipped;
+}
+
+}  // namespace
+#endif
+
+void WavFileOut::flush()
+{
+    if (gatheredBytes_ == 0)
+        return;
+    if (std::fwrite(gathered_.data(), 1, gatheredBytes_, file_) != gatheredBytes_)
+        fail("writing the frames failed", errno);
+    gatheredBytes_ = 0;
+}
+
+unsigned char* WavFileOut::reserve(int frames)
+{
+    if (file_ == nullptr)
+        throw std::logic_error("WavFileOut::write: the file is closed : " + path_);
+    if (frames_ + static_cast<std::uint64_t>(std::max(frames, 0)) > maxFrames(channelCount_))
+        fail("a WAV file holds at most 4 GB", EFBIG);
+    const std::size_t bytes = static_cast<std::size_t>(std::max(frames, 0)) * channelCount_ * bytesPerSample;
+    if (gatheredBytes_ + bytes > flushBytes)
+        flush();
+    if (gathered_.size() < gatheredBytes_ + bytes + 4)
+        gathered_.resize(std::max(flushBytes, bytes) + 4);
+    return gathered_.data() + gatheredBytes_;
+}
+
+void WavFileOut::added(int frames, std::uint64_t clipped)
+{
+    if (frames <= 0)
+        return;
+    gatheredBytes_ += static_cast<std::size_t>(frames) * channelCount_ * bytesPerSample;
+    frames_ += static_cast<std::uint64_t>(frames);
+    clipped_ += clipped;
+}
+
+void WavFileOut::writeBuffered(const double* const* channels, int frames)
+{
+    if (frames <= 0) {
+        if (file_ == nullptr)
+            throw std::logic_error("WavFileOut::write: the file is closed : " + path_);
+        return;
+    }
+    unsigned char* out = reserve(frames);
+    std::uint64_t clipped = 0;
+    int n = 0;
+#ifdef RDX_WAV_AVX2
+    if (int24pack::cpuHasAvx2()) {
+        clipped = packAvx2(channels, channelCount_, frames, out);
+        n = frames / 4 * 4;
+    }
+#endif
+    unsigned char* p = out + static_cast<std::size_t>(n) * channelCount_ * bytesPerSample;
+    for (; n < frames; ++n) {
+        for (int c = 0; c < channelCount_; ++c) {
+            std::uint32_t v;
+            clipped += toInt24(channels[c][n], v) ? 1 : 0;
+            std::memcpy(p, &v, 4);
+            p += 3;
+        }
+    }
+    added(frames, clipped);
 }
 
 void WavFileOut::commit()
 {
     if (file_ == nullptr)
         throw std::logic_error("WavFileOut::commit: the file is closed : " + path_);
+    flush();
     writeHeader();
     if (std::fflush(file_) != 0)
         fail("writing the file failed", errno);

@@ -28,6 +28,20 @@ public:
     // file would pass maxFrames.
     void write(const double* const* channels, int frames);
 
+    // The same frames, bytes and clip count as write, converted with the vector unit where the
+    // CPU has one and gathered into large writes (flushed at commit).
+    void writeBuffered(const double* const* channels, int frames);
+    // For a caller that converts its own frames (OutputFiles): room for `frames` frames at the
+    // end of the gathered bytes, 4 bytes of slack past them (a sample may be stored as 4 bytes,
+    // the next overwriting the fourth); then added(frames, clipped) takes them in. Throws like
+    // write when the file would pass maxFrames.
+    unsigned char* reserve(int frames);
+    void added(int frames, std::uint64_t clipped);
+
+    // One sample as the file holds it: x x full scale rounded to the nearest (ties to even), held
+    // to the 24-bit range (NaN as 0), the low 24 bits little-endian; true when it was clipped.
+    static bool toInt24(double x, std::uint32_t& value) noexcept;
+
     // Writes the final sizes, closes the file and renames it over the target.
     void commit();
 
@@ -37,6 +51,7 @@ public:
 
 private:
     void writeHeader();
+    void flush();
     [[noreturn]] void fail(const char* what, int error);
 
     std::string path_;
@@ -47,6 +62,8 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t clipped_ = 0;
     std::vector<unsigned char> bytes_;  // one block's packed frames
+    std::vector<unsigned char> gathered_;  // writeBuffered's frames not yet written
+    std::size_t gatheredBytes_ = 0;
 };
 
 }  // namespace rdx::render

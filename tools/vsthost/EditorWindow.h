@@ -30,6 +30,7 @@ public:
     EditorWindow& operator=(const EditorWindow&) = delete;
 
     xcb_window_t id() const { return window_; }
+    xcb_connection_t* connection() const { return connection_; }
     // The parent handle for effEditOpen.
     void* parentHandle() const { return reinterpret_cast<void*>(std::uintptr_t(window_)); }
 

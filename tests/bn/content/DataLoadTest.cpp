@@ -96,11 +96,11 @@ struct DataLoadTest : testing::Test {
     Thread thread;
 };
 
-TEST_F(DataLoadTest, SwapsKitsKeyByKeyLoadingAndReleasingOnlyTheChannelsThatDiffer)
+TEST_F(DataLoadTest, SwapsAKitInOneHandshakeLoadingAndReleasingOnlyTheChannelsThatDiffer)
 {
     start();
-    load("Natural", 4);
-    EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 42})) << "only the keys that change";
+    load("Natural", 1);
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}})) << "only the keys that change";
     EXPECT_EQ(events.values(), naturalFromNothing);
     test::expectConsistent(*loader);
     const auto* stream = dynamic_cast<const AudioStreamInt24*>(channel("snare-room.wav").stream.get());
@@ -113,13 +113,14 @@ TEST_F(DataLoadTest, SwapsKitsKeyByKeyLoadingAndReleasingOnlyTheChannelsThatDiff
     for (const char* file : {"kick.wav", "snare-soft.wav", "snare-room.wav", "snare-hard.wav"})
         folder.removeSample(file);
     events.clear();
-    load("Processed", 7);
+    load("Processed", 2);
 
-    // 36 and 40 have the same channels and records in both kits: no handshake.
-    EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 42, 38, 42, 45}));
-    // 38: the snare's three files only counted down (40 keeps them), snare-p read; 42: hat
-    // released; 45: tom read.
-    EXPECT_EQ(events.values(), totals(naturalBytes, {0, 0, 0, snareP, -hat, tom}));
+    // 36 and 40 have the same channels and records in both kits: they are not named.
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}, {38, 42, 45}}));
+    // First what the new contents use, while Natural plays on: snare-p for 38, tom for 45. Then,
+    // once swapped, what only the old ones used: the snare's three files only counted down for 38
+    // (40 keeps them), the hat released for 42.
+    EXPECT_EQ(events.values(), totals(naturalBytes, {snareP, tom, 0, 0, 0, -hat}));
     EXPECT_EQ(channel("kick.wav").stream, kickStream);
     EXPECT_EQ(channel("snare-soft.wav").stream, snareStream);
     EXPECT_EQ(channel("snare-soft.wav").useCount.getCount(), 1);
@@ -133,14 +134,14 @@ TEST_F(DataLoadTest, SwapsKitsKeyByKeyLoadingAndReleasingOnlyTheChannelsThatDiff
 TEST_F(DataLoadTest, RequestForTheLoadedKitReadsAndFreesNothing)
 {
     start();
-    load("Processed", 4);
+    load("Processed", 1);
     const auto before = test::loadedRates(*loader);
     const boost::shared_ptr<AudioStream> tomStream = channel("tom.wav").stream;
     for (const auto& file : test::sampleFrames())
         folder.removeSample(file.first);
     events.clear();
 
-    load("Processed", 4);
+    load("Processed", 1);
     EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 45})) << "no key changes: no handshake";
     EXPECT_TRUE(events.values().empty());
     EXPECT_TRUE(alerts.alerts().empty());
@@ -149,28 +150,54 @@ TEST_F(DataLoadTest, RequestForTheLoadedKitReadsAndFreesNothing)
     test::expectConsistent(*loader);
 }
 
-TEST_F(DataLoadTest, NewerRequestStopsTheRunningLoadAtTheNextKey)
+TEST_F(DataLoadTest, NewerRequestDuringTheHandshakeWaitAbandonsTheLoad)
 {
-    audio.setServeLimit(38);
+    audio.setServeBudget(0);
     start();
     loader->requestLoadKit("Natural");
-    test::waitUntil([&] { return loader->loadingKey().load() == 38; }, "the loader to wait on key 38");
-    EXPECT_EQ(handshakePair(), std::make_pair(38, true));
+    test::waitUntil([&] { return loader->loadingKey().load() == 36; }, "the loader to wait on Natural's keys");
+    EXPECT_EQ(handshakePair(), std::make_pair(36, true));
+    for (const int key : {36, 38, 40, 42})
+        EXPECT_TRUE(loader->refusals().refuses(key)) << key;
+    EXPECT_FALSE(loader->refusals().refuses(45));
 
     loader->requestLoadKit("Processed");
-    test::waitUntil([&] { return audio.servedCount() == 1 && loader->loadingKey().load() == 38; },
-                    "Processed at key 38");
-    audio.setServeLimit(keySlotCount);
-    test::waitUntil([&] { return audio.servedCount() >= 4 && !loader->isLoading(); }, "the load to end");
+    test::waitUntil([&] { return loader->refusals().refuses(45); }, "the loader to wait on Processed's keys");
+    audio.setServeBudget(~std::size_t{0});
+    test::waitForLoad(audio, *loader, 1);
 
-    // Natural got as far as its kick; Processed then starts from that mixed state (its kick is
-    // already there). Whether Natural's wait on 38 was served before it saw the stop is a matter
-    // of timing; the rest is not. The hat of Natural (42) was never read.
-    std::vector<int> served = audio.served();
-    ASSERT_GE(served.size(), 4u);
-    EXPECT_EQ(served.front(), 36);
-    EXPECT_EQ(std::vector<int>(served.end() - 3, served.end()), (std::vector<int>{38, 40, 45}));
-    EXPECT_EQ(events.values(), totals(0, {kick, snareP, soft, room, hard, tom}));
+    // Natural was read while the wait lasted, then let go, key by key, without a swap; Processed
+    // then loads from nothing in one handshake.
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 45}}));
+    EXPECT_EQ(events.values(), totals(0, {kick, soft, room, hard, 0, 0, 0, hat,               // Natural read
+                                          -kick, 0, 0, 0, -soft, -room, -hard, -hat,          // let go
+                                          kick, snareP, soft, room, hard, tom}));             // Processed
+    for (const int key : {36, 38, 40, 42})
+        EXPECT_FALSE(loader->refusals().refuses(key)) << key;
+    test::expectConsistent(*loader);
+}
+
+TEST_F(DataLoadTest, KeySameInBothKitsPlaysOnThroughTheChange)
+{
+    start();
+    load("Natural", 1);
+    const KeyLookup* kickRecord = &loader->keyLookup()[36];
+    const KeyChannels kickBefore = loader->keyLookup()[36].channels(100);
+    audio.setServeBudget(1);
+    loader->requestLoadKit("Processed");
+    test::waitUntil([&] { return loader->loadingKey().load() == 38; }, "the loader to wait on Processed's keys");
+
+    // While the loader waits for the render, the keys it swaps are refused and the others,
+    // the kick and the shared snare among them, are not: a hit on them now sounds.
+    for (const int key : {38, 42, 45})
+        EXPECT_TRUE(loader->refusals().refuses(key)) << key;
+    for (const int key : {36, 40, 41})
+        EXPECT_FALSE(loader->refusals().refuses(key)) << key;
+    audio.setServeBudget(~std::size_t{0});
+    test::waitForLoad(audio, *loader, 2);
+    EXPECT_EQ(&loader->keyLookup()[36], kickRecord);
+    const KeyChannels kickAfter = loader->keyLookup()[36].channels(100);
+    EXPECT_EQ(kickAfter.first, kickBefore.first) << "the kick's record was not rebuilt";
     test::expectConsistent(*loader);
 }
 
@@ -181,7 +208,7 @@ TEST_F(DataLoadTest, TwoRequestsBeforeTheThreadWakesLoadOnlyTheSecond)
     EXPECT_TRUE(loader->isLoading());
     EXPECT_TRUE(loader->tryRequestLoadKit("Processed")) << "nobody holds the request mutex";
     start();
-    test::waitForLoad(audio, *loader, 4);
+    test::waitForLoad(audio, *loader, 1);
     EXPECT_EQ(events.values(), totals(0, {kick, snareP, soft, room, hard, tom}));
     test::expectConsistent(*loader);
 }
@@ -189,15 +216,17 @@ TEST_F(DataLoadTest, TwoRequestsBeforeTheThreadWakesLoadOnlyTheSecond)
 TEST_F(DataLoadTest, RateChangeReloadsTheKitAtTheNewRate)
 {
     start();
-    load("Natural", 4);
+    load("Natural", 1);
     const boost::shared_ptr<AudioStream> old = channel("snare-soft.wav").stream;
     events.clear();
 
     loader->setSampleRate(48000.0);
-    // First the keys holding 44100 Hz streams are emptied (the snare's files are shared by 38
-    // and 40: both must let go before they can be replaced), then the kit loads again.
-    test::waitForLoad(audio, *loader, 4 + 4 + 4);
+    // First the keys holding 44100 Hz streams are emptied, in one handshake (the snare's files
+    // are shared by 38 and 40: both must let go before they can be replaced), then the kit loads
+    // again in another.
+    test::waitForLoad(audio, *loader, 3);
     EXPECT_EQ(audio.served(), concat(concat({36, 38, 40, 42}, {36, 38, 40, 42}), {36, 38, 40, 42}));
+    EXPECT_EQ(audio.servedCount(), 3u);
     const std::vector<int64_t> values = events.values();
     ASSERT_EQ(values.size(), 16u);
     EXPECT_EQ(std::vector<int64_t>(values.begin(), values.begin() + 8),
@@ -219,11 +248,11 @@ TEST_F(DataLoadTest, RateChangeReloadsTheKitAtTheNewRate)
     // The same rate again changes nothing: a plain request then reads nothing.
     events.clear();
     loader->setSampleRate(48000.0);
-    load("Natural", 12);
+    load("Natural", 3);
     EXPECT_TRUE(events.values().empty());
 
     loader->setSampleRate(44100.0);
-    test::waitForLoad(audio, *loader, 12 + 4 + 4);
+    test::waitForLoad(audio, *loader, 3 + 2);
     EXPECT_EQ(events.values().back(), naturalBytes);
     for (const auto& rate : test::loadedRates(*loader))
         EXPECT_EQ(rate.second, 44100.0) << rate.first;
@@ -232,12 +261,12 @@ TEST_F(DataLoadTest, RateChangeReloadsTheKitAtTheNewRate)
 TEST_F(DataLoadTest, RateChangeAfterAFailedRequestReloadsTheKitInUse)
 {
     start();
-    load("Natural", 4);
+    load("Natural", 1);
     loader->requestLoadKit("Jazz");
     waitForAlerts(2);
 
     loader->setSampleRate(48000.0);
-    test::waitForLoad(audio, *loader, 4 + 4 + 4);
+    test::waitForLoad(audio, *loader, 3);
     EXPECT_EQ(alerts.count(), 2u) << "the failed name is not asked again";
     EXPECT_EQ(test::loadedRates(*loader).size(), 5u);
     for (const auto& rate : test::loadedRates(*loader))
@@ -249,7 +278,7 @@ TEST_F(DataLoadTest, RateChangeBeforeAnyRequestOnlySetsTheRate)
 {
     loader->setSampleRate(96000.0);
     start();
-    load("Processed", 4);
+    load("Processed", 1);
     EXPECT_EQ(test::loadedRates(*loader).at("tom.wav"), 96000.0);
 }
 
@@ -264,7 +293,7 @@ TEST_F(DataLoadTest, UnusableKitNamesAreReportedAndChangeNothing)
         {"Orphan", "SetupDataLocal::loadKit: The map name does not exist : Orphan"},
     };
     start();
-    load("Natural", 4);
+    load("Natural", 1);
     events.clear();
     std::size_t alertCount = 0;
     for (const auto& c : cases) {
@@ -275,18 +304,18 @@ TEST_F(DataLoadTest, UnusableKitNamesAreReportedAndChangeNothing)
         ASSERT_EQ(shown.size(), alertCount);
         EXPECT_EQ(shown[alertCount - 2], std::make_pair(std::string("ERROR"), c.text));
         EXPECT_EQ(shown[alertCount - 1], std::make_pair(std::string("ERROR"), std::string(reinstallText)));
-        EXPECT_EQ(audio.servedCount(), 4u) << "no key was touched";
+        EXPECT_EQ(audio.servedCount(), 1u) << "no key was touched";
         EXPECT_TRUE(events.values().empty());
         test::expectConsistent(*loader);
     }
-    load("Processed", 7);
+    load("Processed", 2);
     test::expectConsistent(*loader);
 }
 
 TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOncePerLoad)
 {
     start();
-    load("Natural", 4);
+    load("Natural", 1);
     events.clear();
 
     // missing.wav is on keys 38 and 39: both stay empty, the rest of the kit loads, and the
@@ -297,13 +326,13 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     loader->requestLoadKit("Broken");
     waitForAlerts(2);
     EXPECT_EQ(alerts.alerts(), report);
-    // 36 and 40 keep their channels; 38, 39 and 42 change.
-    EXPECT_EQ(audio.served(), (std::vector<int>{36, 38, 40, 42, 38, 39, 42}));
-    // 38: snare-hard counted down (40 keeps it), fresh read then taken back when missing.wav
-    // failed, then the snare's soft files that 38 kept from Natural counted down. 39: the soft
-    // files counted and fresh read, all taken back. 42: the hat released.
+    // 36 and 40 keep their channels; 38 and 42 become empty; 39, empty before, stays empty.
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}, {38, 42}}));
+    // 38: fresh read, then taken back when missing.wav failed. 39: the soft files counted and
+    // fresh read, all taken back. After the swap 38's Natural files are counted down (40 keeps
+    // them) and the hat of 42 is released.
     const int64_t fresh = bytesOf("fresh.wav");
-    EXPECT_EQ(events.values(), totals(naturalBytes, {0, fresh, -fresh, 0, 0, 0, 0, fresh, 0, 0, -fresh, -hat}));
+    EXPECT_EQ(events.values(), totals(naturalBytes, {fresh, -fresh, 0, 0, fresh, 0, 0, -fresh, 0, 0, 0, -hat}));
     const Map& active = *loader->getSdlRef()->mapData->maps.at("active");
     const Map& broken = *loader->getSdlRef()->mapData->maps.at("Broken");
     for (const int key : {38, 39}) {
@@ -325,8 +354,11 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     waitForAlerts(4);
     EXPECT_EQ(alerts.alerts(), concatPairs(report, report));
 
-    // The second load tries 38 and 39 again; Natural then fills 38 and empties nothing else.
-    load("Natural", 7 + 2 + 2);
+    // The second load tries 38 and 39 again, but their slots stay empty: no handshake. Natural
+    // then fills 38 and 42.
+    EXPECT_EQ(audio.servedCount(), 2u);
+    load("Natural", 3);
+    EXPECT_EQ(audio.handshakes().back(), (std::vector<int>{38, 42}));
     EXPECT_EQ(alerts.count(), 4u);
     EXPECT_EQ(events.values().back(), naturalBytes);
     test::expectConsistent(*loader);
@@ -356,13 +388,12 @@ TEST(DataLoadRates, KitIsCompleteAtTheLastRateWhateverTheChangesInterrupt)
         loader->setSampleRate(44100.0);
         loader->requestLoadKit("Natural");
         if (c.thirdChange) {
-            test::waitForLoad(audio, *loader, 4);
-            // The reload empties 36, 38, 40 and 42, then waits on 36 before anything is loaded
-            // again.
-            audio.setServeBudget(4 + 4);
+            test::waitForLoad(audio, *loader, 1);
+            // The reload empties 36, 38, 40 and 42, reads them again and waits to hand them over.
+            audio.setServeBudget(1 + 1);
             loader->setSampleRate(48000.0);
-            test::waitUntil([&] { return audio.servedCount() == 8 && loader->loadingKey().load() == 36; },
-                            "the reload at key 36");
+            test::waitUntil([&] { return audio.servedCount() == 2 && loader->loadingKey().load() == 36; },
+                            "the reload's hand-over");
             loader->setSampleRate(lastRate = 96000.0);
             audio.setServeBudget(~std::size_t{0});
         } else {
@@ -394,24 +425,23 @@ TEST_F(DataLoadTest, ServeTakesTheHandshakeOnlyWhenTheLockIsFree)
 {
     startLoader();   // the test thread is the audio thread
     loader->requestLoadKit("Natural");
-    test::waitUntil([&] { return loader->loadingKey().load() == 36; }, "the loader to wait on key 36");
+    test::waitUntil([&] { return loader->loadingKey().load() == 36; }, "the loader to wait on Natural's keys");
     std::pair<int, bool>* pair = nullptr;
     boost::mutex* mutex = nullptr;
     WakeSignal* signal = nullptr;
     loader->getSdlRef()->getLoadingKey(&pair, &mutex, &signal);
 
     std::vector<int> removed;
-    const auto removeVoices = [&removed](int key) { removed.push_back(key); };
+    const auto removeVoices = [&removed](const KeySet& keys) { keys.forEach([&removed](int key) { removed.push_back(key); }); };
     mutex->lock();
     EXPECT_FALSE(loader->serveHandshake(removeVoices));
     mutex->unlock();
     EXPECT_TRUE(removed.empty());
     EXPECT_TRUE(loader->serveHandshake(removeVoices));
-    EXPECT_EQ(removed, std::vector<int>{36});
-
-    while (loader->loadingKey().load() != -1 || removed.size() < 4)
-        loader->serveHandshake(removeVoices);
-    EXPECT_EQ(removed, (std::vector<int>{36, 38, 40, 42}));
+    EXPECT_EQ(removed, (std::vector<int>{36, 38, 40, 42})) << "every changing key in one serve";
+    test::waitUntil([&] { return !loader->isLoading(); }, "the load to end");
+    EXPECT_FALSE(loader->serveHandshake(removeVoices));
+    EXPECT_EQ(loader->loadingKey().load(), -1);
     test::expectConsistent(*loader);
 }
 
@@ -446,11 +476,19 @@ TEST_F(DataLoadTest, StopEndsTheThreadWhileItWaitsInTheHandshake)
         Thread otherThread;
         otherThread.createThread(&DataLoad::run, other);
         other->requestLoadKit("Natural");
-        test::waitUntil([&] { return other->loadingKey().load() == 36; }, "the loader to wait on key 36");
+        test::waitUntil([&] { return other->loadingKey().load() == 36; }, "the loader to wait on Natural's keys");
         c.stop(*other);
         otherThread.join();
         EXPECT_EQ(other->loadingKey().load(), -1);
-        EXPECT_TRUE(quiet.values().empty()) << "key 36 was not swapped";
+        for (const int key : {36, 38, 40, 42})
+            EXPECT_FALSE(other->refusals().refuses(key)) << key;
+        // What the load read while it waited is let go; nothing was swapped.
+        ASSERT_FALSE(quiet.values().empty());
+        EXPECT_EQ(quiet.values().back(), 0);
+        const Map& active = *other->getSdlRef()->mapData->maps.at("active");
+        for (int key = 0; key < keySlotCount; ++key)
+            EXPECT_FALSE(active.keys[key]) << key;
+        test::expectConsistent(*other);
         EXPECT_EQ(other.use_count(), 1) << "the thread let go of the loader";
     }
 }
@@ -458,10 +496,10 @@ TEST_F(DataLoadTest, StopEndsTheThreadWhileItWaitsInTheHandshake)
 TEST_F(DataLoadTest, NoEventAfterTheListenerIsCleared)
 {
     start();
-    load("Natural", 4);
+    load("Natural", 1);
     loader->getSdlRef()->setEventListener(nullptr);
     events.clear();
-    load("Processed", 7);
+    load("Processed", 2);
     EXPECT_TRUE(events.values().empty());
 }
 

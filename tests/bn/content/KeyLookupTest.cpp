@@ -149,6 +149,30 @@ TEST_F(KeyLookupTest, TableFollowsTheActiveMapKeyByKey)
         expectSameAnswers(table[key], "active", key);
 }
 
+TEST_F(KeyLookupTest, InstallPutsAPreparedRecordInPlaceAndHandsTheOldOneBack)
+{
+    KeyLookupTable table;
+    activate(36);
+    table.rebuild(setup, "active", 36);
+    const KeyChannels oldChannels = table[36].channels(64);
+
+    // Built from the kit while the old record is in use, then swapped in: the channel arrays
+    // move, nothing is copied.
+    KeyLookup prepared = KeyLookup::build(setup, "Kit", 38);
+    const KeyChannels newChannels = prepared.channels(64);
+    table.install(36, prepared);
+    EXPECT_EQ(table[36].channels(64).begin(), newChannels.begin());
+    EXPECT_EQ(prepared.channels(64).begin(), oldChannels.begin());
+    expectSameAnswers(table[36], "Kit", 38);
+
+    for (const int key : {-1, keySlotCount}) {
+        KeyLookup outside = KeyLookup::build(setup, "Kit", 38);
+        table.install(key, outside);
+        EXPECT_TRUE(table[key].channels(64).empty()) << key;
+        EXPECT_FALSE(outside.channels(64).empty()) << key;
+    }
+}
+
 TEST_F(KeyLookupTest, KeysOutsideTheMapHaveNothing)
 {
     KeyLookupTable table;

@@ -200,7 +200,7 @@ std::size_t AlertRecorder::count() const
 }
 
 FakeAudioThread::FakeAudioThread(DataLoad& loader, unsigned seed)
-    : loader_(loader), serveLimit_(keySlotCount), random_(seed * 2654435761u + 1)
+    : loader_(loader), random_(seed * 2654435761u + 1)
 {
     voices_.reserve(64);
 }
@@ -223,11 +223,6 @@ void FakeAudioThread::stop()
         thread_.join();
 }
 
-void FakeAudioThread::setServeLimit(int key)
-{
-    serveLimit_ = key;
-}
-
 void FakeAudioThread::setServeBudget(std::size_t count)
 {
     serveBudget_ = count;
@@ -239,6 +234,15 @@ void FakeAudioThread::setPlaying(bool playing)
 }
 
 std::vector<int> FakeAudioThread::served() const
+{
+    const std::lock_guard<std::mutex> lock(servedMutex_);
+    std::vector<int> keys;
+    for (const auto& handshake : served_)
+        keys.insert(keys.end(), handshake.begin(), handshake.end());
+    return keys;
+}
+
+std::vector<std::vector<int>> FakeAudioThread::handshakes() const
 {
     const std::lock_guard<std::mutex> lock(servedMutex_);
     return served_;
@@ -254,14 +258,15 @@ void FakeAudioThread::loop()
     while (running_) {
         if (playing_)
             startNote();
-        const int loading = loader_.loadingKey().load(std::memory_order_acquire);
-        if (loading >= 0 && loading < serveLimit_ && servedCount_.load() < serveBudget_.load()) {
-            loader_.serveHandshake([this](int key) {
+        if (servedCount_.load() < serveBudget_.load()) {
+            loader_.serveHandshake([this](const KeySet& keys) {
                 voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                                             [key](const Voice& voice) { return voice.key == key; }),
+                                             [&keys](const Voice& voice) { return keys.contains(voice.key); }),
                               voices_.end());
+                std::vector<int> named;
+                keys.forEach([&named](int key) { named.push_back(key); });
                 const std::lock_guard<std::mutex> lock(servedMutex_);
-                served_.push_back(key);
+                served_.push_back(named);
                 servedCount_.fetch_add(1);
             });
         }
@@ -275,8 +280,8 @@ void FakeAudioThread::startNote()
     random_ = random_ * 1664525u + 1013904223u;
     const int key = playedKeys[(random_ >> 8) % playedKeys.size()];
     const int velocity = static_cast<int>((random_ >> 16) % 127) + 1;
-    if (loader_.loadingKey().load(std::memory_order_acquire) == key)
-        return;   // noteOn refuses the key being swapped
+    if (loader_.refusals().refuses(key))
+        return;   // noteOn refuses the keys being swapped
     for (const auto& channel : loader_.keyLookup()[key].channels(velocity)) {
         const auto* stream = dynamic_cast<const AudioStreamInt24*>(channel->stream.get());
         if (!stream || !stream->getSample() || stream->getFrames() == 0 || voices_.size() == voices_.capacity())

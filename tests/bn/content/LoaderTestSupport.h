@@ -82,9 +82,9 @@ private:
 };
 
 // Stands in for the engine's render on a thread of its own. Each block it may start a note on a
-// key the loader is not swapping (reading the key's record and keeping plain pointers into the
-// sample data, as voices do), serves the handshake (removing the key's voices) and then reads a
-// few frames of every voice. ASan and TSan see a voice that outlives its samples.
+// key the loader does not refuse (reading the key's record and keeping plain pointers into the
+// sample data, as voices do), serves the handshake (removing the named keys' voices) and then
+// reads a few frames of every voice. ASan and TSan see a voice that outlives its samples.
 class FakeAudioThread {
 public:
     explicit FakeAudioThread(DataLoad& loader, unsigned seed = 1);
@@ -92,13 +92,15 @@ public:
 
     void start();
     void stop();
-    // Serves only while the loading key is below `key` (keySlotCount: every key).
-    void setServeLimit(int key);
     // Serves only while fewer than `count` handshakes were served in all (no bound at first).
     void setServeBudget(std::size_t count);
     void setPlaying(bool playing);
 
+    // The keys of every handshake served, in order (each handshake's keys rising).
     std::vector<int> served() const;
+    // The keys of each handshake served.
+    std::vector<std::vector<int>> handshakes() const;
+    // Handshakes served.
     std::size_t servedCount() const;
 
 private:
@@ -115,12 +117,11 @@ private:
     DataLoad& loader_;
     std::thread thread_;
     std::atomic<bool> running_{false};
-    std::atomic<int> serveLimit_;
     std::atomic<std::size_t> serveBudget_{~std::size_t{0}};
     std::atomic<bool> playing_{true};
     std::atomic<std::size_t> servedCount_{0};
     mutable std::mutex servedMutex_;
-    std::vector<int> served_;
+    std::vector<std::vector<int>> served_;
     std::vector<Voice> voices_;
     uint32_t random_;
     int64_t sink_ = 0;
@@ -132,7 +133,7 @@ std::vector<int> concat(std::vector<int> a, const std::vector<int>& b);
 
 // Waits until `done` holds; fails the test after 30 s rather than hang.
 void waitUntil(const std::function<bool()>& done, const char* what);
-// Waits until `serves` handshakes were served and the loader is idle again.
+// Waits until `serves` handshakes were served in all and the loader is idle again.
 void waitForLoad(const FakeAudioThread& audio, const DataLoad& loader, std::size_t serves);
 
 // The loaded state agrees with "active": every channel counted once per place it has in the

@@ -175,3 +175,32 @@ TEST(OutputLimiters, PairWhoseGainWentNaNStartsAgain)
         EXPECT_EQ(next.data[7], fresh.data[7]);
     }
 }
+
+// Pairs that only some blocks reach: told which pairs sound, the limiters leave the silent ones'
+// buffers alone and move their gains on as limiting the silence would, bit for bit, through
+// signal, long silences (the gain settling) and every count of sounding pairs.
+TEST(OutputLimiters, SilentPairsOnlyMoveTheirState)
+{
+    OutputLimiters all;
+    OutputLimiters told;
+    std::mt19937 rng(17);
+    for (int block = 0; block < 400; ++block) {
+        const int frames = 1 + static_cast<int>(rng() % 700);
+        const unsigned sounding = block % 50 < 10 ? 0xFFu : static_cast<unsigned>(rng() % 256) & (rng() % 2 ? 0xFFu : 0x01u);
+        Buffers a(frames, static_cast<unsigned>(block));
+        for (int k = 0; k < OutputLimiters::pairCount; ++k)
+            if (!(sounding & (1u << k)))
+                for (int side = 0; side < 2; ++side)
+                    std::fill(a.data[2 * k + side].begin(), a.data[2 * k + side].end(), 0.0);
+        Buffers b = a;
+        for (int c = 0; c < 16; ++c)
+            b.pointers[c] = b.data[c].data();
+        const double limit = block < 200 ? 0.3 : 0.9;
+        all.run(a.pointers.data(), frames, true, limit, 0.4);
+        told.run(b.pointers.data(), frames, true, limit, 0.4, sounding);
+        for (int c = 0; c < 16; ++c)
+            ASSERT_EQ(a.data[c], b.data[c]) << "block " << block << ", output " << c;
+        for (int k = 0; k < OutputLimiters::pairCount; ++k)
+            ASSERT_EQ(all.limiter(k).gain(), told.limiter(k).gain()) << "block " << block << ", pair " << k;
+    }
+}

@@ -56,15 +56,16 @@ TEST(Scramble, IsItsOwnInverseForLongNamesToo)
     EXPECT_NE(a, b);
 }
 
-// The lane-parallel key stream gives the serial one's bytes: every length around the lane count,
-// whole sample files' worth of data, several names, and a name so long that its seed takes the
-// plain loop.
+// The fast paths give the serial key stream's bytes: every length around the lane count and the
+// key stream's period (2706), whole sample files' worth of data, several names, and a name so
+// long that its seed takes the plain loop.
 TEST(Scramble, FastPathGivesThePlainBytes)
 {
     std::mt19937 random(42);
     const std::string paths[] = {"/samples/Kick.wav-L", "/samples/Snare Room.wav-R", "Tom", "/a.b/c-L",
                                  "/s/" + std::string(500000, 'z')};
-    const std::size_t lengths[] = {0, 1, 2, 63, 64, 65, 127, 128, 129, 1000, 264600, 3000001};
+    const std::size_t lengths[] = {0, 1, 2, 7, 8, 9, 63, 64, 65, 127, 128, 129, 1000, 2705, 2706, 2707, 5412, 5413,
+                                   264600, 3000001};
     for (const std::string& path : paths) {
         for (const std::size_t length : lengths) {
             SCOPED_TRACE(testing::Message() << path.substr(0, 40) << ", " << length << " bytes");
@@ -72,8 +73,11 @@ TEST(Scramble, FastPathGivesThePlainBytes)
             for (auto& b : data)
                 b = static_cast<unsigned char>(random());
             std::vector<unsigned char> plain = data;
+            std::vector<unsigned char> lanes = data;
             bn::unscramblePlain(plain.data(), plain.size(), path);
+            bn::unscrambleLanes(lanes.data(), lanes.size(), path);
             bn::unscramble(data.data(), data.size(), path);
+            ASSERT_EQ(lanes, plain);
             ASSERT_EQ(data, plain);
         }
     }

@@ -288,6 +288,23 @@ std::vector<TestDisplay::Placed> TestDisplay::menuWindows()
     return out;
 }
 
+std::vector<TestDisplay::Placed> TestDisplay::waitForMenuWindows(std::size_t count, std::chrono::milliseconds limit)
+{
+    std::vector<Placed> shown;
+    const bool came = pollUntil(
+        [&] {
+            shown = menuWindows();
+            if (shown.size() != count)
+                return false;
+            for (const Placed& menu : shown)
+                if (!showsDrawnMenu(menu))
+                    return false;
+            return true;
+        },
+        limit);
+    return came ? shown : std::vector<Placed>{};
+}
+
 void TestDisplay::setProperty(xcb_window_t window, const char* name, xcb_atom_t type, std::uint32_t value)
 {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(connection_, name), type, 32, 1, &value);
@@ -304,6 +321,32 @@ bool TestDisplay::grabPointer(xcb_window_t window)
     const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(reply);
     return grabbed;
+}
+
+bool TestDisplay::showsDrawnMenu(const Placed& menu)
+{
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection_,
+        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, menu.window, 0, 0, std::uint16_t(menu.width),
+                      std::uint16_t(menu.height), ~0u),
+        nullptr);
+    if (!image)
+        return false;
+    const long count = long(menu.width) * menu.height;
+    bool drawn = false;
+    if (image->depth >= 24 && xcb_get_image_data_length(image) >= count * 4) {
+        const std::uint8_t* bytes = xcb_get_image_data(image);
+        long light = 0;
+        long dark = 0;
+        for (long i = 0; i < count; ++i) {
+            const std::uint8_t blue = bytes[4 * i], green = bytes[4 * i + 1], red = bytes[4 * i + 2];
+            light += red >= 240 && red <= 250 && green >= 240 && green <= 250 && blue >= 240 && blue <= 250;
+            dark += red < 100 && green < 100 && blue < 100;
+        }
+        drawn = light * 2 > count && dark > 20;
+    }
+    std::free(image);
+    return drawn;
 }
 
 void TestDisplay::ungrabPointer()

@@ -91,10 +91,17 @@ public:
         int height = 0;
     };
     std::vector<Placed> menuWindows();
+    // The menu windows once there are count of them, each drawn (a menu draws on its first Expose,
+    // which it reads after taking the pointer and keyboard grabs: input sent once it shows
+    // reaches it); empty when they do not come within limit.
+    std::vector<Placed> waitForMenuWindows(std::size_t count,
+                                           std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
     // Sets a 32-bit property of one value on window (the atom of name, made when missing).
     void setProperty(xcb_window_t window, const char* name, xcb_atom_t type, std::uint32_t value);
     // An active pointer grab for window; false when the server refused it.
     bool grabPointer(xcb_window_t window);
+    // Whether the menu window shows a drawn menu: mostly the menus' light grey with dark titles.
+    bool showsDrawnMenu(const Placed& menu);
     void ungrabPointer();
 
 private:

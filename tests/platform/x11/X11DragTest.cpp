@@ -4,6 +4,7 @@
 // the main thread pumps the frame's events, which carry the drag on.
 
 #include "FramePump.h"
+#include "GtkScript.h"
 #include "TestDisplay.h"
 
 #include "DragFile.h"
@@ -31,6 +32,7 @@
 #include <vector>
 
 using namespace GUI;
+using x11test::GtkWindow;
 using x11test::TestDisplay;
 using std::chrono::milliseconds;
 
@@ -80,52 +82,6 @@ struct DropView : CView {
     std::vector<std::vector<std::string>> drops;
     long afterLast = 0;
     long typeAtCount = 0;
-};
-
-// A GTK window's process (one of the scripts beside this file) and what it printed, read on a
-// thread of its own.
-class GtkWindow {
-public:
-    GtkWindow(const std::string& script, int x, int y, double seconds, const std::string& arguments = {})
-    {
-        const std::string command = "/usr/bin/python3 '" + script + "' " + std::to_string(x) + " " +
-                                    std::to_string(y) + " " + std::to_string(seconds) + " " + arguments;
-        pipe_ = popen(command.c_str(), "r");
-        if (pipe_)
-            reader_ = std::thread([this] {
-                char line[4096];
-                while (std::fgets(line, sizeof line, pipe_)) {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    lines_.emplace_back(line);
-                }
-            });
-    }
-    ~GtkWindow()
-    {
-        if (reader_.joinable())
-            reader_.join();   // the script ends by itself
-        if (pipe_)
-            pclose(pipe_);
-    }
-    // The first line that starts with prefix; empty when none came yet.
-    bool waitFor(const std::string& prefix)
-    {
-        return x11test::pollUntil([&] { return !line(prefix).empty(); }, milliseconds(10000));
-    }
-    std::string line(const std::string& prefix)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l.rfind(prefix, 0) == 0)
-                return l;
-        return {};
-    }
-
-private:
-    FILE* pipe_ = nullptr;
-    std::thread reader_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 class X11Drag : public testing::Test {

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -42,17 +43,9 @@ struct MenuListener : CControlListener {
     std::vector<std::pair<CControl*, float>> told;
 };
 
-// The menu windows shown once there are count of them; empty when they do not come in time.
 std::vector<Placed> waitForMenus(TestDisplay& d, std::size_t count)
 {
-    std::vector<Placed> shown;
-    const bool came = x11test::pollUntil(
-        [&] {
-            shown = d.menuWindows();
-            return shown.size() == count;
-        },
-        milliseconds(5000));
-    return came ? shown : std::vector<Placed>{};
+    return d.waitForMenuWindows(count);
 }
 
 // The middle of entry index of a menu window (root coordinates); separators lists which of its
@@ -72,6 +65,38 @@ std::pair<int, int> entryMiddle(const Placed& w, const std::vector<bool>& separa
 
 // Which entries of the test menu are separators.
 const std::vector<bool> separators{false, false, false, false, true, false, false, false};
+
+// The menu window's pixels once it is drawn: mostly its light background with dark titles,
+// the same in two reads in a row; null when that does not come in time.
+std::unique_ptr<platform::draw::ImageSurface> drawnPicture(TestDisplay& d, const Placed& w)
+{
+    std::unique_ptr<platform::draw::ImageSurface> last;
+    std::unique_ptr<platform::draw::ImageSurface> drawn;
+    x11test::pollUntil(
+        [&] {
+            auto picture = rdx::vsthost::windowImage(d.connection(), w.window);
+            if (!picture)
+                return false;
+            long light = 0;
+            long dark = 0;
+            for (int y = 0; y < picture->height(); ++y)
+                for (int x = 0; x < picture->width(); ++x) {
+                    const auto p = picture->pixel(x, y);
+                    light += p.red > 200 && p.green > 200 && p.blue > 200;
+                    dark += p.red < 100 && p.green < 100 && p.blue < 100;
+                }
+            const bool looksDrawn = light > long(picture->width()) * picture->height() / 2 && dark > 20;
+            const bool steady = last && rdx::differingPixels(*last, *picture, 0, 0, w.width, w.height) == 0;
+            last = std::move(picture);
+            if (looksDrawn && steady)
+                drawn = std::move(last);
+            else
+                std::this_thread::sleep_for(milliseconds(20));
+            return drawn != nullptr;
+        },
+        milliseconds(10000));
+    return drawn;
+}
 
 void clickAt(TestDisplay& d, std::pair<int, int> p)
 {
@@ -152,10 +177,16 @@ protected:
         std::atomic<bool> done{false};
         std::thread user([&] {
             TestDisplay d;
-            if (d.ok())
+            if (d.ok()) {
                 script(d);
-            else
+                // A script that stopped on a failure leaves its menu open: close it.
+                for (int i = 0; i < 4 && !d.menuWindows().empty(); ++i) {
+                    d.typeKeysym(XKB_KEY_Escape);
+                    std::this_thread::sleep_for(milliseconds(200));
+                }
+            } else {
                 ADD_FAILURE() << "no second connection";
+            }
             done = true;
         });
         if (body)
@@ -351,9 +382,8 @@ TEST_F(X11Menu, CheckMarksShowOnlyOnCheckedEntries)
             [&](TestDisplay& d) {
                 const std::vector<Placed> shown = waitForMenus(d, 1);
                 ASSERT_EQ(shown.size(), 1u);
-                std::this_thread::sleep_for(milliseconds(100));
-                const auto picture = rdx::vsthost::windowImage(d.connection(), shown[0].window);
-                ASSERT_TRUE(picture);
+                const auto picture = drawnPicture(d, shown[0]);
+                ASSERT_TRUE(picture) << "the menu is drawn";
                 for (int i = 0; i < int(separators.size()); ++i) {
                     const int middle = entryMiddle(shown[0], separators, i).second - shown[0].y;
                     int dark = 0;
@@ -437,17 +467,22 @@ TEST_F(X11Menu, AMenuTallerThanTheScreenScrollsToItsLastEntry)
             const Placed& w = shown[0];
             EXPECT_LE(w.height, screenHeight);
             d.typeKeysym(XKB_KEY_End);
-            std::this_thread::sleep_for(milliseconds(100));
-            // The highlighted row lies at the bottom, just above the lower scroll arrow.
-            const auto picture = rdx::vsthost::windowImage(d.connection(), w.window);
-            ASSERT_TRUE(picture);
+            // The highlighted row comes to the bottom, just above the lower scroll arrow.
+            const int bottom = w.height - metrics::scrollArrowHeight - 2 * metrics::padding - 4;
             int lowest = -1;
-            for (int y = 0; y < w.height; ++y) {
-                const auto p = picture->pixel(4, y);
-                if (p.blue > 150 && p.red < 100)
-                    lowest = y;
-            }
-            EXPECT_GT(lowest, w.height - metrics::scrollArrowHeight - 2 * metrics::padding - 4);
+            const bool scrolled = x11test::pollUntil(
+                [&] {
+                    const auto picture = rdx::vsthost::windowImage(d.connection(), w.window);
+                    lowest = -1;
+                    for (int y = 0; picture && y < w.height; ++y) {
+                        const auto p = picture->pixel(4, y);
+                        if (p.blue > 150 && p.red < 100)
+                            lowest = y;
+                    }
+                    return lowest > bottom;
+                },
+                milliseconds(10000));
+            EXPECT_TRUE(scrolled) << "the highlight's lowest row is " << lowest << ", not below " << bottom;
             d.typeKeysym(XKB_KEY_Return);
         },
         [&] { index = showNSContextMenu(menu, &used); });

@@ -31,6 +31,9 @@ WavIn render(const RenderOptions& o, RenderTarget& target, const testfiles::Temp
     return readWav24(folder.file(name));
 }
 
+// No pre-roll beyond the plug-in's own wait for its kit.
+const rdx::vsthost::PreRoll noExtraPreRoll{0, 0.0, 0.0};
+
 TEST(RenderThroughPlugin, GivesWhatTheEngineGivesDirectly)
 {
     if (!bn::checkFileReadable(getMainPath() + "/data/SetupData.xml"))
@@ -58,7 +61,7 @@ TEST(RenderThroughPlugin, GivesWhatTheEngineGivesDirectly)
         o.accentAt = c.accentAt;
         o.layout = OutputLayout::Channels16;
         testfiles::TempFolder folder;
-        PluginTarget plugin("", rdx::vsthost::PreRoll());
+        PluginTarget plugin("", noExtraPreRoll);
         const WavIn throughPlugin = render(o, plugin, folder, "plugin.wav");
         EngineTarget engine("");
         const WavIn direct = render(o, engine, folder, "direct.wav");
@@ -71,13 +74,20 @@ TEST(RenderThroughPlugin, GivesWhatTheEngineGivesDirectly)
             EXPECT_EQ(throughPlugin.channels[ch], direct.channels[ch]) << "output " << ch + 1;
         }
         EXPECT_GT(loudest, 0.01);
+        // The pre-roll waited for the kit: the first bar sounds.
+        const auto firstBar = static_cast<std::size_t>(makePlan(o, resolveDataFolder("")).barStartFrame(1));
+        double firstBarLoudest = 0.0;
+        for (int ch = 0; ch < 16; ++ch)
+            for (std::size_t n = 0; n < firstBar && n < throughPlugin.frames(); ++n)
+                firstBarLoudest = std::max(firstBarLoudest, std::fabs(throughPlugin.channels[ch][n]));
+        EXPECT_GT(firstBarLoudest, 0.01);
     }
 }
 
 TEST(RenderThroughPlugin, AMissingPluginIsAClearError)
 {
     try {
-        PluginTarget plugin("/nonexistent/BrennicRitmovaDrumVST.so", rdx::vsthost::PreRoll());
+        PluginTarget plugin("/nonexistent/BrennicRitmovaDrumVST.so", noExtraPreRoll);
         ADD_FAILURE() << "loaded";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/BrennicRitmovaDrumVST.so"), std::string::npos) << e.what();

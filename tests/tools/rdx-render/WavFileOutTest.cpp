@@ -1,3 +1,4 @@
+#include "OutputFiles.h"
 #include "WavFileOut.h"
 #include "WavIn.h"
 
@@ -5,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +109,62 @@ TEST(WavFileOut, AnUncommittedFileLeavesTheTargetAsItWas)
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "the temporary file is removed";
+}
+
+// The one-pass writer gives the plain writer's files and levels bit for bit in every layout, over
+// blocks of odd lengths (more than one large write in all) with values past full scale, NaN,
+// infinities, signed zeros and ties halfway between two 24-bit steps.
+TEST(OutputFiles, TheFastWayWritesWhatThePlainWayWrites)
+{
+    using rdx::render::OutputFiles;
+    using rdx::render::OutputLayout;
+    using rdx::render::WritePath;
+    for (int round = 0; round < 6; ++round) {
+        const OutputLayout layout = std::array{OutputLayout::StereoSum, OutputLayout::Channels16, OutputLayout::StereoFiles}[round % 3];
+        const bool nonFinite = round >= 3; // NaN and infinities (which leave the RMS NaN)
+        SCOPED_TRACE(round);
+        testfiles::TempFolder folder;
+        OutputFiles plain(layout, folder.file("plain.wav"), 44100, 200000, WritePath::plain);
+        OutputFiles fast(layout, folder.file("fast.wav"), 44100, 200000, WritePath::fast);
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<double> level(-0.3, 0.3);
+        const double special[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), -0.0, 0.5 / 8388607.0, 2.5 / 8388607.0,
+                                  -1.5 / 8388607.0, 1.2, -1.2};
+        std::int64_t written = 0;
+        while (written < 150000) {
+            const int frames = 1 + static_cast<int>(rng() % 3000);
+            std::vector<std::vector<double>> data(16, std::vector<double>(static_cast<std::size_t>(frames)));
+            std::vector<const double*> pointers;
+            for (auto& channel : data) {
+                for (auto& x : channel)
+                    x = rng() % 50 == 0 ? special[rng() % std::size(special)] : level(rng);
+            if (!nonFinite)
+                for (auto& x : channel)
+                    x = std::isfinite(x) ? x : 0.75;
+                pointers.push_back(channel.data());
+            }
+            plain.write(pointers.data(), frames);
+            fast.write(pointers.data(), frames);
+            written += frames;
+        }
+        plain.commit();
+        fast.commit();
+        const auto a = plain.levels();
+        const auto b = fast.levels();
+        EXPECT_EQ(a.peak, b.peak);
+        if (nonFinite)
+            EXPECT_TRUE(std::isnan(a.rms) && std::isnan(b.rms));
+        else
+            EXPECT_EQ(a.rms, b.rms);
+        EXPECT_EQ(a.clipped, b.clipped);
+        EXPECT_GT(a.clipped, 0u);
+        EXPECT_EQ(a.frames, b.frames);
+        ASSERT_EQ(plain.filePaths().size(), fast.filePaths().size());
+        for (std::size_t f = 0; f < plain.filePaths().size(); ++f)
+            EXPECT_TRUE(testfiles::readBytes(plain.filePaths()[f]) == testfiles::readBytes(fast.filePaths()[f]))
+                << fast.filePaths()[f];
+    }
 }
 
 }  // namespace

@@ -588,7 +588,14 @@ void CTextPopupControlEditor::AttachedToParent()
     CControlEditor::AttachedToParent();
     if (menu_)
         return;
-    menu_ = NewMenu(kMenuID, reinterpret_cast<const unsigned char*>("\0"));
+    NewEmptyMenu();
+}
+
+void CTextPopupControlEditor::NewEmptyMenu()
+{
+    menu_ = nullptr;
+    if (CreateNewMenu(kMenuID, 0, &menu_) != 0 || !menu_)
+        return;
     SetMenuDefinition(menu_, &CTextPopupControlEditor::MenuDefinition);
     SetMenuItemRefCon(menu_, 0, reinterpret_cast<intptr_t>(this));
 }
@@ -606,16 +613,10 @@ void CTextPopupControlEditor::FillMenu()
     if (!menu_)
         AttachedToParent();
     DisposeMenu(menu_);
-    menu_ = NewMenu(kMenuID, reinterpret_cast<const unsigned char*>("\0"));
-    SetMenuDefinition(menu_, &CTextPopupControlEditor::MenuDefinition);
-    SetMenuItemRefCon(menu_, 0, reinterpret_cast<intptr_t>(this));
+    NewEmptyMenu();
     const int32_t steps = GetNumSteps();
     for (int32_t index = 0; index < steps && index < 1000; ++index) {
-        const std::string text = StepText(index);
-        unsigned char item[256];
-        item[0] = uint8_t(std::min<size_t>(text.size(), 255));
-        std::memcpy(item + 1, text.data(), item[0]);
-        AppendMenuItemText(menu_, item);
+        AppendMenuItemTextWithCFString(menu_, StepText(index).c_str(), 0, 0, nullptr);
     }
 }
 
@@ -702,7 +703,9 @@ void CTextPopupControlEditor::DrawItemHilited(int16_t item, const Rect* rect)
 void CTextPopupControlEditor::MenuDefinition(int16_t message, MenuRef menu, Rect* menuRect, Point hitPt,
                                              int16_t* whichItem)
 {
-    auto* editor = reinterpret_cast<CTextPopupControlEditor*>(GetMenuItemRefCon(menu, 0));
+    intptr_t refCon = 0;
+    GetMenuItemRefCon(menu, 0, &refCon);
+    auto* editor = reinterpret_cast<CTextPopupControlEditor*>(refCon);
     switch (message) {
     case kMenuThemeSavvyMsg:
         *whichItem = kThemeSavvyMenuResponse;

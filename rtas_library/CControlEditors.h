@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CControlView.h"
+#include "Carbon.h" /* the Menu Manager of the pop-up editors */
 
 // The slider, dial and radio-group editors of a control view. Main thread only.
 
@@ -177,6 +178,7 @@ public:
 private:
     std::string StepText(int32_t index);
     void FillMenu();
+    void NewEmptyMenu();
 
     MenuRef menu_ = nullptr;
     int32_t shownIndex_ = -1;

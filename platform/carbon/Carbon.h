@@ -219,6 +219,34 @@ CARBON_EXPORT void DisposeMenu(MenuRef menu);
 // (menu id << 16) | item of the choice, 0 when none. Offscreen: the next answer of the scripted
 // queue; X11: the layer's menu window.
 CARBON_EXPORT int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpItem);
+// Custom menu definitions: the messages a definition answers, the menu, its rect, the point and
+// the item in and out. PopUpMenuSelect asks a menu with a definition for its size (2) and its
+// place (3) before it answers.
+enum {
+    kMenuDrawMsg = 0,
+    kMenuSizeMsg = 2,
+    kMenuPopUpMsg = 3,
+    kMenuThemeSavvyMsg = 7,
+    kMenuFindItemMsg = 10,
+    kMenuHiliteItemMsg = 11
+};
+enum { kThemeSavvyMenuResponse = 0x7473 };
+typedef void (*MenuDefProcPtr)(int16_t message, MenuRef menu, Rect* menuRect, Point hitPt, int16_t* whichItem);
+CARBON_EXPORT void SetMenuDefinition(MenuRef menu, MenuDefProcPtr definition);
+CARBON_EXPORT void SetMenuWidth(MenuRef menu, int16_t width);
+CARBON_EXPORT void SetMenuHeight(MenuRef menu, int16_t height);
+CARBON_EXPORT int16_t GetMenuWidth(MenuRef menu);
+CARBON_EXPORT int16_t GetMenuHeight(MenuRef menu);
+// A machine word per item; item 0 is the menu's own.
+CARBON_EXPORT OSStatus SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, intptr_t refCon);
+CARBON_EXPORT OSStatus GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, intptr_t* refCon);
+// The item's title as a Pascal string (cut at 255 bytes); empty for no such item.
+CARBON_EXPORT void GetMenuItemText(MenuRef menu, MenuItemIndex item, Str255 text);
+// The system font (family and size) menus draw with: family 0, size 12 at first.
+CARBON_EXPORT void GetSystemMenuFont(int16_t* family, int16_t* size);
+CARBON_EXPORT void SetSystemMenuFont(int16_t family, int16_t size);
+// The one screen's bounds, global coordinates (1280 x 1024).
+CARBON_EXPORT void GetScreenBounds(Rect* bounds);
 
 // ---- Help tags ----
 enum { kHMStringContent = 0x63667374 /* 'cfst' */, kHMDefaultSide = 0 };

@@ -63,6 +63,8 @@ CARBON_EXPORT void CarbonClearMenuChoices(void);
 // under it.
 CARBON_EXPORT int32_t CarbonPopUpCount(void);
 CARBON_EXPORT const char* CarbonLastPopUp(void);
+// The rect the last popped-up menu's definition placed it in (empty without a definition).
+CARBON_EXPORT Rect CarbonLastMenuRect(void);
 // Menus in the menu list now.
 CARBON_EXPORT int32_t CarbonMenuListCount(void);
 

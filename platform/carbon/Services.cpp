@@ -17,10 +17,15 @@ struct OpaqueMenuRef {
         uint8_t modifiers = 0;
         MenuID submenu = 0;
         cairo_surface_t* icon = nullptr;
+        intptr_t refCon = 0;
     };
     MenuID id = 0;
     UInt32 attributes = 0;
     std::vector<Item> items;
+    intptr_t refCon = 0;   // item 0's
+    MenuDefProcPtr definition = nullptr;
+    int16_t width = 0;
+    int16_t height = 0;
 };
 
 struct OpaquePasteboardRef {
@@ -53,6 +58,10 @@ MenuID lastUniqueId = 1000;
 std::deque<std::vector<int16_t>> menuChoices;
 int32_t popUpCount = 0;
 std::string lastPopUp;
+Rect lastMenuRect{};
+int16_t menuFontFamily = 0;
+int16_t menuFontSize = 12;
+constexpr Rect screenBounds{0, 0, 1024, 1280};
 
 bool tagShown = false;
 std::string tagText;
@@ -303,6 +312,16 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpIt
     if (!menu)
         return 0;
     ++popUpCount;
+    lastMenuRect = Rect{};
+    if (menu->definition) {
+        Rect rect{top, left, top, left};
+        int16_t item = popUpItem;
+        menu->definition(kMenuSizeMsg, menu, &rect, Point{top, left}, &item);
+        rect = Rect{top, left, int16_t(top + menu->height), int16_t(left + menu->width)};
+        item = popUpItem;
+        menu->definition(kMenuPopUpMsg, menu, &rect, Point{top, left}, &item);
+        lastMenuRect = rect;
+    }
     char head[64];
     std::snprintf(head, sizeof head, "%d %d %d\n", top, left, popUpItem);
     lastPopUp = head;
@@ -312,6 +331,100 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpIt
     const std::vector<int16_t> path = menuChoices.front();
     menuChoices.pop_front();
     return answer(menu, path);
+}
+
+void SetMenuDefinition(MenuRef menu, MenuDefProcPtr definition)
+{
+    if (menu)
+        menu->definition = definition;
+}
+
+void SetMenuWidth(MenuRef menu, int16_t width)
+{
+    if (menu)
+        menu->width = width;
+}
+
+void SetMenuHeight(MenuRef menu, int16_t height)
+{
+    if (menu)
+        menu->height = height;
+}
+
+int16_t GetMenuWidth(MenuRef menu)
+{
+    return menu ? menu->width : 0;
+}
+
+int16_t GetMenuHeight(MenuRef menu)
+{
+    return menu ? menu->height : 0;
+}
+
+OSStatus SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, intptr_t refCon)
+{
+    if (menu && item == 0) {
+        menu->refCon = refCon;
+        return 0;
+    }
+    OpaqueMenuRef::Item* i = itemOf(menu, item);
+    if (!i)
+        return paramErr;
+    i->refCon = refCon;
+    return 0;
+}
+
+OSStatus GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, intptr_t* refCon)
+{
+    if (!refCon)
+        return paramErr;
+    *refCon = 0;
+    if (menu && item == 0) {
+        *refCon = menu->refCon;
+        return 0;
+    }
+    const OpaqueMenuRef::Item* i = itemOf(menu, item);
+    if (!i)
+        return paramErr;
+    *refCon = i->refCon;
+    return 0;
+}
+
+void GetMenuItemText(MenuRef menu, MenuItemIndex item, Str255 text)
+{
+    if (!text)
+        return;
+    text[0] = 0;
+    const OpaqueMenuRef::Item* i = itemOf(menu, item);
+    if (!i)
+        return;
+    text[0] = uint8_t(std::min<std::size_t>(i->title.size(), 255));
+    std::memcpy(text + 1, i->title.data(), text[0]);
+}
+
+void GetSystemMenuFont(int16_t* family, int16_t* size)
+{
+    if (family)
+        *family = menuFontFamily;
+    if (size)
+        *size = menuFontSize;
+}
+
+void SetSystemMenuFont(int16_t family, int16_t size)
+{
+    menuFontFamily = family;
+    menuFontSize = size;
+}
+
+void GetScreenBounds(Rect* bounds)
+{
+    if (bounds)
+        *bounds = screenBounds;
+}
+
+Rect CarbonLastMenuRect(void)
+{
+    return lastMenuRect;
 }
 
 void CarbonQueueMenuChoice(const int16_t* path, int32_t count)
@@ -683,6 +796,9 @@ void CarbonResetRecords(void)
     menuChoices.clear();
     popUpCount = 0;
     lastPopUp.clear();
+    lastMenuRect = Rect{};
+    menuFontFamily = 0;
+    menuFontSize = 12;
     tagShown = false;
     tagText.clear();
     tagRect = Rect{};

@@ -199,54 +199,6 @@ QD_EXPORT int16_t GetControlValue(ControlRef control);
 QD_EXPORT void SetControlValue(ControlRef control, int16_t value);
 QD_EXPORT int32_t GetControlReference(ControlRef control);
 QD_EXPORT uint8_t IsControlVisible(ControlRef control);
-// Menu Manager, the little that pop-up menus of plug-in views need: menus with a custom
-// definition, PopUpMenuSelect answering from a scripted queue, the system font and one screen.
-// Kept small so that a fuller Carbon stand-in can take these calls over.
-typedef struct OpaqueMenuRef* MenuRef;
-enum {
-    kMenuDrawMsg = 0,
-    kMenuSizeMsg = 2,
-    kMenuPopUpMsg = 3,
-    kMenuThemeSavvyMsg = 7,
-    kMenuFindItemMsg = 10,
-    kMenuHiliteItemMsg = 11
-};
-enum { kThemeSavvyMenuResponse = 0x7473 };
-// A menu definition: message, the menu, its rect, the point, and the item in and out.
-typedef void (*MenuDefProcPtr)(int16_t message, MenuRef menu, Rect* menuRect, Point hitPt, int16_t* whichItem);
-QD_EXPORT MenuRef NewMenu(int16_t menuID, ConstStr255Param title);
-QD_EXPORT void DisposeMenu(MenuRef menu);
-QD_EXPORT void AppendMenuItemText(MenuRef menu, ConstStr255Param text);
-QD_EXPORT int16_t CountMenuItems(MenuRef menu);
-QD_EXPORT void GetMenuItemText(MenuRef menu, int16_t item, Str255 text);
-QD_EXPORT int16_t GetMenuID(MenuRef menu);
-// A machine word per item; item 0 is the menu's own.
-QD_EXPORT void SetMenuItemRefCon(MenuRef menu, int16_t item, intptr_t refCon);
-QD_EXPORT intptr_t GetMenuItemRefCon(MenuRef menu, int16_t item);
-QD_EXPORT void SetMenuDefinition(MenuRef menu, MenuDefProcPtr definition);
-QD_EXPORT void SetMenuWidth(MenuRef menu, int16_t width);
-QD_EXPORT void SetMenuHeight(MenuRef menu, int16_t height);
-QD_EXPORT int16_t GetMenuWidth(MenuRef menu);
-QD_EXPORT int16_t GetMenuHeight(MenuRef menu);
-// Inserted menus are found by id; -1 before: a hierarchical or pop-up menu.
-QD_EXPORT void InsertMenu(MenuRef menu, int16_t beforeID);
-QD_EXPORT void DeleteMenu(int16_t menuID);
-QD_EXPORT MenuRef GetMenuHandle(int16_t menuID);
-// Asks the definition for the size (2) and the place (3), then answers the next scripted choice:
-// (menu id << 16) | item, or 0 when none is queued.
-QD_EXPORT int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpItem);
-// The system font (family and size) the menus draw with.
-QD_EXPORT void GetSystemMenuFont(int16_t* family, int16_t* size);
-QD_EXPORT void SetSystemMenuFont(int16_t family, int16_t size);
-// The one screen's bounds, global coordinates (1280 x 1024 at first).
-QD_EXPORT void GetScreenBounds(Rect* bounds);
-QD_EXPORT void QDSetScreenBounds(const Rect* bounds);
-// A test's or host's next choices in PopUpMenuSelect (item 0: dismissed); the last menu rect
-// the definition placed, and how many pop-ups ran.
-QD_EXPORT void QDQueueMenuChoice(int16_t item);
-QD_EXPORT int32_t QDPopUpCount(void);
-QD_EXPORT void QDLastMenuRect(Rect* rect);
-
 // Follows the mouse while the button is down; the part (10 button, 11 check box or radio
 // button) when it is released inside the control, else 0. A button or check box flips no value:
 // its owner does.

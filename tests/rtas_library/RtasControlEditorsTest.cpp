@@ -1,5 +1,6 @@
 // The slider, dial and radio-group editors.
 
+#include "CarbonTest.h"
 #include "CControlEditors.h"
 #include "CStaticTextView.h"
 #include "LibHelpers.h"
@@ -258,18 +259,18 @@ TEST(RtasControlEditors, TextPopupMenuDefinitionAndAScriptedChoice)
     }
 
     // A scripted choice of item 8 sets index 7; a dismissed menu changes nothing.
-    const int32_t before = QDPopUpCount();
-    QDQueueMenuChoice(8);
+    const int32_t before = CarbonPopUpCount();
+    const int16_t eight = 8;
+    CarbonQueueMenuChoice(&eight, 1);
     EventRecord click{1, 0, 0, {20, 20}, 0};
     popup->Track(&click, false);
     EXPECT_EQ(view->ValueToIndex(view->GetValue()), 7);
-    EXPECT_EQ(QDPopUpCount(), before + 1);
+    EXPECT_EQ(CarbonPopUpCount(), before + 1);
     EXPECT_EQ(CountMenuItems(popup->GetMenu()), 10);
-    Rect placed;
-    QDLastMenuRect(&placed);
+    const Rect placed = CarbonLastMenuRect();
     EXPECT_EQ(placed.bottom - placed.top, 10 * height);
     EXPECT_EQ(GetMenuHandle(CTextPopupControlEditor::kMenuID), nullptr);   // removed again
-    QDQueueMenuChoice(0);
+    CarbonQueueMenuChoice(nullptr, 0);
     popup->Track(&click, false);
     EXPECT_EQ(view->ValueToIndex(view->GetValue()), 7);
     int16_t family = 0, size = 0;

@@ -139,9 +139,9 @@ TEST(OutputFiles, TheFastWayWritesWhatThePlainWayWrites)
             for (auto& channel : data) {
                 for (auto& x : channel)
                     x = rng() % 50 == 0 ? special[rng() % std::size(special)] : level(rng);
-            if (!nonFinite)
-                for (auto& x : channel)
-                    x = std::isfinite(x) ? x : 0.75;
+                if (!nonFinite)
+                    for (auto& x : channel)
+                        x = std::isfinite(x) ? x : 0.75;
                 pointers.push_back(channel.data());
             }
             plain.write(pointers.data(), frames);

@@ -52,15 +52,17 @@ std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs, i
     return engine;
 }
 
-// range(0): frames per block.
+// range(0): frames per block; range(1): 1 renders through the plain reference path.
 void BM_RenderDenseRhythm(benchmark::State& state)
 {
     const int blockFrames = static_cast<int>(state.range(0));
+    const bool plain = state.range(1) != 0;
     std::vector<double> data(16 * blockFrames);
     std::array<double*, 16> outputs{};
     for (int c = 0; c < 16; ++c)
         outputs[c] = data.data() + c * blockFrames;
     const std::unique_ptr<PluginProcess> engine = playingEngine(outputs, blockFrames);
+    engine->setRenderPath(plain ? PluginProcess::RenderPath::plain : PluginProcess::RenderPath::fast);
     std::int64_t frames = 0;
     for (auto _ : state) {
         engine->process(nullptr, outputs.data(), blockFrames, 0, 16);
@@ -73,6 +75,6 @@ void BM_RenderDenseRhythm(benchmark::State& state)
     state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(frames) * 1e-9,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RenderDenseRhythm)->Arg(512)->Arg(32)->MinTime(3.0);
+BENCHMARK(BM_RenderDenseRhythm)->Args({512, 0})->Args({32, 0})->Args({512, 1})->Args({32, 1})->MinTime(3.0);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "AuTarget.h"
 
+#include "KitProbe.h"
 #include "AuHost.h"
 #include "PluginAudioData.h"
 #include "PluginTarget.h"
@@ -165,29 +166,16 @@ int AuTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
     check(unit_->getParameter(uint32_t(kParamMapping), mapping), "GetParameter");
     setParameter(kParamLimiterOnOff, 0.0f);
     setParameter(kParamMapping, 0.0f);
-    const auto start = Clock::now();
-    const auto waited = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    const auto midi = [this](int status, int velocity) {
-        check(callComponent(unit_->instance(), kMusicDeviceMIDIEventSelect,
-                            {intptr_t(status), intptr_t(PluginTarget::probeKey), intptr_t(velocity), intptr_t(0)}),
-              "MusicDeviceMIDIEvent");
-    };
-    int blocks = 0;
-    for (bool sounded = false; !sounded; ++blocks) {
-        if (waited() > PluginTarget::probeTimeoutSeconds)
-            throw std::runtime_error("the kit did not load within " + std::to_string(int(PluginTarget::probeTimeoutSeconds)) + " s");
-        midi(0x90, 1);
-        renderFloat(time, blockFrames_);
-        sounded = anyOutputSounds(blockFrames_);
-    }
-    midi(0x80, 0);
-    const long silenceFrames = std::lround(PluginTarget::probeSilenceSeconds * sampleRate_);
-    for (long silent = 0; silent < silenceFrames; ++blocks) {
-        if (waited() > 2 * PluginTarget::probeTimeoutSeconds)
-            throw std::runtime_error("the Audio Unit did not fall silent after its pre-roll");
-        renderFloat(time, blockFrames_);
-        silent = anyOutputSounds(blockFrames_) ? 0 : silent + blockFrames_;
-    }
+    int blocks = awaitKit({[this](int status, int velocity) {
+                               check(callComponent(unit_->instance(), kMusicDeviceMIDIEventSelect,
+                                                   {intptr_t(status), intptr_t(probeKey), intptr_t(velocity), intptr_t(0)}),
+                                     "MusicDeviceMIDIEvent");
+                           },
+                           [this, &time] {
+                               renderFloat(time, blockFrames_);
+                               return anyOutputSounds(blockFrames_);
+                           },
+                           blockFrames_, double(sampleRate_), "the Audio Unit"});
     check(unit_->setParameter(uint32_t(kParamLimiterOnOff), limiterSwitch), "SetParameter");
     check(unit_->setParameter(uint32_t(kParamMapping), mapping), "SetParameter");
     // Then the extra pre-roll, paced.

@@ -1,5 +1,6 @@
 #include "PluginTarget.h"
 
+#include "KitProbe.h"
 #include "PluginAudioData.h"
 
 #include <algorithm>
@@ -86,32 +87,18 @@ bool PluginTarget::anyOutputSounds(int frames) const
 
 int PluginTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
 {
-    using Clock = std::chrono::steady_clock;
     setTime(stopped);
     const int frames = plugin_->blockSize();
     const float limiterSwitch = plugin_->getParameter(kParamLimiterOnOff);
     const float mapping = plugin_->getParameter(kParamMapping);
     plugin_->setParameter(kParamLimiterOnOff, 0.0f);
     plugin_->setParameter(kParamMapping, 0.0f);
-    const auto start = Clock::now();
-    const auto waited = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    int blocks = 0;
-    for (bool sounded = false; !sounded; ++blocks) {
-        if (waited() > probeTimeoutSeconds)
-            throw std::runtime_error("the kit did not load within " + std::to_string(int(probeTimeoutSeconds)) +
-                                     " s (the plug-in's messages above tell why)");
-        plugin_->queueMidi(0, 0x90, probeKey, 1);
-        plugin_->process(frames);
-        sounded = anyOutputSounds(frames);
-    }
-    plugin_->queueMidi(0, 0x80, probeKey, 0);
-    const long silenceFrames = std::lround(probeSilenceSeconds * plugin_->sampleRate());
-    for (long silent = 0; silent < silenceFrames; ++blocks) {
-        if (waited() > 2 * probeTimeoutSeconds)
-            throw std::runtime_error("the plug-in did not fall silent after its pre-roll");
-        plugin_->process(frames);
-        silent = anyOutputSounds(frames) ? 0 : silent + frames;
-    }
+    int blocks = awaitKit({[this](int status, int velocity) { plugin_->queueMidi(0, status, probeKey, velocity); },
+                           [this, frames] {
+                               plugin_->process(frames);
+                               return anyOutputSounds(frames);
+                           },
+                           frames, plugin_->sampleRate(), "the plug-in"});
     plugin_->setParameter(kParamLimiterOnOff, limiterSwitch);
     plugin_->setParameter(kParamMapping, mapping);
     if (extra_.minBlocks > 0 || extra_.minSeconds > 0.0)

@@ -39,9 +39,6 @@ public:
     // probeTimeoutSeconds of wall-clock time (the kit did not load).
     int preRoll(int kitRow, const HostTime& stopped) override;
 
-    static constexpr int probeKey = 64;
-    static constexpr double probeSilenceSeconds = 0.1;
-    static constexpr double probeTimeoutSeconds = 60.0;
 
     const std::string& path() const { return library_.path(); }
 

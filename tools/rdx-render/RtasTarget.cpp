@@ -1,5 +1,6 @@
 #include "RtasTarget.h"
 
+#include "KitProbe.h"
 #include "ControlValues.h"
 #include "PluginAudioData.h"
 #include "ProToolsFake.h"
@@ -177,35 +178,21 @@ int RtasTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
     const std::int32_t mappingWas = controlValue(mapping);
     setControlValue(limiter, floatToControlLong(0.0f));
     setControlValue(mapping, floatToControlLong(0.0f));
-    const auto start = Clock::now();
-    auto late = [&start] { return std::chrono::duration<double>(Clock::now() - start).count() > probeTimeoutSeconds; };
+    // The probe event goes into the block that follows it, as a 16-byte packet.
     std::uint8_t probe[packetBytes] = {};
-    probe[8] = 0x90;
-    probe[9] = probeKey;
-    probe[10] = 1;
-    int blocks = 0;
-    for (;;) {
-        renderBlock(probe, 1, time, blockFrames_);
-        ++blocks;
-        if (anyChannelSounds(blockFrames_))
-            break;
-        if (late())
-            throw std::runtime_error("the kit did not load within " + std::to_string(int(probeTimeoutSeconds)) + " s");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    probe[8] = 0x80;
-    probe[10] = 0;
-    renderBlock(probe, 1, time, blockFrames_);
-    ++blocks;
-    const auto silence = static_cast<long>(std::ceil(probeSilenceSeconds * sampleRate_));
-    long silent = 0;
-    while (silent < silence) {
-        renderBlock(nullptr, 0, time, blockFrames_);
-        ++blocks;
-        silent = anyChannelSounds(blockFrames_) ? 0 : silent + blockFrames_;
-        if (late())
-            throw std::runtime_error("the probe note did not end within " + std::to_string(int(probeTimeoutSeconds)) + " s");
-    }
+    bool pending = false;
+    int blocks = awaitKit({[&probe, &pending](int status, int velocity) {
+                               probe[8] = std::uint8_t(status);
+                               probe[9] = std::uint8_t(probeKey);
+                               probe[10] = std::uint8_t(velocity);
+                               pending = true;
+                           },
+                           [this, &time, &probe, &pending] {
+                               renderBlock(pending ? probe : nullptr, pending ? 1 : 0, time, blockFrames_);
+                               pending = false;
+                               return anyChannelSounds(blockFrames_);
+                           },
+                           blockFrames_, double(sampleRate_), "the RTAS plug-in"});
     setControlValue(limiter, limiterWas);
     setControlValue(mapping, mappingWas);
     // The extra pre-roll, paced as a host's.

@@ -49,9 +49,6 @@ public:
     // probe does not sound within probeTimeoutSeconds (the kit did not load).
     int preRoll(int kitRow, const HostTime& stopped) override;
 
-    static constexpr int probeKey = 64;
-    static constexpr double probeSilenceSeconds = 0.1;
-    static constexpr double probeTimeoutSeconds = 60.0;
 
     // One block through the render callback after handing over the packets (16 bytes each) and
     // the host time; what render does before widening. For the tests and the benchmark.

@@ -1,0 +1,33 @@
+#include "KitProbe.h"
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace rdx::render {
+
+int awaitKit(const KitProbe& probe)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto waited = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    int blocks = 0;
+    for (bool sounded = false; !sounded; ++blocks) {
+        if (waited() > probeTimeoutSeconds)
+            throw std::runtime_error("the kit did not load within " + std::to_string(int(probeTimeoutSeconds)) +
+                                     " s (the plug-in's messages above tell why)");
+        probe.note(0x90, probeVelocity);
+        sounded = probe.render();
+    }
+    probe.note(0x80, 0);
+    const long silenceFrames = std::lround(probeSilenceSeconds * probe.sampleRate);
+    for (long silent = 0; silent < silenceFrames; ++blocks) {
+        if (waited() > 2 * probeTimeoutSeconds)
+            throw std::runtime_error(std::string(probe.targetName) + " did not fall silent after its pre-roll");
+        silent = probe.render() ? 0 : silent + probe.blockFrames;
+    }
+    return blocks;
+}
+
+}  // namespace rdx::render

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int sampleRate = 44100;
@@ -148,6 +150,7 @@ BENCHMARK(BM_ThroughTheWrapper)->Arg(512)->MinTime(3.0);
 // The console's lines, then the wrapper's cost over the bare plug-in's per frame count.
 class OverheadReporter : public benchmark::ConsoleReporter {
 public:
+    OverheadReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);

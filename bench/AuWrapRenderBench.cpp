@@ -6,11 +6,10 @@
 // 16 float buffers, the host's time info). Each case prints its real-time factor; the program
 // prints the wrapper's overhead per frame count at the end. Both read the installed data folder.
 #include "AuTarget.h"
+#include "DenseRhythm.h"
 #include "FileHelpers.h"
 #include "KitProbe.h"
 #include "MainPath.h"
-#include "PluginAudioData.h"
-#include "RhythmInfo.h"
 #include "VstHost.h"
 
 #include <benchmark/benchmark.h>
@@ -30,35 +29,11 @@ namespace {
 constexpr int sampleRate = 44100;
 constexpr int maxFrames = 512;
 constexpr int outputCount = 16;
-constexpr int libi = 13;
-constexpr int denseVariation = 20;
-constexpr double tempoBpm = 120.0;
-
-float normalised(double x, double low, double high)
-{
-    return static_cast<float>((x - low) / (high - low));
-}
 
 bool installedContent()
 {
     static const bool installed = bn::checkFileReadable(getMainPath() + "/data/SetupData.xml");
     return installed;
-}
-
-// The dense rhythm's settings, as normalised values a host sends.
-std::vector<std::pair<int, float>> denseRhythm()
-{
-    std::vector<std::pair<int, float>> values{
-        {kParamInstrument, 0.0f},
-        {kParamRhythm, normalised(libi, 0, kRhythmCount - 1)},
-        {kParamSubRhythm, normalised(denseVariation, 0, 23)},
-        {kParamHumanize, 0.1f},
-        {kParamInternalBpm, 1.0f},
-        {kParamBpm, normalised(tempoBpm, 20, 320)},
-    };
-    for (int instrument = 0; instrument < kInstrumentCount; ++instrument)
-        values.emplace_back(g_mixerParams[instrument][kStripOut], static_cast<float>(instrument) / 7.0f);
-    return values;
 }
 
 void countFrames(benchmark::State& state, int frames)
@@ -80,10 +55,10 @@ void BM_ThroughTheWrapper(benchmark::State& state)
     unit.setSampleRate(sampleRate);
     unit.setBlockSize(maxFrames);
     unit.resume();
-    for (const auto& [index, value] : denseRhythm())
+    for (const auto& [index, value] : densebench::denseRhythmSettings())
         unit.setParameter(index, value);
     rdx::render::HostTime time;
-    time.tempoBpm = tempoBpm;
+    time.tempoBpm = densebench::tempoBpm;
     unit.preRoll(0, time);
     unit.setParameter(kParamPlay, 1.0f);
     time.playing = true;
@@ -109,7 +84,7 @@ void BM_BarePlugIn(benchmark::State& state)
     plugin.setSampleRate(static_cast<float>(sampleRate));
     plugin.setBlockSize(maxFrames);
     plugin.resume();
-    for (const auto& [index, value] : denseRhythm())
+    for (const auto& [index, value] : densebench::denseRhythmSettings())
         plugin.setParameter(index, value);
     rdx::render::awaitKit({[&](int status, int velocity) {
                                plugin.queueMidi(0, static_cast<uint8_t>(status), rdx::render::probeKey, static_cast<uint8_t>(velocity));
@@ -133,7 +108,7 @@ void BM_BarePlugIn(benchmark::State& state)
     AEffect& effect = plugin.effect();
     VstTimeInfo& info = plugin.timeInfo();
     info.sampleRate = sampleRate;
-    info.tempoBpm = tempoBpm;
+    info.tempoBpm = densebench::tempoBpm;
     info.samplePosition = 0.0;
     info.flags = rdx::vsthost::playingFlags | kVstTempoValid;
     for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,46 @@ uint64_t fold(uint64_t hash, uint32_t offset, uint32_t status, uint32_t data1, u
 {
     return hash * 31 + (uint64_t(offset) << 24 | uint64_t(status) << 16 | uint64_t(data1) << 8 | uint64_t(data2));
 }
+
+// A host's audio thread: renders slice after slice, back to back, until finished.
+class AudioThread {
+public:
+    explicit AudioThread(std::function<void()> slice)
+        : thread_([this, slice] {
+              while (!stop_.load(std::memory_order_acquire)) {
+                  slice();
+                  slices_.fetch_add(1, std::memory_order_release);
+              }
+          })
+    {
+    }
+    ~AudioThread() { finish(); }
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+
+    long slices() const { return slices_.load(std::memory_order_acquire); }
+    // Main thread: waits until `count` more slices are done.
+    void awaitSlices(long count) const
+    {
+        const long target = slices() + count;
+        while (slices() < target)
+            std::this_thread::yield();
+    }
+    // Two more slices (what is queued now is taken), then the thread ends.
+    void finish()
+    {
+        if (!thread_.joinable())
+            return;
+        awaitSlices(2);
+        stop_.store(true, std::memory_order_release);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long> slices_{0};
+    std::thread thread_;
+};
 
 struct HostTransport {
     static int32_t beatAndTempo(void*, double* beat, double* tempo)
@@ -75,35 +116,32 @@ TEST(AUWrapThreads, RenderWhileTheMainThreadPumpsIdleAndSendsMidi)
     fixture.control()->quietRender = true;  // the plug-in's journal belongs to the main thread
     fixture.journal().clear();
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> slices{0};
     std::atomic<int32_t> renderStatus{kNoErr};
-    std::thread audio([&] {
-        std::vector<float> left(kSlice), right(kSlice);
-        struct {
-            BufferList header;
-            Buffer second;
-        } copied{}, pointed{};
-        double sampleTime = 0.0;
-        while (!stop.load(std::memory_order_acquire)) {
-            TimeStamp stamp{};
-            stamp.sampleTime = sampleTime;
-            stamp.flags = 1;
-            copied.header.numberBuffers = 2;
-            copied.header.buffers[0] = Buffer{1, kSlice * 4, left.data()};
-            copied.header.buffers[1] = Buffer{1, kSlice * 4, right.data()};
-            pointed.header.numberBuffers = 2;
-            pointed.header.buffers[0] = Buffer{1, 0, nullptr};
-            pointed.header.buffers[1] = Buffer{1, 0, nullptr};
-            uint32_t flags = 0;
-            int32_t status = unit.render(&flags, &stamp, 0, kSlice, &copied.header);
-            flags = 0;
-            status |= unit.render(&flags, &stamp, 1, kSlice, &pointed.header);
-            if (status != kNoErr)
-                renderStatus.store(status);
-            sampleTime += kSlice;
-            slices.fetch_add(1, std::memory_order_release);
-        }
+    std::vector<float> left(kSlice), right(kSlice);
+    struct {
+        BufferList header;
+        Buffer second;
+    } copied{}, pointed{};
+    double sampleTime = 0.0;
+    AudioThread audio([&] {
+        TimeStamp stamp{};
+        stamp.sampleTime = sampleTime;
+        stamp.flags = 1;
+        copied.header.numberBuffers = 2;
+        Buffer* buffers = copied.header.buffers;
+        buffers[0] = Buffer{1, kSlice * 4, left.data()};
+        buffers[1] = Buffer{1, kSlice * 4, right.data()};
+        pointed.header.numberBuffers = 2;
+        buffers = pointed.header.buffers;
+        buffers[0] = Buffer{1, 0, nullptr};
+        buffers[1] = Buffer{1, 0, nullptr};
+        uint32_t flags = 0;
+        int32_t status = unit.render(&flags, &stamp, 0, kSlice, &copied.header);
+        flags = 0;
+        status |= unit.render(&flags, &stamp, 1, kSlice, &pointed.header);
+        if (status != kNoErr)
+            renderStatus.store(status);
+        sampleTime += kSlice;
     });
 
     // Bursts of events, more than the queue holds at times: a refused event (-108) is sent
@@ -117,9 +155,7 @@ TEST(AUWrapThreads, RenderWhileTheMainThreadPumpsIdleAndSendsMidi)
             const uint32_t status = 0x90 | (i & 0x0F), data1 = (burst + i) & 0x7F, data2 = (sent >> 7) & 0x7F, offset = i % kSlice;
             int32_t answer = unit.midiInput(status, data1, data2, offset);
             while (answer == kMemFullErr) {
-                const long seen = slices.load(std::memory_order_acquire);
-                while (slices.load(std::memory_order_acquire) == seen)
-                    std::this_thread::yield();
+                audio.awaitSlices(1);
                 answer = unit.midiInput(status, data1, data2, offset);
             }
             ASSERT_EQ(answer, kNoErr);
@@ -128,12 +164,7 @@ TEST(AUWrapThreads, RenderWhileTheMainThreadPumpsIdleAndSendsMidi)
         }
         pumpFor(std::chrono::milliseconds(3));
     }
-    // The last events reach the plug-in with the next time stamp.
-    const long now = slices.load(std::memory_order_acquire);
-    while (slices.load(std::memory_order_acquire) < now + 2)
-        std::this_thread::yield();
-    stop.store(true, std::memory_order_release);
-    audio.join();
+    audio.finish();  // the last events reach the plug-in with the next time stamp
 
     EXPECT_EQ(renderStatus.load(), kNoErr);
     EXPECT_EQ(fixture.control()->quietEvents, sent);
@@ -155,20 +186,15 @@ TEST(AUWrapThreads, TheBuiltBundleRendersWhileTheMainThreadPumpsIdleAndSendsNote
     target.preRoll(0, stopped);
     const ComponentInstance instance = target.unit().instance();
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> slices{0};
     std::atomic<bool> sounded{false};
-    std::thread audio([&] {
-        rdx::render::HostTime time = stopped;
-        while (!stop.load(std::memory_order_acquire)) {
-            target.renderFloat(time, int(kSlice));
-            time.samplePosition += kSlice;
-            for (int c = 0; c < rdx::render::engineOutputCount; ++c) {
-                const float* out = target.output(c);
-                if (std::any_of(out, out + kSlice, [](float v) { return v != 0.0f; }))
-                    sounded.store(true, std::memory_order_relaxed);
-            }
-            slices.fetch_add(1, std::memory_order_release);
+    rdx::render::HostTime time = stopped;
+    AudioThread audio([&] {
+        target.renderFloat(time, int(kSlice));
+        time.samplePosition += kSlice;
+        for (int c = 0; c < rdx::render::engineOutputCount; ++c) {
+            const float* out = target.output(c);
+            if (std::any_of(out, out + kSlice, [](float v) { return v != 0.0f; }))
+                sounded.store(true, std::memory_order_relaxed);
         }
     });
 
@@ -179,13 +205,9 @@ TEST(AUWrapThreads, TheBuiltBundleRendersWhileTheMainThreadPumpsIdleAndSendsNote
         statuses |= callComponent(instance, kMusicDeviceMIDIEventSelect, {0x80, 36, 0, intptr_t((k + 64) % kSlice)});
         pumpFor(std::chrono::milliseconds(20));
     }
-    const long now = slices.load(std::memory_order_acquire);
-    while (slices.load(std::memory_order_acquire) < now + 2)
-        std::this_thread::yield();
-    stop.store(true, std::memory_order_release);
-    audio.join();
+    audio.finish();
 
     EXPECT_EQ(statuses, kNoErr);
-    EXPECT_GT(slices.load(), 10);
+    EXPECT_GT(audio.slices(), 10);
     EXPECT_TRUE(sounded.load()) << "the kicks sent from the main thread played";
 }

@@ -10,9 +10,8 @@
 #include "TemplateNoUIProcess.h"
 #include "TemplateNoUIView.h"
 
-#include "BundleLink.h"
 #include "ProToolsFake.h"
-#include "RtasFormFixture.h"
+#include "RtasEditorEnvironment.h"
 #include "RtasHost.h"
 
 #include "Carbon.h"
@@ -33,21 +32,7 @@ namespace {
 
 using namespace editorlayout;
 
-class EditorEnvironment : public engineform::PlanDataEnvironment {
-public:
-    void SetUp() override
-    {
-        PlanDataEnvironment::SetUp();
-        GUI::overrideBundleFolder(RDX_RTAS_BUNDLE_DIR);
-    }
-    void TearDown() override
-    {
-        GUI::overrideBundleFolder("");
-        PlanDataEnvironment::TearDown();
-    }
-};
-
-const auto* const environment = testing::AddGlobalTestEnvironment(new EditorEnvironment);
+const auto* const environment = testing::AddGlobalTestEnvironment(new rtaseditortest::EditorEnvironment);
 
 class RtasEditorProcess : public testing::Test {
 protected:

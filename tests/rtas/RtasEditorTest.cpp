@@ -9,14 +9,13 @@
 #include "TemplateProcess.h"
 
 #include "BNDragLabel.h"
-#include "BundleLink.h"
 #include "CFrame.h"
 #include "COptionMenu.h"
 #include "CParamDisplay.h"
 #include "PluginAudioData.h"
 #include "PluginProcess.h"
 #include "RhythmInfo.h"
-#include "RtasFormFixture.h"
+#include "RtasEditorEnvironment.h"
 
 #include "Bundle.h"
 #include "BundlePath.h"
@@ -43,22 +42,7 @@ bool isRed(uint32_t pixel)
     return ((pixel >> 16) & 0xFF) == 0xFF && ((pixel >> 8) & 0xFF) == 0 && (pixel & 0xFF) == 0;
 }
 
-class EditorEnvironment : public engineform::PlanDataEnvironment {
-public:
-    void SetUp() override
-    {
-        PlanDataEnvironment::SetUp();
-        // The skins come from the RTAS bundle's resources.
-        GUI::overrideBundleFolder(RDX_RTAS_BUNDLE_DIR);
-    }
-    void TearDown() override
-    {
-        GUI::overrideBundleFolder("");
-        PlanDataEnvironment::TearDown();
-    }
-};
-
-const auto* const environment = testing::AddGlobalTestEnvironment(new EditorEnvironment);
+const auto* const environment = testing::AddGlobalTestEnvironment(new rtaseditortest::EditorEnvironment);
 
 // The process as the library would be behind it: a value set is stored (recorded here), handed
 // to the engine and reported to the custom UI; gestures and idle calls are recorded.

@@ -234,8 +234,9 @@ TEST(RtasControlView, AScrollControlViewScrollsItsListAlongItsAxis)
         EXPECT_EQ(list->GetScrollOffset().v, c.offset);
         EXPECT_EQ(list->GetFirstSubView()->GetRect().top, 30 - c.offset);
         EXPECT_EQ(editor->updates, before + 1);
-        if (c.value == INT32_MIN || c.value == INT32_MAX)
+        if (c.value == INT32_MIN || c.value == INT32_MAX) {
             EXPECT_EQ(vertical->GetValue(), c.value);
+        }
     }
     // Content that fits does not scroll.
     horizontal->SetValue(INT32_MAX);

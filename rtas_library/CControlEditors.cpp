@@ -639,9 +639,23 @@ void CTextControlEditor::UpdateFromControl()
 
 namespace {
 
-constexpr int16_t menuFontFamily = 3, menuFontSize = 9;
+constexpr int16_t menuFontFamily = CMenuFontScope::kFamily, menuFontSize = CMenuFontScope::kSize;
 
 } // namespace
+
+CMenuFontScope::CMenuFontScope()
+{
+    GetSystemMenuFont(&family_, &size_);
+    switched_ = family_ != kFamily || size_ != kSize;
+    if (switched_)
+        SetSystemMenuFont(kFamily, kSize);
+}
+
+CMenuFontScope::~CMenuFontScope()
+{
+    if (switched_)
+        SetSystemMenuFont(family_, size_);
+}
 
 CTextPopupControlEditor::~CTextPopupControlEditor()
 {
@@ -934,19 +948,16 @@ void CTextPopupControlEditor::Track(const EventRecord* event, bool synthetic)
     SetHilite(true);
     FillMenu();
     InsertMenu(menu_, -1);
-    int16_t family = 0, size = 0;
-    GetSystemMenuFont(&family, &size);
-    const bool switchFont = family != menuFontFamily || size != menuFontSize;
-    if (switchFont)
-        SetSystemMenuFont(menuFontFamily, menuFontSize);
     Point where = event->where;
     LocalToGlobal(&where);
     const int32_t index = GetIndex();
-    poppedUp_ = true;
-    const int32_t chosen = PopUpMenuSelect(menu_, where.v, where.h, int16_t(index + 1));
-    poppedUp_ = false;
-    if (switchFont)
-        SetSystemMenuFont(family, size);
+    int32_t chosen = 0;
+    {
+        CMenuFontScope font;
+        poppedUp_ = true;
+        chosen = PopUpMenuSelect(menu_, where.v, where.h, int16_t(index + 1));
+        poppedUp_ = false;
+    }
     const int16_t item = int16_t(chosen & 0xFFFF);
     if ((chosen >> 16) == kMenuID && item > 0 && item != index + 1)
         SetIndex(item - 1);

@@ -146,6 +146,22 @@ private:
     CStaticTextView* textView_ = nullptr;
 };
 
+// While a library pop-up menu is up, the system's menu font is family 3, size 9: switched when it
+// differs, and back when the scope ends (also when an exception passes).
+class CMenuFontScope {
+public:
+    static constexpr int16_t kFamily = 3, kSize = 9;
+    CMenuFontScope();
+    ~CMenuFontScope();
+    CMenuFontScope(const CMenuFontScope&) = delete;
+    CMenuFontScope& operator=(const CMenuFontScope&) = delete;
+
+private:
+    int16_t family_ = 0;
+    int16_t size_ = 0;
+    bool switched_ = false;
+};
+
 // A pop-up menu (id 1000) of the control's step texts, drawn by the library's own menu
 // definition with the editor's metrics: an item is as high as the font's ascent and descent
 // plus 4 and as wide as its text in bold plus 14. Its face is a plate with the current step's

@@ -1,5 +1,6 @@
 #include "CViewPopupControlEditor.h"
 
+#include "CControlEditors.h" /* the menu font */
 #include "CDescriptionParser.h"
 #include "CItemListView.h"
 #include "DAEError.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int16_t menuFontFamily = 3, menuFontSize = 9;
+constexpr int16_t menuFontFamily = CMenuFontScope::kFamily, menuFontSize = CMenuFontScope::kSize;
 constexpr uint32_t syntheticMessage = 0x12345678;
 constexpr uint16_t syntheticModifiers = 128;
 constexpr uint16_t mouseDownEvent = 1;
@@ -230,11 +231,6 @@ void CViewPopupControlEditor::Track(const EventRecord* event, bool synthetic)
     AppendMenuItemTextWithCFString(menu_, "", 0, 0, nullptr);   // item 1: the dialog
     SetHilite(true);
     InsertMenu(menu_, -1);
-    int16_t family = 0, size = 0;
-    GetSystemMenuFont(&family, &size);
-    const bool switchFont = family != menuFontFamily || size != menuFontSize;
-    if (switchFont)
-        SetSystemMenuFont(menuFontFamily, menuFontSize);
     poppedUp_ = true;
     chosenInside_ = false;
     scroll_ = {0, 0};
@@ -242,9 +238,11 @@ void CViewPopupControlEditor::Track(const EventRecord* event, bool synthetic)
         if (auto* editor = dynamic_cast<CControlEditor*>(view); editor && controlView_ && !editor->GetControlView())
             controlView_->AddEditor(editor);
     try {
-        const int32_t chosen = PopUpMenuSelect(menu_, where.v, where.h, 1);
-        if (switchFont)
-            SetSystemMenuFont(family, size);
+        int32_t chosen = 0;
+        {
+            CMenuFontScope font;
+            chosen = PopUpMenuSelect(menu_, where.v, where.h, 1);
+        }
         if (chosen == ((int32_t(kMenuID) << 16) | 1) && chosenInside_ && dialog_->GetPort()) {
             // The chosen point clicks the dialog inside the menu.
             GrafPtr saved = nullptr;
@@ -257,8 +255,6 @@ void CViewPopupControlEditor::Track(const EventRecord* event, bool synthetic)
             ::SetPort(saved);
         }
     } catch (...) {
-        if (switchFont)
-            SetSystemMenuFont(family, size);
         EndPopUp();
         throw;
     }

@@ -251,7 +251,9 @@ QD_EXPORT ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr25
 // From a 'CNTL' resource of the current resource file: rect, value, visible (byte), a pad
 // byte, maximum, minimum, procID, refCon and the title; null when missing or short.
 QD_EXPORT ControlRef GetNewControl(int16_t resourceId, WindowRef window);
-QD_EXPORT void DisposeControl(ControlRef control);
+// DisposeControl belongs to the Carbon stand-in (platform/carbon), which owns the Control
+// Manager's names and hands these controls to QDDisposeControl.
+QD_EXPORT void QDDisposeControl(ControlRef control);
 QD_EXPORT void ShowControl(ControlRef control);
 QD_EXPORT void HideControl(ControlRef control);
 QD_EXPORT void Draw1Control(ControlRef control);

@@ -9,29 +9,6 @@
 #include <cstring>
 #include <deque>
 
-struct OpaqueMenuRef {
-    struct Item {
-        std::string title;
-        UInt32 attributes = 0;
-        bool checked = false;
-        uint16_t command = 0;
-        uint8_t modifiers = 0;
-        MenuID submenu = 0;
-        cairo_surface_t* icon = nullptr;
-        intptr_t refCon = 0;
-    };
-    MenuID id = 0;
-    UInt32 attributes = 0;
-    std::vector<Item> items;
-    intptr_t refCon = 0;   // item 0's
-    MenuDefProcPtr definition = nullptr;
-    int16_t width = 0;
-    int16_t height = 0;
-    // A definition draws into this port (its window) at the menu's place; local coordinates are
-    // global ones. Made by the pop-up, kept until the menu pops up again or is disposed.
-    CGrafPtr port = nullptr;
-};
-
 struct OpaquePasteboardRef {
     struct Flavor {
         OSType type = 0;
@@ -177,18 +154,6 @@ KeyChars usKey(unsigned code)
 }
 
 } // namespace
-
-namespace carbon {
-
-void (*presentHook)(WindowRef) = nullptr;
-
-void presentWindow(WindowRef window)
-{
-    if (presentHook)
-        presentHook(window);
-}
-
-} // namespace carbon
 
 extern "C" {
 
@@ -349,6 +314,9 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpIt
     std::snprintf(head, sizeof head, "%d %d %d\n", top, left, popUpItem);
     lastPopUp = head;
     describe(menu, 0, lastPopUp, 0);
+    int32_t chosen = 0;
+    if (carbon::popUpOnDisplay(menu, top, left, popUpItem, &chosen))
+        return chosen;
     if (menuChoices.empty())
         return 0;
     const MenuAnswer choice = menuChoices.front();
@@ -810,6 +778,7 @@ UInt32 KeyTranslate(const void* transData, uint16_t keycode, UInt32* state)
 OSStatus SetThemeCursor(ThemeCursor cursor)
 {
     themeCursor = cursor;
+    carbon::showThemeCursor(cursor);
     return 0;
 }
 

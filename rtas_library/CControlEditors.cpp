@@ -5,6 +5,7 @@
 #include "DAEError.h"
 #include "FourCharCode.h"
 #include "LibHelpers.h"
+#include "MacCore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -420,18 +421,42 @@ Point CRadioGroupControlEditor::GetHotSpot()
 
 // ---- Text fields ----
 
+CTextEditEditor::~CTextEditEditor()
+{
+    TEDispose(edit_);
+}
+
+std::string CTextEditEditor::GetEditText() const
+{
+    if (!edit_)
+        return std::string();
+    Handle text = TEGetText(edit_);
+    return std::string(text ? *text : "", size_t((*edit_)->teLength));
+}
+
+void CTextEditEditor::CloseRecord()
+{
+    TEDispose(edit_);
+    edit_ = nullptr;
+    edited_ = false;
+}
+
 void CTextEditEditor::Deactivate()
 {
     active_ = 0;
-    if (editing_ && port_)
-        Update(nullptr);
+    if (edit_ && port_) {
+        CFocusGuard focus(*this, nullptr);
+        TEDeactivate(edit_);
+    }
 }
 
 void CTextEditEditor::Activate()
 {
     active_ = 1;
-    if (editing_ && port_)
-        Update(nullptr);
+    if (edit_ && port_) {
+        CFocusGuard focus(*this, nullptr);
+        TEActivate(edit_);
+    }
 }
 
 void CTextEditEditor::HandleKey(char key, bool* handled)
@@ -440,18 +465,16 @@ void CTextEditEditor::HandleKey(char key, bool* handled)
     bool accepted = false;
     if (controlView_)
         controlView_->IsKeyAccepted(key, &accepted);
-    if (accepted || (editing_ && key == 8)) {
-        if (replaceAll_)
-            editText_.clear();
-        replaceAll_ = false;
-        if (key == 8) {
-            if (!editText_.empty())
-                editText_.pop_back();
-        } else if (editText_.size() < 255) {
-            editText_.push_back(key);
+    // Backspace and the left and right arrows edit what is typed; so does Command-V.
+    const bool editing = edit_ && (key == 8 || key == 28 || key == 29 || ((key == 'v' || key == 'V') && IsKeyCodeDown(55)));
+    if (edit_ && (accepted || editing)) {
+        if (port_) {
+            CFocusGuard focus(*this, nullptr);
+            TypeIntoEditRecord(edit_, key);
+        } else {
+            TypeIntoEditRecord(edit_, key);
         }
         edited_ = true;
-        ShowText(editText_);
         *handled = true;
         return;
     }
@@ -466,11 +489,26 @@ void CTextEditEditor::HandleKey(char key, bool* handled)
     *handled = true;
 }
 
+void CTextEditEditor::Track(const EventRecord* event, bool synthetic)
+{
+    if (!edit_ || synthetic)
+        return;
+    CFocusGuard focus(*this, nullptr);
+    ClickIntoEditRecord(edit_, event);
+}
+
+void CTextEditEditor::Idle(int32_t arg)
+{
+    if (edit_ && port_) {
+        CFocusGuard focus(*this, nullptr);
+        TEIdle(edit_);
+    }
+    CControlEditor::Idle(arg);
+}
+
 void CTextEditEditor::EndKeyFocus(bool)
 {
-    editing_ = false;
-    edited_ = false;
-    replaceAll_ = false;
+    CloseRecord();
 }
 
 void CTextEditEditor::InitFromDescription(CDescriptionParser& parser)
@@ -494,35 +532,54 @@ void CTextEditEditor::InitFromDescription(CDescriptionParser& parser)
         throw CDAEError(DAEErr::CheckFailed);
 }
 
-void CTextControlEditor::ShowText(const std::string& text)
-{
-    if (textView_)
-        textView_->SetText(text);
-}
-
 void CTextControlEditor::BeginKeyFocus()
 {
-    editing_ = true;
+    if (edit_ || !textView_)
+        return;
+    Rect box;
+    textView_->GetTextBox(&box);
+    edit_ = TENew(&box, &box);
+    if (!edit_)
+        throw CDAEError(DAEErr::NullOrZero);
+    TERec& record = **edit_;
+    record.inPort = port_;   // drawn in this field's port only (none: not drawn)
+    record.txFont = textView_->GetFont();
+    record.txSize = textView_->GetSize();
+    record.txFace = textView_->GetFace();
+    TESetAlignment(teFlushLeft, edit_);
+    const std::string text = textView_->GetText();
+    TESetText(text.data(), int32_t(text.size()), edit_);
     edited_ = false;
-    replaceAll_ = true;
-    editText_ = textView_ ? textView_->GetText() : std::string();
-    if (textView_)
-        textView_->SetHilite(true);
+    if (port_) {
+        CFocusGuard focus(*this, nullptr);
+        const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+        TESetSelect(0, int32_t(text.size()), edit_);
+        TEActivate(edit_);
+    } else {
+        TESetSelect(0, int32_t(text.size()), edit_);
+        (*edit_)->active = 1;
+    }
+    textView_->SetHilite(true);
 }
 
 void CTextControlEditor::EndKeyFocus(bool accept)
 {
     if (accept && edited_ && controlView_) {
         int32_t value = 0;
-        if (controlView_->TextToValue(editText_.substr(0, 30), &value) == 0) {
-            editing_ = false;
+        if (controlView_->TextToValue(GetEditText().substr(0, 30), &value) == 0) {
+            CloseRecord();
             SetValue(value);
         }
     }
     CTextEditEditor::EndKeyFocus(accept);
     UpdateFromControl();
-    if (textView_)
+    if (textView_) {
         textView_->SetHilite(false);
+        if (port_)
+            Update(nullptr);
+    }
 }
 
 void CTextControlEditor::DrawTree(const Rect* rect)
@@ -550,9 +607,16 @@ void CTextControlEditor::ReleaseLinks()
     textView_ = nullptr;
 }
 
-void CTextControlEditor::DrawContent(const Rect*)
+void CTextControlEditor::DrawContent(const Rect* rect)
 {
-    // The text view draws the text; the field adds nothing over it.
+    // The text view draws the text; while editing, the record draws over it.
+    if (edit_) {
+        CFocusGuard focus(*this, rect);
+        const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+        TEUpdate(rect, edit_);
+    }
 }
 
 void CTextControlEditor::UpdateFromControl()
@@ -562,18 +626,36 @@ void CTextControlEditor::UpdateFromControl()
         controlView_->ValueToText(GetValue(), &text, 255);
     else
         text = std::to_string(int16_t(uint32_t(GetValue()) >> 16));
-    if (editing_)
-        editText_ = text;
-    ShowText(text);
+    if (textView_)
+        textView_->SetText(text);
+    if (edit_) {
+        TESetText(text.data(), int32_t(text.size()), edit_);
+        if (port_)
+            Update(nullptr);
+    }
 }
 
 // ---- Text pop-up ----
 
 namespace {
 
-constexpr int16_t menuFontFamily = 3, menuFontSize = 9;
+constexpr int16_t menuFontFamily = CMenuFontScope::kFamily, menuFontSize = CMenuFontScope::kSize;
 
 } // namespace
+
+CMenuFontScope::CMenuFontScope()
+{
+    GetSystemMenuFont(&family_, &size_);
+    switched_ = family_ != kFamily || size_ != kSize;
+    if (switched_)
+        SetSystemMenuFont(kFamily, kSize);
+}
+
+CMenuFontScope::~CMenuFontScope()
+{
+    if (switched_)
+        SetSystemMenuFont(family_, size_);
+}
 
 CTextPopupControlEditor::~CTextPopupControlEditor()
 {
@@ -656,16 +738,98 @@ void CTextPopupControlEditor::GetMenuSize(Point* size)
 
 void CTextPopupControlEditor::PlaceMenu(Rect* rect, Point point, int16_t* item)
 {
-    // The marked item lies under the point, the menu kept on the screen.
+    // The marked item lies under the point, the menu kept on the screen; one taller than the
+    // screen is cut to it and scrolled to keep the marked item under the point where it can.
     Point size;
     GetMenuSize(&size);
+    contentHeight_ = size.v;
     const int16_t marked = std::max<int16_t>(1, *item);
     Rect screen;
     GetScreenBounds(&screen);
-    int16_t top = int16_t(point.v - (marked - 1) * ItemHeight());
-    top = std::clamp<int16_t>(top, screen.top, int16_t(std::max<int>(screen.top, screen.bottom - size.v)));
+    const int screenHeight = screen.bottom - screen.top;
+    const int wantedTop = point.v - (marked - 1) * ItemHeight();
+    int top = wantedTop;
+    int height = size.v;
+    scroll_ = 0;
+    if (size.v > screenHeight) {
+        top = screen.top;
+        height = screenHeight;
+        scroll_ = int16_t(std::clamp(top - wantedTop, 0, size.v - height));
+    } else {
+        top = std::clamp(top, int(screen.top), int(screen.bottom) - size.v);
+    }
     const int16_t left = std::clamp<int16_t>(point.h, screen.left, int16_t(std::max<int>(screen.left, screen.right - size.h)));
-    *rect = {top, left, int16_t(top + size.v), int16_t(left + size.h)};
+    *rect = {int16_t(top), left, int16_t(top + height), int16_t(left + size.h)};
+    menuRect_ = *rect;
+}
+
+Rect CTextPopupControlEditor::ItemRect(int16_t item, const Rect& menuRect)
+{
+    const int16_t height = ItemHeight();
+    const int16_t top = int16_t(menuRect.top - scroll_ + (item - 1) * height);
+    return {top, menuRect.left, int16_t(top + height), menuRect.right};
+}
+
+bool CTextPopupControlEditor::InTopScrollArea(Point point) const
+{
+    return scroll_ > 0 && PtInRect(point, &menuRect_) && point.v < menuRect_.top + kScrollArea;
+}
+
+bool CTextPopupControlEditor::InBottomScrollArea(Point point) const
+{
+    const int hiddenBelow = contentHeight_ - (menuRect_.bottom - menuRect_.top) - scroll_;
+    return hiddenBelow > 0 && PtInRect(point, &menuRect_) && point.v >= menuRect_.bottom - kScrollArea;
+}
+
+void CTextPopupControlEditor::AutoScroll(Point point)
+{
+    const int hiddenBelow = contentHeight_ - (menuRect_.bottom - menuRect_.top) - scroll_;
+    if (InTopScrollArea(point))
+        ScrollMenuBy(int16_t(std::min<int>(kMaxScrollStep, scroll_)));
+    else if (InBottomScrollArea(point))
+        ScrollMenuBy(int16_t(-std::min<int>(kMaxScrollStep, hiddenBelow)));
+}
+
+void CTextPopupControlEditor::ScrollMenuBy(int16_t amount)
+{
+    if (amount == 0)
+        return;
+    scroll_ = int16_t(scroll_ - amount);
+    if (poppedUp_)   // the Menu Manager keeps the menu's port current while it tracks
+        DrawMenu(menuRect_);
+}
+
+void CTextPopupControlEditor::DrawMenu(const Rect& menuRect)
+{
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    ClipRect(&menuRect);
+    EraseRect(&menuRect);
+    for (int16_t item = 1; item <= CountMenuItems(menu_); ++item) {
+        const Rect r = ItemRect(item, menuRect);
+        if (r.bottom > menuRect.top && r.top < menuRect.bottom)
+            DrawItem(item, &r, false);
+    }
+    // The scroll areas cover the items beside the hidden ones, each with an arrow.
+    RGBColor fore;
+    GetMenuForeColor(&fore);
+    const int hiddenBelow = contentHeight_ - (menuRect.bottom - menuRect.top) - scroll_;
+    for (int area = 0; area < 2; ++area) {
+        if (area == 0 ? scroll_ <= 0 : hiddenBelow <= 0)
+            continue;
+        const int16_t top = area == 0 ? menuRect.top : int16_t(menuRect.bottom - kScrollArea);
+        const Rect band{top, menuRect.left, int16_t(top + kScrollArea), menuRect.right};
+        EraseRect(&band);
+        RGBForeColor(&fore);
+        const int16_t middle = int16_t((menuRect.left + menuRect.right) / 2);
+        for (int16_t row = 0; row < 4; ++row) {
+            const int16_t v = area == 0 ? int16_t(top + 4 + row) : int16_t(top + 7 - row);
+            ::MoveTo(int16_t(middle - row), v);
+            ::LineTo(int16_t(middle + row), v);
+        }
+    }
+    SetClip(saved);
+    DisposeRgn(saved);
 }
 
 void CTextPopupControlEditor::DrawItem(int16_t item, const Rect* rect, bool onFace)
@@ -714,8 +878,10 @@ void CTextPopupControlEditor::MenuDefinition(int16_t message, MenuRef menu, Rect
         *whichItem = 0;
         if (editor && PtInRect(hitPt, menuRect)) {
             const int16_t height = editor->ItemHeight();
-            if (height > 0)
-                *whichItem = int16_t((hitPt.v - menuRect->top) / height + 1);
+            if (editor->InTopScrollArea(hitPt) || editor->InBottomScrollArea(hitPt))
+                editor->AutoScroll(hitPt);
+            else if (height > 0)
+                *whichItem = int16_t((hitPt.v - menuRect->top + editor->scroll_) / height + 1);
         }
         if (editor && editor->controlView_)
             editor->controlView_->Idle(0);
@@ -726,15 +892,10 @@ void CTextPopupControlEditor::MenuDefinition(int16_t message, MenuRef menu, Rect
     if (!editor)
         return;
     switch (message) {
-    case kMenuDrawMsg: {
-        const int16_t height = editor->ItemHeight();
-        for (int16_t item = 1; item <= CountMenuItems(menu); ++item) {
-            const Rect r{int16_t(menuRect->top + (item - 1) * height), menuRect->left,
-                         int16_t(menuRect->top + item * height), menuRect->right};
-            editor->DrawItem(item, &r, false);
-        }
+    case kMenuDrawMsg:
+        editor->menuRect_ = *menuRect;
+        editor->DrawMenu(*menuRect);
         break;
-    }
     case kMenuSizeMsg: {
         Point size;
         editor->GetMenuSize(&size);
@@ -747,9 +908,7 @@ void CTextPopupControlEditor::MenuDefinition(int16_t message, MenuRef menu, Rect
         break;
     case kMenuHiliteItemMsg:
         if (*whichItem > 0) {
-            const int16_t height = editor->ItemHeight();
-            const Rect r{int16_t(menuRect->top + (*whichItem - 1) * height), menuRect->left,
-                         int16_t(menuRect->top + *whichItem * height), menuRect->right};
+            const Rect r = editor->ItemRect(*whichItem, *menuRect);
             editor->DrawItemHilited(*whichItem, &r);
         }
         break;
@@ -789,17 +948,16 @@ void CTextPopupControlEditor::Track(const EventRecord* event, bool synthetic)
     SetHilite(true);
     FillMenu();
     InsertMenu(menu_, -1);
-    int16_t family = 0, size = 0;
-    GetSystemMenuFont(&family, &size);
-    const bool switchFont = family != menuFontFamily || size != menuFontSize;
-    if (switchFont)
-        SetSystemMenuFont(menuFontFamily, menuFontSize);
     Point where = event->where;
     LocalToGlobal(&where);
     const int32_t index = GetIndex();
-    const int32_t chosen = PopUpMenuSelect(menu_, where.v, where.h, int16_t(index + 1));
-    if (switchFont)
-        SetSystemMenuFont(family, size);
+    int32_t chosen = 0;
+    {
+        CMenuFontScope font;
+        poppedUp_ = true;
+        chosen = PopUpMenuSelect(menu_, where.v, where.h, int16_t(index + 1));
+        poppedUp_ = false;
+    }
     const int16_t item = int16_t(chosen & 0xFFFF);
     if ((chosen >> 16) == kMenuID && item > 0 && item != index + 1)
         SetIndex(item - 1);

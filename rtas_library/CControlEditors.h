@@ -97,37 +97,39 @@ private:
 class CStaticTextView;
 
 // What every text field shares: it wants the key focus, shows no host highlight, types the keys
-// its control view accepts into its edit text and steps the value with the arrow keys.
+// its control view accepts into its TextEdit record (backspace, left and right arrows and
+// Command-V too), passes clicks to the record (Shift extends the selection), blinks its caret
+// and steps the value with the up (30) and down (31) arrows ("reverse" inverts them).
 class CTextEditEditor : public CControlEditor {
 public:
+    ~CTextEditEditor() override;
     void Deactivate() override;
     void Activate() override;
     void HandleKey(char key, bool* handled) override;
     void EndKeyFocus(bool accept) override;
     bool WantsKeyFocus() override { return true; }
+    void Track(const EventRecord* event, bool synthetic) override;
+    void Idle(int32_t arg) override;
     bool GetHighlight() override { return false; }
     // A non-empty group of four-character codes (the last names the control view) and "reverse".
     void InitFromDescription(CDescriptionParser& parser) override;
 
-    bool IsEditing() const { return editing_; }
-    const std::string& GetEditText() const { return editText_; }
+    bool IsEditing() const { return edit_ != nullptr; }
+    std::string GetEditText() const;
+    TEHandle GetEditRecord() const { return edit_; }
 
 protected:
-    // Shows a text of the editor's (the edit text while editing).
-    virtual void ShowText(const std::string& text) { (void)text; }
+    void CloseRecord();
 
+    TEHandle edit_ = nullptr;
     bool reverse_ = false;
-    bool editing_ = false;
     bool edited_ = false;
-    bool replaceAll_ = false;
-    std::string editText_;
 };
 
-// A text field over a static text child 'text': shows the value's text and edits it. Keys the
-// control view accepts replace the selected text (all of it when editing begins) or are added;
-// backspace (8) deletes. Up (30) and down (31) arrows step the index. At the end an edited text
-// (at most 30 characters) that converts sets the value; one that does not restores the value's
-// text.
+// A text field over a static text child 'text': shows the value's text; editing opens a record
+// over the text view in its font, black on white, left aligned, the whole text selected. At the
+// end an edited text (at most 30 characters) that converts sets the value; one that does not
+// restores the value's text.
 class CTextControlEditor : public CTextEditEditor {
 public:
     void EndKeyFocus(bool accept) override;
@@ -140,17 +142,32 @@ public:
 
     CStaticTextView* GetTextView() const { return textView_; }
 
-protected:
-    void ShowText(const std::string& text) override;
-
 private:
     CStaticTextView* textView_ = nullptr;
+};
+
+// While a library pop-up menu is up, the system's menu font is family 3, size 9: switched when it
+// differs, and back when the scope ends (also when an exception passes).
+class CMenuFontScope {
+public:
+    static constexpr int16_t kFamily = 3, kSize = 9;
+    CMenuFontScope();
+    ~CMenuFontScope();
+    CMenuFontScope(const CMenuFontScope&) = delete;
+    CMenuFontScope& operator=(const CMenuFontScope&) = delete;
+
+private:
+    int16_t family_ = 0;
+    int16_t size_ = 0;
+    bool switched_ = false;
 };
 
 // A pop-up menu (id 1000) of the control's step texts, drawn by the library's own menu
 // definition with the editor's metrics: an item is as high as the font's ascent and descent
 // plus 4 and as wide as its text in bold plus 14. Its face is a plate with the current step's
-// text. The menu's items are the step texts of the moment it pops up.
+// text. The menu's items are the step texts of the moment it pops up. A menu taller than the
+// screen is cut to it, with 12-pixel scroll areas at its top and bottom while items are hidden
+// beyond them.
 class CTextPopupControlEditor : public CControlEditor {
 public:
     static constexpr int16_t kMenuID = 1000;
@@ -162,6 +179,10 @@ public:
     virtual void PlaceMenu(Rect* rect, Point point, int16_t* item);
     virtual void DrawItemHilited(int16_t item, const Rect* rect);
     virtual void MeasureItem(int16_t item, int16_t* width, int16_t* height);
+    // With the mouse (global) resting in a scroll area, scrolls the items by at most 16 pixels.
+    virtual void AutoScroll(Point point);
+    // Moves the items down by amount pixels (up when negative) and redraws the menu.
+    virtual void ScrollMenuBy(int16_t amount);
 
     void AttachedToParent() override;
     void Track(const EventRecord* event, bool synthetic) override;
@@ -180,6 +201,21 @@ private:
     void FillMenu();
     void NewEmptyMenu();
 
+    // The rect of an item in the menu, scrolled.
+    Rect ItemRect(int16_t item, const Rect& menuRect);
+    bool InTopScrollArea(Point point) const;
+    bool InBottomScrollArea(Point point) const;
+    void DrawMenu(const Rect& menuRect);
+
     MenuRef menu_ = nullptr;
     int32_t shownIndex_ = -1;
+    Rect menuRect_{0, 0, 0, 0};   // global, as last placed
+    int16_t scroll_ = 0;          // pixels of items hidden above the menu's top
+    int16_t contentHeight_ = 0;
+    bool poppedUp_ = false;
+
+public:
+    static constexpr int16_t kScrollArea = 12;
+    static constexpr int16_t kMaxScrollStep = 16;
+    int16_t GetScrollOffset() const { return scroll_; }
 };

@@ -1,6 +1,7 @@
 #include "CControlView.h"
 
 #include "CDescriptionParser.h"
+#include "CItemListView.h"
 #include "DAEError.h"
 #include "FourCharCode.h"
 #include "HostServices.h"
@@ -218,6 +219,80 @@ void CProcessControlView::SetProcessControl(CProcess* process, int32_t index, bo
     }
     if (update)
         UpdateEditors();
+}
+
+// ---- CScrollControlView ----
+
+CScrollControlView::~CScrollControlView()
+{
+    if (list_)
+        list_->ForgetScrollControl(this);
+}
+
+void CScrollControlView::SetScrolledView(CItemListView* list, int16_t axis)
+{
+    list_ = list;
+    axis_ = list ? axis : 0;
+    UpdateEditors();
+}
+
+bool CScrollControlView::Measure(int32_t* visible, int32_t* content, int32_t* offset)
+{
+    if (!list_)
+        return false;
+    const Rect r = list_->GetRect();
+    Rect c;
+    list_->GetContentBounds(&c);
+    const Point scrolled = list_->GetScrollOffset();
+    const bool vertical = axis_ == kVertical;
+    *visible = vertical ? r.bottom - r.top : r.right - r.left;
+    *offset = vertical ? scrolled.v : scrolled.h;
+    if (*offset < 0)
+        throw CDAEError(DAEErr::CheckFailed);
+    const int32_t end = vertical ? c.bottom : c.right;
+    const int32_t edge = vertical ? r.top : r.left;
+    *content = EmptyRect(&c) ? 0 : std::max(0, end + *offset - edge);
+    return true;
+}
+
+int32_t CScrollControlView::GetNumSteps()
+{
+    int32_t visible = 0, content = 0, offset = 0;
+    if (!Measure(&visible, &content, &offset))
+        return CControlView::GetNumSteps();
+    if (visible <= 0 || content <= visible)
+        scrollSteps_ = 1;
+    else
+        scrollSteps_ = (content + visible - 1) / visible;
+    return scrollSteps_;
+}
+
+int32_t CScrollControlView::GetValue()
+{
+    int32_t visible = 0, content = 0, offset = 0;
+    if (!Measure(&visible, &content, &offset))
+        return CControlView::GetValue();
+    if (visible <= 0 || content <= visible)
+        return INT32_MIN;
+    const int64_t range = int64_t(content) - visible;
+    const int64_t span = int64_t(UINT32_MAX);
+    return int32_t(int64_t(INT32_MIN) + (std::min<int64_t>(offset, range) * span + range / 2) / range);
+}
+
+void CScrollControlView::SetValue(int32_t value)
+{
+    CControlView::SetValue(value);
+    int32_t visible = 0, content = 0, offset = 0;
+    if (!Measure(&visible, &content, &offset) || visible <= 0 || content <= visible)
+        return;
+    const int64_t range = int64_t(content) - visible;
+    const int64_t span = int64_t(UINT32_MAX);
+    const int32_t target = int32_t(((int64_t(value) - INT32_MIN) * range + span / 2) / span);
+    const int16_t move = int16_t(offset - target);
+    if (axis_ == kVertical)
+        list_->ScrollBy(0, move);
+    else
+        list_->ScrollBy(move, 0);
 }
 
 // ---- CControlEditor ----

@@ -5,6 +5,7 @@
 #include <string>
 
 class CControlEditor;
+class CItemListView;
 class CDescriptionParser;
 class CProcess;
 
@@ -83,6 +84,35 @@ public:
 private:
     CProcess* process_ = nullptr;
     int32_t controlIndex_ = 0;
+};
+
+// A control view that scrolls an item-list view along one axis: with the content longer than
+// the list, the steps are the content length over the visible length (rounded up) and the value
+// runs linearly from 0x80000000 (not scrolled) to 0x7FFFFFFF (the content's end at the list's
+// end); content that fits gives 1 step and 0x80000000. The offset is how far the list's own
+// ScrollBy has moved its content, so items may start below or right of the list's edge.
+class CScrollControlView : public CControlView {
+public:
+    enum : int16_t { kHorizontal = 1, kVertical = 2 };
+    ~CScrollControlView() override;
+    int32_t GetNumSteps() override;
+    int32_t GetValue() override;
+    // Stores the value and scrolls the list to the offset it selects.
+    void SetValue(int32_t value) override;
+
+    // Binds to the list along the axis (a null list unbinds) and updates the editors.
+    void SetScrolledView(CItemListView* list, int16_t axis);
+    CItemListView* GetScrolledView() const { return list_; }
+    int16_t GetAxis() const { return axis_; }
+
+private:
+    // Along the axis: the list's length, the content's length from the list's unscrolled edge
+    // and how far it is scrolled (negative: -7400). False when unbound.
+    bool Measure(int32_t* visible, int32_t* content, int32_t* offset);
+
+    CItemListView* list_ = nullptr;
+    int16_t axis_ = 0;
+    int32_t scrollSteps_ = 1;
 };
 
 // The base of the editors: bound to one control view, or keeping its own value while unbound.

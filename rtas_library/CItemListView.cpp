@@ -1,5 +1,6 @@
 #include "CItemListView.h"
 
+#include "CControlView.h"
 #include "CDescriptionParser.h"
 #include "CResourceViews.h"
 #include "CStaticTextView.h"
@@ -119,10 +120,71 @@ void CItemListView::ScrollBy(int16_t dh, int16_t dv)
 {
     if (dh == 0 && dv == 0)
         return;
+    scrolled_ = {int16_t(scrolled_.v - dv), int16_t(scrolled_.h - dh)};
     for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling())
         child->OffsetBy(dh, dv);
     if (port_)
         Update(nullptr);
+}
+
+CItemListView::~CItemListView()
+{
+    for (CScrollControlView* view : {horizontalScroll_, verticalScroll_})
+        if (view)
+            view->SetScrolledView(nullptr, 0);
+}
+
+void CItemListView::SetScrollControlIDs(uint32_t horizontal, uint32_t vertical)
+{
+    horizontalScrollID_ = horizontal;
+    verticalScrollID_ = vertical;
+}
+
+CScrollControlView* CItemListView::GetScrollControl(int16_t axis) const
+{
+    return axis == CScrollControlView::kVertical ? verticalScroll_ : horizontalScroll_;
+}
+
+void CItemListView::ForgetScrollControl(CScrollControlView* view)
+{
+    if (horizontalScroll_ == view)
+        horizontalScroll_ = nullptr;
+    if (verticalScroll_ == view)
+        verticalScroll_ = nullptr;
+}
+
+void CItemListView::ResolveLinks()
+{
+    struct Link {
+        uint32_t id;
+        CScrollControlView** view;
+        int16_t axis;
+    };
+    const Link links[] = {{horizontalScrollID_, &horizontalScroll_, CScrollControlView::kHorizontal},
+                          {verticalScrollID_, &verticalScroll_, CScrollControlView::kVertical}};
+    for (const Link& link : links) {
+        if (link.id == FourCharCode("NONE") || *link.view)
+            continue;
+        for (CPlugInView* ancestor = parent_; ancestor; ancestor = ancestor->GetSuperView())
+            if (CPlugInView* found = ancestor->FindSubViewByID(link.id)) {
+                if (auto* scroll = dynamic_cast<CScrollControlView*>(found)) {
+                    *link.view = scroll;
+                    scroll->SetScrolledView(this, link.axis);
+                }
+                break;
+            }
+    }
+    CCustomView::ResolveLinks();
+}
+
+void CItemListView::ReleaseLinks()
+{
+    for (CScrollControlView** view : {&horizontalScroll_, &verticalScroll_})
+        if (*view) {
+            (*view)->SetScrolledView(nullptr, 0);
+            *view = nullptr;
+        }
+    CCustomView::ReleaseLinks();
 }
 
 void CItemListView::GetContentBounds(Rect* bounds)
@@ -152,6 +214,16 @@ CDialogView::~CDialogView()
 {
     if (backPattern_)
         DisposePixPat(backPattern_);
+}
+
+bool CDialogView::HasDialogResource()
+{
+    CPluginResourceScope scope;
+    Handle resource = Get1Resource(FourCharCode("DLOG"), GetDialogID());
+    if (resource == nullptr)
+        return false;
+    ReleaseResource(resource);
+    return true;
 }
 
 void CDialogView::Open()

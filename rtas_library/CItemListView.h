@@ -6,12 +6,15 @@
 #include <vector>
 
 class CDescriptionParser;
+class CScrollControlView;
 
 // A view built from the items of a dialog item list ('DITL'): each item becomes the view its
 // text describes, or the view of its kind (user item, system control, static text, icon,
 // picture). Item rects are relative to the list. Main thread only.
 class CItemListView : public CCustomView {
 public:
+    // Scroll control views still bound are left unbound.
+    ~CItemListView() override;
     // Scrolls the content by (dh, dv): moves every child and redraws the list.
     virtual void ScrollBy(int16_t dh, int16_t dv);
     // The union of the children's rects; empty without children.
@@ -24,6 +27,17 @@ public:
     // After the custom view's group, a group with the item list id.
     void InitFromDescription(CDescriptionParser& parser) override;
 
+    // Binds the scroll control views named by the description (found among the ancestors'
+    // sub-trees) to this list, then resolves the children.
+    void ResolveLinks() override;
+    void ReleaseLinks() override;
+
+    // How far ScrollBy has moved the content up (v) and left (h) in all.
+    Point GetScrollOffset() const { return scrolled_; }
+    CScrollControlView* GetScrollControl(int16_t axis) const;
+    void SetScrollControlIDs(uint32_t horizontal, uint32_t vertical);
+    // A scroll control view going away before the list.
+    void ForgetScrollControl(CScrollControlView* view);
     int16_t GetItemListID() const { return itemListID_; }
     void SetItemListID(int16_t id) { itemListID_ = id; }
 
@@ -34,6 +48,9 @@ protected:
     int16_t itemListID_ = -1;
     uint32_t horizontalScrollID_ = 0x4E4F4E45;   // 'NONE'
     uint32_t verticalScrollID_ = 0x4E4F4E45;
+    CScrollControlView* horizontalScroll_ = nullptr;
+    CScrollControlView* verticalScroll_ = nullptr;
+    Point scrolled_{0, 0};
 };
 
 // The root view made from a dialog template ('DLOG'): its size and its item list, with the
@@ -46,6 +63,8 @@ public:
     virtual int16_t GetBackPatternID() { return backPatternID_; }
     virtual void SetBackPatternID(int16_t id) { backPatternID_ = id; }
 
+    // Whether the plug-in's resources hold the 'DLOG' of the dialog id.
+    bool HasDialogResource();
     // Reads the template (missing: -7053, corrupt: -7400), takes its size, turns itself off for
     // clicks (its enabled children take them) and builds its item list.
     void Open() override;

@@ -1,5 +1,7 @@
 #include "CResourceViews.h"
 
+#include "Carbon.h" /* DisposeControl */
+
 #include "CDescriptionParser.h"
 #include "DAEError.h"
 #include "DialogItem.h"

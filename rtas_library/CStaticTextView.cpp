@@ -3,6 +3,7 @@
 #include "CDescriptionParser.h"
 #include "DAEError.h"
 #include "DialogItem.h"
+#include "LibHelpers.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,6 +13,26 @@ namespace {
 constexpr int32_t leftWord = 0, rightWord = 1, centerWord = 4, defaultWord = 5;
 
 } // namespace
+
+void TypeIntoEditRecord(TEHandle edit, char key)
+{
+    constexpr int commandKeyCode = 55;
+    if ((key == 'v' || key == 'V') && IsKeyCodeDown(commandKeyCode))
+        TEPaste(edit);
+    else
+        TEKey(key, edit);
+}
+
+void ClickIntoEditRecord(TEHandle edit, const EventRecord* event)
+{
+    constexpr uint16_t shiftKeyModifier = 0x0200;
+    TEClick(event->where, (event->modifiers & shiftKeyModifier) != 0, edit);
+}
+
+CStaticTextView::~CStaticTextView()
+{
+    TEDispose(edit_);
+}
 
 void CStaticTextView::InitFromItem(const SDialogItem* item)
 {
@@ -91,6 +112,10 @@ void CStaticTextView::DrawStaticText(const Rect* rect)
             lines.push_back(text_.substr(start, at - start));
             start = at + 1;
         }
+    if (lines.size() == 1 && TextWidth(text_.data(), 0, int16_t(text_.size())) > rect->right - rect->left) {
+        DrawTextBox(rect);
+        return;
+    }
     const int16_t lineHeight = int16_t(info.ascent + info.descent + info.leading);
     int16_t baseline = int16_t(rect->top + info.ascent);
     if (lines.size() == 1)
@@ -108,10 +133,106 @@ void CStaticTextView::DrawStaticText(const Rect* rect)
     }
 }
 
+void CStaticTextView::DrawTextBox(const Rect* rect)
+{
+    TETextBox(text_.data(), int32_t(text_.size()), rect, justification_);
+}
+
 void CStaticTextView::DrawContent(const Rect* rect)
 {
     CCustomView::DrawContent(rect);
+    if (edit_) {
+        TEUpdate(rect, edit_);
+        return;
+    }
     Rect box;
     GetTextBox(&box);
     DrawStaticText(&box);
+}
+
+void CStaticTextView::BeginKeyFocus()
+{
+    if (edit_ || !port_)
+        return;
+    CFocusGuard focus(*this, nullptr);
+    TextFont(GetFont());
+    TextSize(GetSize());
+    TextFace(GetFace());
+    Rect box;
+    GetTextBox(&box);
+    edit_ = TENew(&box, &box);
+    if (!edit_)
+        throw CDAEError(DAEErr::NullOrZero);
+    TESetAlignment(justification_, edit_);
+    TESetText(text_.data(), int32_t(text_.size()), edit_);
+    TESetSelect(0, int32_t(text_.size()), edit_);
+    if (active_)
+        TEActivate(edit_);
+}
+
+void CStaticTextView::EndKeyFocus(bool)
+{
+    if (!edit_)
+        return;
+    Handle text = TEGetText(edit_);
+    const std::string edited(text ? *text : "", size_t((*edit_)->teLength));
+    TEDispose(edit_);
+    edit_ = nullptr;
+    text_.clear();   // redrawn below whether or not the text changed
+    SetText(edited);
+}
+
+void CStaticTextView::HandleKey(char key, bool* handled)
+{
+    *handled = false;
+    if (!edit_)
+        return;
+    CFocusGuard focus(*this, nullptr);
+    TypeIntoEditRecord(edit_, key);
+    *handled = true;
+}
+
+void CStaticTextView::Paste()
+{
+    if (!edit_)
+        return;
+    CFocusGuard focus(*this, nullptr);
+    TEPaste(edit_);
+}
+
+void CStaticTextView::Track(const EventRecord* event, bool synthetic)
+{
+    if (!edit_) {
+        CCustomView::Track(event, synthetic);
+        return;
+    }
+    CFocusGuard focus(*this, nullptr);
+    ClickIntoEditRecord(edit_, event);
+}
+
+void CStaticTextView::Idle(int32_t arg)
+{
+    if (edit_ && port_) {
+        CFocusGuard focus(*this, nullptr);
+        TEIdle(edit_);
+    }
+    CCustomView::Idle(arg);
+}
+
+void CStaticTextView::Deactivate()
+{
+    active_ = 0;
+    if (edit_ && port_) {
+        CFocusGuard focus(*this, nullptr);
+        TEDeactivate(edit_);
+    }
+}
+
+void CStaticTextView::Activate()
+{
+    active_ = 1;
+    if (edit_ && port_) {
+        CFocusGuard focus(*this, nullptr);
+        TEActivate(edit_);
+    }
 }

@@ -1,9 +1,11 @@
 #include "EffectProcess.h"
 
+#include "CItemListView.h"
 #include "CPluginControl_Continuous.h"
 #include "CPluginControl_Discrete.h"
 #include "EffectType.h"
 #include "FourCharCode.h"
+#include "HostMessages.h"
 #include "LibHelpers.h"
 
 #include <algorithm>
@@ -41,6 +43,16 @@ CEffectProcess::CEffectProcess()
 }
 
 CEffectProcess::~CEffectProcess() = default;
+
+CPlugInView* CEffectProcess::CreateCustomView()
+{
+    if (rtas::viewsOff())
+        return nullptr;
+    auto* dialog = new CDialogView;
+    if (customViewId_ != 0xFFFF)
+        dialog->SetDialogID(int16_t(customViewId_));
+    return dialog;
+}
 
 int32_t CEffectProcess::EffectInit()
 {

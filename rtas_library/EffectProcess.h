@@ -29,6 +29,8 @@ public:
     // Takes the type's channels, kind, stem formats and side-chain slot, attaches the meter
     // tracker, runs DefineControls, makes the meter arrays, then the core's EffectInit.
     int32_t EffectInit() override;
+    // The library's dialog view, on the custom view id's 'DLOG' when the process has one (else 1).
+    CPlugInView* CreateCustomView() override;
     // No custom UI of the library's own comes here: a process brings its own view.
     virtual int32_t GetOptionFlag(EventRecord* event);
 

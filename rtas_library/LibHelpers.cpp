@@ -126,12 +126,18 @@ int32_t GetNumChannelsOfStemFormat(int32_t format)
     return channels[format];
 }
 
-bool IsOptionKeyDown()
+bool IsKeyCodeDown(int keyCode)
 {
+    if (keyCode < 0 || keyCode > 127)
+        return false;
     KeyMap keys;
     GetKeys(keys);
-    constexpr int optionKey = 58;
-    return (keys[optionKey >> 3] >> (optionKey & 7)) & 1;
+    return (keys[keyCode >> 3] >> (keyCode & 7)) & 1;
+}
+
+bool IsOptionKeyDown()
+{
+    return IsKeyCodeDown(58);
 }
 
 intptr_t GetHostGestaltCached()

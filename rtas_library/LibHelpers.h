@@ -31,6 +31,8 @@ int32_t DoubleToControlValue(double x, double minimum, double maximum);
 
 // Channels of a stem format 0..12; any other throws CDAEError(-7401).
 int32_t GetNumChannelsOfStemFormat(int32_t format);
+// Whether the key of a Mac virtual key code (0 .. 127) is held now (GetKeys).
+bool IsKeyCodeDown(int keyCode);
 bool IsOptionKeyDown();
 // The host's critical-section service ('pisi'), asked once it answers; 0 before.
 intptr_t GetHostGestaltCached();

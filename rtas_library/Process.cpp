@@ -2,6 +2,7 @@
 
 #include "CControlView.h"
 
+#include "CItemListView.h"
 #include "CPlugInView.h"
 #include "FourCharCode.h"
 
@@ -14,6 +15,7 @@
 #include "ProcessType.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -495,8 +497,17 @@ int32_t CProcess::EffectInit()
         rootView_.reset(CreateCustomView());
         if (rootView_ == nullptr)
             throw CDAEError(DAEErr::NullOrZero);
+        // The default dialog view of a plug-in that ships no dialog: the process runs without a
+        // window instead of failing to open, and says so once.
+        auto* dialog = dynamic_cast<CDialogView*>(rootView_.get());
+        if (dialog != nullptr && !dialog->HasDialogResource()) {
+            std::fprintf(stderr, "RTAS process: no 'DLOG' %d in the plug-in's resources; it has no window\n",
+                         int(dialog->GetDialogID()));
+            rootView_.reset();
+        }
         try {
-            rootView_->AttachedToParent();
+            if (rootView_ != nullptr)
+                rootView_->AttachedToParent();
         } catch (...) {
             rootView_.reset();
             throw;
@@ -811,7 +822,7 @@ void* CProcess::HandleSelector74(int32_t) { return nullptr; }
 
 // ---- The root view ----
 
-CPlugInView* CProcess::CreateCustomView() { return rtas::viewsOff() ? nullptr : new CPlugInView; }
+CPlugInView* CProcess::CreateCustomView() { return rtas::viewsOff() ? nullptr : new CDialogView; }
 
 int32_t CProcess::UpdateView(Rect* rect)
 {

@@ -49,8 +49,9 @@ public:
     virtual int32_t ReleaseControl(int32_t control);
     // The root view: made by EffectInit unless views are off, deleted by FreeResources; owned.
     CPlugInView* GetRootView() const { return rootView_.get(); }
-    // A new root view. The library's dialog view is not built yet: until it is, an empty view
-    // stands for it (a process with views of its own overrides this); null while views are off.
+    // A new root view: the library's dialog view (its 'DLOG' 1; a process with views of its own
+    // overrides this); null while views are off. EffectInit drops a dialog view whose 'DLOG' is
+    // missing: the process then has no window.
     virtual CPlugInView* CreateCustomView();
     // The root view's answers (nothing, or 0 and an empty rectangle, without one).
     virtual int32_t UpdateView(Rect* rect);                                   // 0
@@ -59,8 +60,8 @@ public:
     virtual int32_t GetViewRect(Rect* rect);                                  // 4
     virtual int32_t ActivateView();                                           // 8
     virtual int32_t DeactivateView();                                         // 9
-    // Gives the root view the host's port. Binding the controls' views to the process needs the
-    // control views, which the library does not have yet: none is found to bind.
+    // Gives the root view the host's port and binds each control to the control view its view
+    // code names (a null port unbinds them).
     virtual int32_t SetView(OpaqueGrafPtr* port);                             // 47
     virtual int32_t MoveView(Point where);                                    // 48
     // The control index of the first enabled view under the point, or of its ancestors; 0.

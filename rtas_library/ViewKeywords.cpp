@@ -6,6 +6,7 @@
 #include "CItemListView.h"
 #include "CResourceViews.h"
 #include "CStaticTextView.h"
+#include "CViewPopupControlEditor.h"
 
 #include <map>
 #include <string>
@@ -29,11 +30,13 @@ std::map<std::string, SKeywordEntry>& Table()
         std::map<std::string, SKeywordEntry> t;
         t["Background"] = {kKeywordViewType, 0, NewBackgroundView};
         t["ProcessControl"] = {kKeywordViewType, 0, NewView<CProcessControlView>};
+        t["ScrollControl"] = {kKeywordViewType, 0, NewView<CScrollControlView>};
         t["Slider"] = {kKeywordViewType, 0, NewView<CSliderControlEditor>};
         t["Dial"] = {kKeywordViewType, 0, NewView<CDialControlEditor>};
         t["RadioGroup"] = {kKeywordViewType, 0, NewView<CRadioGroupControlEditor>};
         t["TextEditor"] = {kKeywordViewType, 0, NewView<CTextControlEditor>};
         t["TextPopup"] = {kKeywordViewType, 0, NewView<CTextPopupControlEditor>};
+        t["ViewPopup"] = {kKeywordViewType, 0, NewView<CViewPopupControlEditor>};
         t["ItemList"] = {kKeywordViewType, 0, NewView<CItemListView>};
         t["Button"] = {kKeywordViewType, 0, NewView<CButtonView>};
         t["CheckBox"] = {kKeywordViewType, 0, NewView<CCheckBoxView>};

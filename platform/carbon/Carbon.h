@@ -229,8 +229,9 @@ CARBON_EXPORT void DisposeMenu(MenuRef menu);
 // queue; X11: the layer's menu window.
 CARBON_EXPORT int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpItem);
 // Custom menu definitions: the messages a definition answers, the menu, its rect, the point and
-// the item in and out. PopUpMenuSelect asks a menu with a definition for its size (2) and its
-// place (3) before it answers.
+// the item in and out, all in global coordinates. PopUpMenuSelect asks a menu with a definition
+// for its size (2) and its place (3), then has it draw itself (0) with the menu's port current,
+// whose local coordinates are global ones, before it answers.
 enum {
     kMenuDrawMsg = 0,
     kMenuSizeMsg = 2,

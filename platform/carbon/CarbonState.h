@@ -78,6 +78,9 @@ struct OpaqueMenuRef {
     MenuDefProcPtr definition = nullptr;
     int16_t width = 0;
     int16_t height = 0;
+    // A definition draws into this port (its window) at the menu's place; local coordinates are
+    // global ones. Made by the pop-up, kept until the menu pops up again or is disposed.
+    CGrafPtr port = nullptr;
 };
 
 namespace carbon {

@@ -68,6 +68,12 @@ CARBON_EXPORT EventRef CarbonNewTextInputEvent(EventRef keyEvent);
 // through submenus; count 0 dismisses the menu. Without a queued answer the menu is dismissed.
 CARBON_EXPORT void CarbonQueueMenuChoice(const int16_t* path, int32_t count);
 CARBON_EXPORT void CarbonClearMenuChoices(void);
+// Queues a release of the next pop-up at a global point: a menu with a definition is asked for
+// the item there (message 10), hilites it (11) and answers it; another menu is dismissed.
+CARBON_EXPORT void CarbonQueueMenuPoint(int16_t h, int16_t v);
+// The port a menu with a definition was last drawn in (message 0, local coordinates global), at
+// the menu's place; it lives until the menu pops up again or is disposed. Null before.
+CARBON_EXPORT CGrafPtr CarbonMenuPort(MenuRef menu);
 // How many menus were popped up, and the last one as text: "top left popUpItem" on the first
 // line, then one line per item, two spaces per submenu level:
 // "<title>|attrs=<hex>|mark=<0/1>|cmd=<char or ->|mods=<hex>|icon=<0/1>" and the submenu's items

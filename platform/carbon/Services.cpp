@@ -2,6 +2,7 @@
 // cursors, Gestalt's system version and the double-click time.
 
 #include "CarbonState.h"
+#include "QuickDrawTest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +36,13 @@ namespace {
 
 std::vector<MenuRef> menuList;
 MenuID lastUniqueId = 1000;
-std::deque<std::vector<int16_t>> menuChoices;
+// A scripted answer: a path of items, or the global point where the mouse is released.
+struct MenuAnswer {
+    std::vector<int16_t> path;
+    bool atPoint = false;
+    Point point{0, 0};
+};
+std::deque<MenuAnswer> menuChoices;
 int32_t popUpCount = 0;
 std::string lastPopUp;
 Rect lastMenuRect{};
@@ -272,6 +279,7 @@ void DisposeMenu(MenuRef menu)
     for (auto& item : menu->items)
         if (item.icon)
             cairo_surface_destroy(item.icon);
+    QDDisposeOffscreenPort(menu->port);
     delete menu;
 }
 
@@ -281,14 +289,26 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpIt
         return 0;
     ++popUpCount;
     lastMenuRect = Rect{};
+    Rect rect{top, left, top, left};
     if (menu->definition) {
-        Rect rect{top, left, top, left};
         int16_t item = popUpItem;
         menu->definition(kMenuSizeMsg, menu, &rect, Point{top, left}, &item);
         rect = Rect{top, left, int16_t(top + menu->height), int16_t(left + menu->width)};
         item = popUpItem;
         menu->definition(kMenuPopUpMsg, menu, &rect, Point{top, left}, &item);
         lastMenuRect = rect;
+        // The menu's window: the definition draws the menu in it.
+        QDDisposeOffscreenPort(menu->port);
+        menu->port = QDNewOffscreenPort(int16_t(rect.right - rect.left), int16_t(rect.bottom - rect.top));
+        if (menu->port) {
+            GrafPtr saved = nullptr;
+            GetPort(&saved);
+            QDSetPortGlobalOrigin(menu->port, rect.left, rect.top);
+            SetPort(menu->port);
+            SetOrigin(rect.left, rect.top);
+            menu->definition(kMenuDrawMsg, menu, &rect, Point{top, left}, &item);
+            SetPort(saved);
+        }
     }
     char head[64];
     std::snprintf(head, sizeof head, "%d %d %d\n", top, left, popUpItem);
@@ -299,9 +319,23 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpIt
         return chosen;
     if (menuChoices.empty())
         return 0;
-    const std::vector<int16_t> path = menuChoices.front();
+    const MenuAnswer choice = menuChoices.front();
     menuChoices.pop_front();
-    return answer(menu, path);
+    if (!choice.atPoint)
+        return answer(menu, choice.path);
+    // Released at a point: the definition finds the item there and hilites it.
+    if (!menu->definition)
+        return 0;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    if (menu->port)
+        SetPort(menu->port);
+    int16_t item = 0;
+    menu->definition(kMenuFindItemMsg, menu, &rect, choice.point, &item);
+    if (item > 0)
+        menu->definition(kMenuHiliteItemMsg, menu, &rect, choice.point, &item);
+    SetPort(saved);
+    return item > 0 ? (int32_t(menu->id) << 16) | uint16_t(item) : 0;
 }
 
 void SetMenuDefinition(MenuRef menu, MenuDefProcPtr definition)
@@ -400,7 +434,22 @@ Rect CarbonLastMenuRect(void)
 
 void CarbonQueueMenuChoice(const int16_t* path, int32_t count)
 {
-    menuChoices.emplace_back(path, path + std::max(0, count));
+    MenuAnswer choice;
+    choice.path.assign(path, path + std::max(0, count));
+    menuChoices.push_back(choice);
+}
+
+void CarbonQueueMenuPoint(int16_t h, int16_t v)
+{
+    MenuAnswer choice;
+    choice.atPoint = true;
+    choice.point = Point{v, h};
+    menuChoices.push_back(choice);
+}
+
+CGrafPtr CarbonMenuPort(MenuRef menu)
+{
+    return menu ? menu->port : nullptr;
 }
 
 void CarbonClearMenuChoices(void)

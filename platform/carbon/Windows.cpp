@@ -448,8 +448,19 @@ OSStatus HIViewRemoveFromSuperview(HIViewRef view)
 
 void DisposeControl(ControlRef control)
 {
-    if (control && !control->parent && carbon::findWindow(control->window) &&
-        carbon::findWindow(control->window)->root != control)
+    if (!control)
+        return;
+    // The simple controls of the QuickDraw stand-in (NewControl) share the Control Manager's
+    // names; one that is no view of a window here is one of theirs.
+    const bool isView = std::any_of(windows.begin(), windows.end(), [control](const auto& entry) {
+        const auto& controls = entry.second->controls;
+        return std::find(controls.begin(), controls.end(), control) != controls.end();
+    });
+    if (!isView) {
+        QDDisposeControl(control);
+        return;
+    }
+    if (!control->parent && carbon::findWindow(control->window) && carbon::findWindow(control->window)->root != control)
         carbon::destroyView(control);
 }
 

@@ -42,6 +42,8 @@ void DisposeHandle(Handle h);
 void HLock(Handle h);
 void HUnlock(Handle h);
 Size GetHandleSize(Handle h);
+// Grows (new bytes zeroed) or shrinks the block; the handle stays. MemError tells a failure.
+void SetHandleSize(Handle h, Size newSize);
 OSErr MemError(void);
 
 // Resource Manager. Maps are numbered from 1 in the order they open; 0 means none. Get1* calls

@@ -62,6 +62,26 @@ extern "C" void HUnlock(Handle h)
         reinterpret_cast<Block*>(h)->locked = false;
 }
 
+extern "C" void SetHandleSize(Handle h, Size newSize)
+{
+    if (h == nullptr || newSize < 0) {
+        lastMemError = memFullErr;
+        return;
+    }
+    auto* block = reinterpret_cast<Block*>(h);
+    char* data = static_cast<char*>(std::realloc(block->data, size_t(newSize) + 1));
+    if (data == nullptr) {
+        lastMemError = memFullErr;
+        return;
+    }
+    if (newSize > block->size)
+        std::memset(data + block->size, 0, size_t(newSize - block->size) + 1);
+    data[newSize] = 0;
+    block->data = data;
+    block->size = newSize;
+    lastMemError = noErr;
+}
+
 extern "C" Size GetHandleSize(Handle h)
 {
     return h == nullptr ? 0 : reinterpret_cast<Block*>(h)->size;

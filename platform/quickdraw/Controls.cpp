@@ -77,7 +77,7 @@ ControlRef GetNewControl(int16_t resourceId, WindowRef window)
     return control;
 }
 
-void DisposeControl(ControlRef control)
+void QDDisposeControl(ControlRef control)
 {
     delete control;
 }

@@ -170,6 +170,68 @@ QD_EXPORT void DrawText(const void* text, int16_t first, int16_t count);
 QD_EXPORT int16_t TextWidth(const void* text, int16_t first, int16_t count);
 QD_EXPORT void GetFontInfo(FontInfo* info);
 
+// TextEdit: one style, one edit record over a destination rectangle of the port that was current
+// at TENew, text wrapped at its width and at line breaks ('\r' or '\n'), shown inside the view
+// rectangle. Offsets count bytes: 0 .. teLength. TEKey types a character over the selection;
+// 8 (backspace) deletes the selection or the byte before the caret, 28 and 29 (left, right)
+// move the caret. TEClick puts the caret at the boundary nearest a point (local coordinates),
+// or with extend (Shift) stretches the selection from its anchor to it. TEIdle blinks the caret
+// of an active record every kTECaretTicks ticks. TEPaste replaces the selection with the scrap's
+// 'TEXT'. Justification: teFlushDefault (left), teCenter, teFlushRight, teFlushLeft.
+enum { teFlushDefault = 0, teCenter = 1, teFlushRight = -1, teFlushLeft = -2 };
+enum { kTECaretTicks = 30, kTEMaxLength = 32767 };
+typedef struct TERec {
+    Rect destRect;
+    Rect viewRect;
+    int16_t lineHeight;
+    int16_t fontAscent;
+    int16_t selStart;
+    int16_t selEnd;
+    int16_t anchor;      // the end a Shift-click keeps
+    int16_t active;
+    int16_t just;
+    int16_t teLength;
+    Handle hText;
+    int16_t txFont;
+    int16_t txFace;
+    int16_t txSize;
+    int16_t caretState;  // 1 while the caret shows
+    uint32_t caretTime;  // tick of the last blink
+    GrafPtr inPort;
+} TERec;
+typedef TERec* TEPtr;
+typedef TEPtr* TEHandle;
+QD_EXPORT TEHandle TENew(const Rect* destRect, const Rect* viewRect);
+QD_EXPORT void TEDispose(TEHandle te);
+QD_EXPORT void TESetText(const void* text, int32_t length, TEHandle te);
+// The record's own text handle (teLength bytes); it stays the record's.
+QD_EXPORT Handle TEGetText(TEHandle te);
+QD_EXPORT void TESetSelect(int32_t selStart, int32_t selEnd, TEHandle te);
+QD_EXPORT void TEKey(char key, TEHandle te);
+QD_EXPORT void TEClick(Point where, Boolean extend, TEHandle te);
+QD_EXPORT void TEIdle(TEHandle te);
+QD_EXPORT void TEActivate(TEHandle te);
+QD_EXPORT void TEDeactivate(TEHandle te);
+QD_EXPORT void TEDelete(TEHandle te);
+QD_EXPORT void TEInsert(const void* text, int32_t length, TEHandle te);
+QD_EXPORT void TEPaste(TEHandle te);
+QD_EXPORT void TESetAlignment(int16_t just, TEHandle te);
+// Draws the record's text, its selection (while active) and its caret, clipped to the view rect.
+QD_EXPORT void TEUpdate(const Rect* rect, TEHandle te);
+// Erases box and draws text in it, wrapped as in a record, with the justification.
+QD_EXPORT void TETextBox(const void* text, int32_t length, const Rect* box, int16_t just);
+// The top-left of the caret at an offset (its line's top), and the offset nearest a point.
+QD_EXPORT Point TEGetPoint(int16_t offset, TEHandle te);
+QD_EXPORT int16_t TEGetOffset(Point where, TEHandle te);
+
+// The scrap: one item per type, emptied by ZeroScrap. PutScrap adds a copy (0, or -108 when out
+// of memory); GetScrap sizes dest (when not null) to the item and copies it in, answering its
+// length, or noTypeErr (-102) when there is none. offset is set to 0.
+enum { noTypeErr = -102 };
+QD_EXPORT int32_t ZeroScrap(void);
+QD_EXPORT int32_t PutScrap(int32_t length, uint32_t type, const void* source);
+QD_EXPORT int32_t GetScrap(Handle dest, uint32_t type, int32_t* offset);
+
 // Icons and pictures. An 'ICON' is 32 x 32 one-bit (128 bytes, rows of 4 bytes, most significant
 // bit leftmost): PlotIcon paints its set bits in the fore colour, scaled to rect. A 'PICT' here
 // holds a PNG image (the Mac picture format is not decoded): DrawPicture scales it into rect.
@@ -189,7 +251,9 @@ QD_EXPORT ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr25
 // From a 'CNTL' resource of the current resource file: rect, value, visible (byte), a pad
 // byte, maximum, minimum, procID, refCon and the title; null when missing or short.
 QD_EXPORT ControlRef GetNewControl(int16_t resourceId, WindowRef window);
-QD_EXPORT void DisposeControl(ControlRef control);
+// DisposeControl belongs to the Carbon stand-in (platform/carbon), which owns the Control
+// Manager's names and hands these controls to QDDisposeControl.
+QD_EXPORT void QDDisposeControl(ControlRef control);
 QD_EXPORT void ShowControl(ControlRef control);
 QD_EXPORT void HideControl(ControlRef control);
 QD_EXPORT void Draw1Control(ControlRef control);

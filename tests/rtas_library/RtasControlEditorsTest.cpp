@@ -6,6 +6,7 @@
 #include "LibHelpers.h"
 #include "QuickDrawTest.h"
 #include "FourCharCode.h"
+#include "CPlugInView.h"
 #include "MacCore.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +182,8 @@ TEST(RtasControlEditors, ATextThatDoesNotConvertRestoresThePreviousText)
     bool handled = false;
     t.field->HandleKey('x', &handled);   // typed over the whole text
     EXPECT_TRUE(handled);
-    EXPECT_EQ(t.text->GetText(), "x");
+    EXPECT_EQ(t.field->GetEditText(), "x");
+    EXPECT_EQ(t.text->GetText(), "4");   // the record holds the typing
     t.field->EndKeyFocus(true);
     EXPECT_EQ(t.text->GetText(), "4");
     EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 4);
@@ -199,6 +201,98 @@ TEST(RtasControlEditors, ATextThatDoesNotConvertRestoresThePreviousText)
     EXPECT_EQ(t.text->GetText(), "7");
     t.field->HandleKey('-', &handled);
     EXPECT_FALSE(handled);
+}
+
+// With a port the field edits in a TextEdit record: the whole text starts selected, Command-V
+// (the Command key held) pastes the scrap's 'TEXT', a click places the caret and a Shift-click
+// stretches the selection.
+TEST(RtasControlEditors, AFieldEditsInARecordWithPasteClicksAndShiftClicks)
+{
+    CGrafPtr port = QDNewOffscreenPort(100, 100);
+    SetPort(port);
+    {
+        TextField t;
+        t.root.SetPort(port);
+        t.root.Update(nullptr);
+        ASSERT_EQ(ZeroScrap(), 0);
+        ASSERT_EQ(PutScrap(1, FourCharCode("TEXT"), "8"), 0);
+
+        t.field->BeginKeyFocus();
+        ASSERT_TRUE(t.field->IsEditing());
+        TEHandle te = t.field->GetEditRecord();
+        EXPECT_EQ((*te)->selStart, 0);
+        EXPECT_EQ((*te)->selEnd, 1);
+        bool handled = false;
+        MacCoreSetKeyDown(55, true);
+        t.field->HandleKey('v', &handled);
+        MacCoreSetKeyDown(55, false);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(t.field->GetEditText(), "8");
+        t.field->EndKeyFocus(true);
+        EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 8);
+        EXPECT_FALSE(t.field->IsEditing());
+
+        t.field->BeginKeyFocus();
+        te = t.field->GetEditRecord();
+        Point end = TEGetPoint(1, te);
+        EventRecord click{1, 0, 0, {int16_t(end.v + 2), int16_t(end.h + 3)}, 0};
+        t.field->Track(&click, false);
+        EXPECT_EQ((*te)->selStart, 1);
+        EXPECT_EQ((*te)->selEnd, 1);
+        t.field->HandleKey('3', &handled);
+        EXPECT_EQ(t.field->GetEditText(), "83");
+        const Point start = TEGetPoint(0, te);
+        EventRecord shiftClick{1, 0, 0, {int16_t(start.v + 2), start.h}, 0x0200};
+        t.field->Track(&shiftClick, false);
+        EXPECT_EQ((*te)->selStart, 0);
+        EXPECT_EQ((*te)->selEnd, 2);
+        t.field->HandleKey('2', &handled);
+        EXPECT_EQ(t.field->GetEditText(), "2");
+        t.field->EndKeyFocus(true);
+        EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 2);
+        EXPECT_EQ(t.text->GetText(), "2");
+        t.root.SetPort(nullptr);
+    }
+    SetPort(nullptr);
+    QDDisposeOffscreenPort(port);
+    ZeroScrap();
+}
+
+// A static text view edits its own text between BeginKeyFocus and EndKeyFocus, though it never
+// asks for the key focus.
+TEST(RtasControlEditors, AStaticTextEditsItsTextAndKeepsItAtTheEnd)
+{
+    CGrafPtr port = QDNewOffscreenPort(120, 40);
+    SetPort(port);
+    {
+        CPlugInView root;
+        root.SetRect({0, 0, 40, 120});
+        auto* text = new CStaticTextView;
+        text->SetRect({5, 5, 25, 115});
+        text->SetText("level");
+        root.AddSubView(text, false);
+        root.SetPort(port);
+        root.Activate();
+        EXPECT_FALSE(text->WantsKeyFocus());
+        bool handled = false;
+        text->HandleKey('x', &handled);   // not editing: not taken
+        EXPECT_FALSE(handled);
+        text->BeginKeyFocus();
+        ASSERT_NE(text->GetEditRecord(), nullptr);
+        text->HandleKey('g', &handled);    // over the whole text
+        EXPECT_TRUE(handled);
+        ASSERT_EQ(PutScrap(4, FourCharCode("TEXT"), "ain!"), 0);
+        text->Paste();
+        text->HandleKey(8, &handled);
+        EXPECT_EQ(text->GetText(), "level");   // the record holds the edit until the end
+        text->EndKeyFocus(true);
+        EXPECT_EQ(text->GetEditRecord(), nullptr);
+        EXPECT_EQ(text->GetText(), "gain");
+        root.SetPort(nullptr);
+    }
+    SetPort(nullptr);
+    QDDisposeOffscreenPort(port);
+    ZeroScrap();
 }
 
 TEST(RtasControlEditors, ArrowKeysStepTheIndexWithinTheSteps)
@@ -276,6 +370,67 @@ TEST(RtasControlEditors, TextPopupMenuDefinitionAndAScriptedChoice)
     int16_t family = 0, size = 0;
     GetSystemMenuFont(&family, &size);
     EXPECT_NE(family, 3);   // switched back after the pop-up
+    SetPort(nullptr);
+    QDDisposeOffscreenPort(port);
+}
+
+class ManyStepView : public CControlView {
+public:
+    ManyStepView() { numSteps_ = 200; }
+    void ValueToText(int32_t value, std::string* text, int32_t) override { *text = std::to_string(ValueToIndex(value)); }
+};
+
+// 200 items do not fit the screen: the menu is cut to it, starts scrolled so the current item
+// lies under the click, and a release resting in a scroll area scrolls 16 pixels and chooses
+// nothing; elsewhere the item under the point counts its scrolled-away items.
+TEST(RtasControlEditors, ATextPopupTallerThanTheScreenScrollsInItsScrollAreas)
+{
+    CGrafPtr port = QDNewOffscreenPort(200, 200);
+    SetPort(port);
+    {
+        CPlugInView root;
+        root.SetRect({0, 0, 200, 200});
+        auto* view = new ManyStepView;
+        view->SetID(FourCharCode("Many"));
+        root.AddSubView(view, false);
+        auto* popup = new CTextPopupControlEditor;
+        popup->SetControlViewID(FourCharCode("Many"));
+        popup->SetRect({10, 10, 30, 80});
+        popup->SetEnabled(true);
+        root.AddSubView(popup, false);
+        popup->AttachedToParent();
+        root.Open();
+        root.SetPort(port);
+        Rect screen;
+        GetScreenBounds(&screen);
+        const int16_t height = popup->ItemHeight();
+        const int start = 100 * height - 20;   // item 101 under the click at 20
+
+        struct Case {
+            Point release;
+            int scroll;
+            int32_t index;   // afterwards
+        };
+        const Case cases[] = {
+            {{int16_t(screen.bottom - 3), 40}, start + 16, 100},
+            {{int16_t(screen.top + 3), 40}, start - 16, 100},
+            {{500, 40}, start, (500 + start) / height},
+            {{int16_t(screen.top + 13), 40}, start, (13 + start) / height},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.release.v);
+            view->SetValue(view->IndexToValue(100));
+            CarbonQueueMenuPoint(c.release.h, c.release.v);
+            EventRecord click{1, 0, 0, {20, 20}, 0};
+            popup->Track(&click, false);
+            const Rect placed = CarbonLastMenuRect();
+            EXPECT_EQ(placed.top, screen.top);
+            EXPECT_EQ(placed.bottom, screen.bottom);
+            EXPECT_EQ(popup->GetScrollOffset(), c.scroll);
+            EXPECT_EQ(view->ValueToIndex(view->GetValue()), c.index);
+        }
+        root.SetPort(nullptr);
+    }
     SetPort(nullptr);
     QDDisposeOffscreenPort(port);
 }

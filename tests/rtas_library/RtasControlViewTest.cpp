@@ -2,6 +2,7 @@
 // views, the process's binding through SetView and clicks that touch and release the control.
 
 #include "CControlView.h"
+#include "CItemListView.h"
 #include "CPluginControl_Discrete.h"
 #include "LibHelpers.h"
 #include "QuickDrawTest.h"
@@ -183,6 +184,70 @@ TEST(RtasControlView, OptionClickSetsTheDefaultBetweenTouchAndRelease)
     process.FreeResources();
     QDDisposeOffscreenPort(port);
     MacCoreResetInput();
+}
+
+// A list 100 pixels high whose three items reach 250 pixels below its top (the first starts 10
+// below it), scrolled by a vertical scroll control through an editor; the horizontal one finds
+// the content fits.
+TEST(RtasControlView, AScrollControlViewScrollsItsListAlongItsAxis)
+{
+    CPlugInView root;
+    root.SetRect({0, 0, 300, 300});
+    auto* list = new CItemListView;
+    list->SetRect({20, 20, 120, 120});
+    list->SetScrollControlIDs(FourCharCode("HScr"), FourCharCode("VScr"));
+    root.AddSubView(list, false);
+    const Rect items[] = {{30, 20, 80, 120}, {80, 20, 180, 120}, {180, 20, 270, 120}};
+    for (const Rect& r : items) {
+        auto* item = new CPlugInView;
+        item->SetRect(r);
+        list->AddSubView(item, false);
+    }
+    auto* vertical = new CScrollControlView;
+    vertical->SetID(FourCharCode("VScr"));
+    root.AddSubView(vertical, false);
+    auto* horizontal = new CScrollControlView;
+    horizontal->SetID(FourCharCode("HScr"));
+    root.AddSubView(horizontal, false);
+    auto* editor = new CountingEditor(FourCharCode("VScr"));
+    root.AddSubView(editor, false);
+    root.Open();
+
+    ASSERT_EQ(list->GetScrollControl(CScrollControlView::kVertical), vertical);
+    ASSERT_EQ(list->GetScrollControl(CScrollControlView::kHorizontal), horizontal);
+    EXPECT_EQ(vertical->GetAxis(), CScrollControlView::kVertical);
+    EXPECT_EQ(editor->GetControlView(), vertical);
+    EXPECT_EQ(vertical->GetNumSteps(), 3);   // 250 / 100, rounded up
+    EXPECT_EQ(vertical->GetValue(), INT32_MIN);
+    EXPECT_EQ(horizontal->GetNumSteps(), 1);
+    EXPECT_EQ(horizontal->GetValue(), INT32_MIN);
+
+    struct Case {
+        int32_t value;
+        int16_t offset;   // of the 150 that do not fit
+    };
+    const Case cases[] = {{INT32_MAX, 150}, {0, 75}, {INT32_MIN, 0}, {INT32_MIN / 2, 38}, {INT32_MAX, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const int before = editor->updates;
+        editor->SetValue(c.value);
+        EXPECT_EQ(list->GetScrollOffset().v, c.offset);
+        EXPECT_EQ(list->GetFirstSubView()->GetRect().top, 30 - c.offset);
+        EXPECT_EQ(editor->updates, before + 1);
+        if (c.value == INT32_MIN || c.value == INT32_MAX) {
+            EXPECT_EQ(vertical->GetValue(), c.value);
+        }
+    }
+    // Content that fits does not scroll.
+    horizontal->SetValue(INT32_MAX);
+    EXPECT_EQ(list->GetScrollOffset().h, 0);
+    // Scrolled back past its start by the list itself: a negative offset is refused.
+    list->ScrollBy(0, 200);
+    EXPECT_THROW(vertical->GetValue(), CDAEError);
+
+    root.ReleaseLinks();
+    EXPECT_EQ(vertical->GetScrolledView(), nullptr);
+    EXPECT_EQ(list->GetScrollControl(CScrollControlView::kVertical), nullptr);
 }
 
 } // namespace

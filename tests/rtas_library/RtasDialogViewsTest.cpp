@@ -3,6 +3,8 @@
 
 #include "CControlEditors.h"
 #include "CItemListView.h"
+#include "CViewPopupControlEditor.h"
+#include "CarbonTest.h"
 #include "CPluginControl_Discrete.h"
 #include "LibHelpers.h"
 #include "Process.h"
@@ -10,6 +12,7 @@
 #include "CStaticTextView.h"
 #include "DAEError.h"
 #include "DialogItem.h"
+#include "EffectProcess.h"
 #include "FourCharCode.h"
 #include "QuickDrawTest.h"
 
@@ -281,8 +284,6 @@ public:
         *count = 2;
         return 0;
     }
-    // Opened (built from the resources) when the process attaches it.
-    CPlugInView* CreateCustomView() override { return new CDialogView; }
     int32_t Index(const char (&code)[5])
     {
         for (int32_t control = 1; control <= GetControlCount(); ++control)
@@ -360,6 +361,197 @@ TEST_F(RtasDialogViews, APictureOfADialogWithEveryEditorBoundToAProcess)
     EXPECT_EQ(QDPortPixel(port, 270, 150), 0xFFCC00u);
     process.SetView(nullptr);
     process.FreeResources();
+}
+
+// The library's default root view is a dialog on 'DLOG' 1; a plug-in that ships none runs
+// without a window and says so, instead of failing to open.
+TEST_F(RtasDialogViews, TheDefaultViewIsDialogOneAndWithoutItTheProcessHasNoWindow)
+{
+    {
+        testing::internal::CaptureStderr();
+        DialogProcess process;
+        EXPECT_EQ(process.EffectInit(), 0);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("no 'DLOG' 1"), std::string::npos);
+        EXPECT_EQ(process.GetRootView(), nullptr);
+        Rect rect{1, 2, 3, 4};
+        EXPECT_EQ(process.GetViewRect(&rect), 0);
+        EXPECT_TRUE(EmptyRect(&rect));
+        EXPECT_EQ(process.SetView(port), 0);
+        EventRecord click{1, 0, 0, {10, 10}, 0};
+        EXPECT_EQ(process.MouseDown(&click), 0);
+        EXPECT_EQ(process.SetView(nullptr), 0);
+        process.FreeResources();
+    }
+
+    addDialog(1, 128, 200, 90, {text(kStaticTextDialogItem, {10, 10, 30, 190}, "Hello")});
+    DialogProcess process;
+    ASSERT_EQ(process.EffectInit(), 0);
+    auto* dialog = dynamic_cast<CDialogView*>(process.GetRootView());
+    ASSERT_NE(dialog, nullptr);
+    Rect rect{};
+    process.GetViewRect(&rect);
+    EXPECT_EQ(rect.right - rect.left, 200);
+    EXPECT_EQ(rect.bottom - rect.top, 90);
+    ASSERT_NE(dialog->GetFirstSubView(), nullptr);
+    process.FreeResources();
+
+    // An effect process makes the same dialog (its custom view id is "none": dialog 1).
+    struct PlainEffect : CEffectProcessRTAS {
+        void DefineControls() override {}
+        int32_t Render(float**, float**, int32_t) override { return 0; }
+        void GetMeters(int32_t*, uint8_t*) override {}
+    } effect;
+    std::unique_ptr<CPlugInView> view(effect.CreateCustomView());
+    auto* effectDialog = dynamic_cast<CDialogView*>(view.get());
+    ASSERT_NE(effectDialog, nullptr);
+    EXPECT_EQ(effectDialog->GetDialogID(), 1);
+}
+
+class ThreeStepView : public CControlView {
+public:
+    ThreeStepView() { numSteps_ = 3; }
+};
+
+// A plate of the plug-in window that notes, at each drawing, whether views wait for the obscuring
+// area to clear.
+class NotingPlate : public CCustomView {
+public:
+    void DrawContent(const Rect* rect) override
+    {
+        CCustomView::DrawContent(rect);
+        pendingAtDraw.push_back(CPlugInView::PendingRedrawCount());
+    }
+    std::vector<int> pendingAtDraw;
+};
+
+// A view pop-up shows dialog 200 at the click, the dialog's radio group ('rg02') under the
+// mouse; a release on its third child sets the control. The window's own radio group of the
+// same control lies under the menu: drawn clipped while the menu is up, redrawn when it goes.
+TEST_F(RtasDialogViews, AViewPopUpChangesTheControlAndTheViewsUnderItAreRedrawnAfter)
+{
+    // The group's children are disabled items: clicks on them go to the group.
+    addDialog(200, 200, 120, 80,
+              {text(kStaticTextDialogItem, {0, 0, 80, 120}, "!RadioGroup[('rg02') ('Mode') ()]"),
+               text(kStaticTextDialogItem | kDisabledDialogItem, {2, 2, 26, 118}, "!StaticText[('pso1' plate) (\"Soft\" center)]"),
+               text(kStaticTextDialogItem | kDisabledDialogItem, {27, 2, 51, 118}, "!StaticText[('pso2' plate) (\"Medium\" center)]"),
+               text(kStaticTextDialogItem | kDisabledDialogItem, {52, 2, 76, 118}, "!StaticText[('pso3' plate) (\"Hard\" center)]")});
+    CPlugInView root;
+    root.SetRect({0, 0, 240, 320});
+    auto* mode = new ThreeStepView;
+    mode->SetID(FourCharCode("Mode"));
+    root.AddSubView(mode, false);
+    auto* radio = new CRadioGroupControlEditor;
+    radio->SetControlViewID(FourCharCode("Mode"));
+    radio->SetRect({40, 40, 100, 140});
+    radio->SetEnabled(true);
+    root.AddSubView(radio, false);
+    NotingPlate* third = nullptr;
+    for (int16_t i = 0; i < 3; ++i) {
+        third = new NotingPlate;
+        third->SetRect({int16_t(41 + 19 * i), 41, int16_t(59 + 19 * i), 139});
+        third->SetPlate(true, 0, 0);
+        radio->AddSubView(third, false);
+    }
+    auto* popup = new CViewPopupControlEditor;
+    popup->SetControlViewID(FourCharCode("Mode"));
+    popup->SetDialogID(200);
+    popup->SetViewID(0, FourCharCode("rg02"));
+    popup->SetRect({10, 10, 30, 100});
+    popup->SetEnabled(true);
+    root.AddSubView(popup, false);
+    popup->AttachedToParent();
+    root.Open();
+    ASSERT_NE(popup->GetDialogView(), nullptr);
+    ASSERT_EQ(popup->GetFoundViewCount(), 1);
+    auto* inner = dynamic_cast<CRadioGroupControlEditor*>(popup->GetFoundView(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetControlView(), nullptr);   // cut loose until the menu is up
+    ASSERT_EQ(popup->GetControlView(), mode);
+    ASSERT_EQ(radio->GetControlView(), mode);
+    popup->SetIndex(1);
+    root.SetPort(port);
+    root.Update(nullptr);
+
+    // The third child of the window's group, under the menu: not hilited yet.
+    const int16_t probeX = 60, probeY = 82;
+    const uint32_t before = QDPortPixel(port, probeX, probeY);
+    // The dialog's hot spot (its selected child's centre, 39 down and 60 across) would lie under
+    // the click at (20, 20); the screen's 5-pixel edge keeps the menu at (5, 5).
+    MacCoreSetMouse({20, 20}, false);
+    CarbonQueueMenuPoint(5 + 60, 5 + 64);   // on the dialog's third child
+    third->pendingAtDraw.clear();
+    EventRecord click{1, 0, 0, {20, 20}, 0};
+    root.MouseDown(&click);
+
+    const Rect placed = CarbonLastMenuRect();
+    const Rect expected{5, 5, 85, 125};
+    EXPECT_TRUE(EqualRect(&placed, &expected)) << placed.top << " " << placed.left << " " << placed.bottom << " "
+                                                << placed.right;
+    EXPECT_EQ(popup->GetIndex(), 2);
+    EXPECT_EQ(inner->GetControlView(), nullptr);   // back out of the control view
+    EXPECT_EQ(mode->GetFirstEditor(), radio);
+    EXPECT_EQ(popup->GetDialogView()->GetPort(), nullptr);
+    EXPECT_EQ(GetMenuHandle(CViewPopupControlEditor::kMenuID), nullptr);
+    // The window's third step drew while the menu covered it (its drawing waited), and again after.
+    ASSERT_GE(third->pendingAtDraw.size(), 2u);
+    EXPECT_GT(third->pendingAtDraw.front(), 0);
+    EXPECT_EQ(CPlugInView::PendingRedrawCount(), 0);
+    const uint32_t after = QDPortPixel(port, probeX, probeY);
+    root.Update(nullptr);
+    EXPECT_EQ(after, QDPortPixel(port, probeX, probeY));   // as a full redraw shows it
+    EXPECT_NE(after, before);                              // now hilited
+    root.SetPort(nullptr);
+}
+
+// Dialog 201 is taller than the screen: the menu is cut to the screen and scrolls 16 pixels at a
+// time while the mouse rests near an edge with content beyond it.
+TEST_F(RtasDialogViews, AViewPopUpLargerThanTheScreenScrollsNearItsEdges)
+{
+    addDialog(201, 201, 100, 1200, {text(kStaticTextDialogItem, {100, 0, 120, 100}, "!StaticText[('st03') (\"Here\")]")});
+    CPlugInView root;
+    root.SetRect({0, 0, 240, 320});
+    auto* mode = new ThreeStepView;
+    mode->SetID(FourCharCode("Mode"));
+    root.AddSubView(mode, false);
+    auto* popup = new CViewPopupControlEditor;
+    popup->SetControlViewID(FourCharCode("Mode"));
+    popup->SetDialogID(201);
+    popup->SetViewID(0, FourCharCode("st03"));
+    popup->SetRect({10, 10, 30, 100});
+    popup->SetEnabled(true);
+    root.AddSubView(popup, false);
+    popup->AttachedToParent();
+    root.Open();
+    root.SetPort(port);
+    Rect screen;
+    GetScreenBounds(&screen);
+    const int16_t menuBottom = int16_t(screen.bottom - 5);
+
+    // The text's centre (110 down) under the click at 15 wants the menu 95 above the screen's
+    // 5-pixel edge: the content starts scrolled by 100 of the 186 that do not fit.
+    struct Case {
+        Point release;   // global
+        int16_t scroll;  // content hidden above the menu afterwards
+    };
+    const Case cases[] = {
+        {{int16_t(menuBottom - 3), 50}, 116},    // in the bottom scroll area: 16 further
+        {{int16_t(5 + 2), 50}, 84},              // in the top one: 16 back
+        {{int16_t(menuBottom - 13), 50}, 100},   // just above the bottom area: none
+        {{500, 50}, 100},                        // the middle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release.v);
+        MacCoreSetMouse({15, 15}, false);
+        CarbonQueueMenuPoint(c.release.h, c.release.v);
+        EventRecord click{1, 0, 0, {15, 15}, 0};
+        popup->Track(&click, false);
+        const Rect placed = CarbonLastMenuRect();
+        EXPECT_EQ(placed.top, screen.top + 5);
+        EXPECT_EQ(placed.bottom, menuBottom);
+        EXPECT_EQ(placed.left, 5);
+        EXPECT_EQ(popup->GetScrollOffset().v, c.scroll);
+    }
+    root.SetPort(nullptr);
 }
 
 } // namespace

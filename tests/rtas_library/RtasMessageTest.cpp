@@ -1,13 +1,16 @@
 // The process's side of the host's control-surface message service, against the fake DAE.
 
 #include "BundleRegistry.h"
+#include "CControlView.h"
 #include "CPluginControl_Discrete.h"
 #include "CPluginControl_OnOff.h"
 #include "Clock.h"
 #include "DigiLibAccess.h"
+#include "Carbon.h"
 #include "HostMessages.h"
 #include "MacCore.h"
 #include "ProToolsFake.h"
+#include "QuickDrawTest.h"
 #include "RtasTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +351,87 @@ TEST(RtasProcess, IdleStopsAfterTwoTicks)
     EXPECT_EQ(ProToolsFakeTokensQueued(), 3);
     rtas::setMessageTask(host.task, host.server);
     process.FreeResources();
+}
+
+// The message process with an editor of its tempo control (control 2) in its window.
+class EditedProcess : public MessageProcess {
+public:
+    CPlugInView* CreateCustomView() override
+    {
+        auto* root = new CPlugInView;
+        root->SetRect({0, 0, 100, 200});
+        auto* view = new CProcessControlView;
+        view->SetID(FourCharCode("Tmpo"));
+        root->AddSubView(view, false);
+        auto* editor = new CControlEditor;
+        editor->SetControlViewID(FourCharCode("Tmpo"));
+        editor->SetRect({10, 10, 50, 50});
+        editor->SetEnabled(true);
+        root->AddSubView(editor, false);
+        return root;
+    }
+};
+
+// An Option-click as the host's window receives it (a Carbon mouse event with the Option key in
+// its modifiers, turned into the event record the host hands the process) sets the control's
+// default value: the host is sent one touch, the value and one release, in that order (with the
+// host's message service the value is the host's to apply).
+TEST(RtasControlView, OptionClickFromTheHostSetsTheDefaultBetweenOneTouchAndOneRelease)
+{
+    MessageHost host;
+    EditedProcess process;
+    ASSERT_EQ(process.EffectInit(), 0);
+    CGrafPtr port = QDNewOffscreenPort(200, 100);
+    ASSERT_EQ(process.SetView(port), 0);
+    ASSERT_EQ(process.ApplyControlValue(2, IndexToControlValue(250, 0, 300)), 0);
+    int32_t defaultValue = 0;
+    process.GetControlDefaultValue(2, &defaultValue);
+    ASSERT_NE(defaultValue, IndexToControlValue(250, 0, 300));
+    const int32_t tempoId = process.GetControlNameID(2);
+
+    struct Click {
+        UInt32 modifiers;
+        bool setsDefault;
+    };
+    for (const Click& c : {Click{0x0800, true}, Click{0x0800 | 0x0200, true}, Click{0x0100, false}}) {
+        SCOPED_TRACE(c.modifiers);
+        ASSERT_EQ(process.ApplyControlValue(2, IndexToControlValue(250, 0, 300)), 0);
+        ProToolsFakeClearSent();
+        EventRef mouse = nullptr;
+        ASSERT_EQ(CreateEvent(nullptr, FourCharCode("mous"), 1, 0, 0, &mouse), 0);
+        const HIPoint where{20, 20};
+        SetEventParameter(mouse, FourCharCode("mous"), FourCharCode("hipt"), sizeof where, &where);
+        SetEventParameter(mouse, FourCharCode("kmod"), FourCharCode("magn"), sizeof c.modifiers, &c.modifiers);
+        EventRecord record{};
+        ASSERT_TRUE(ConvertEventRefToEventRecord(mouse, &record));
+        ReleaseEvent(mouse);
+        MacCoreSetMouse(record.where, false);
+        EXPECT_EQ(process.MouseDown(&record), 0);
+
+        std::vector<std::string> seen;
+        for (const Sent& s : sentMessages()) {
+            EXPECT_EQ(s.destination, s.subtype == HostMessage::gainAttention ? s.destination : tempoId);
+            if (s.subtype == HostMessage::touch)
+                seen.push_back("touch " + std::to_string(payload16(s, 0)));
+            else if (s.subtype == HostMessage::gainAttention)
+                seen.push_back("attention");
+            else if (s.type == HostMessage::set && s.subtype == HostMessage::controlValue)
+                seen.push_back("set " + std::to_string(payload32(s, 0)));
+        }
+        int32_t value = 0;
+        process.GetControlValue(2, &value);
+        if (c.setsDefault) {
+            EXPECT_EQ(seen, (std::vector<std::string>{"touch 1", "attention", "set " + std::to_string(defaultValue),
+                                                      "touch 0"}));
+        } else {
+            EXPECT_EQ(seen, (std::vector<std::string>{"touch 1", "attention", "touch 0"}));
+            EXPECT_EQ(value, IndexToControlValue(250, 0, 300));
+        }
+    }
+    process.SetView(nullptr);
+    ASSERT_EQ(process.FreeResources(), 0);
+    QDDisposeOffscreenPort(port);
+    MacCoreResetInput();
 }
 
 } // namespace

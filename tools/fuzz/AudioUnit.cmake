@@ -30,7 +30,7 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(rdx_fuzz_arch ${CMAKE_SYSTEM_PROCESSOR})
 endif()
-rdx_fuzz_instrument(au_wrapper)
+rdx_fuzz_instrument(au_wrapper_core)   # au_wrapper itself only gathers the core and a view back-end
 rdx_add_fuzzer(FxpFuzz
   SOURCES FxpFuzz.cpp FuzzScratch.h FuzzFixture.h
   LIBS au::wrapper ${CMAKE_DL_LIBS}

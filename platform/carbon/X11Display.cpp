@@ -6,8 +6,9 @@
 // view under the pointer, keys as a text input event and, when nothing takes that, a raw key
 // event, both to the window's keyboard focus (the window when none). A click gives the X window
 // the input focus, and the Carbon focus to the view under it when the view supports focus, as
-// the window's standard handling does. Menus
-// pop up in the X11 layer's menu windows and theme cursors show as its cursors.
+// the window's standard handling does. The pointer in the window and the primary button are what
+// GetMouse and StillDown answer from then on. Menus pop up in the X11 layer's menu windows and
+// theme cursors show as its cursors.
 //
 // Nothing here runs until CarbonShowWindow: offscreen windows never touch a display.
 
@@ -51,6 +52,7 @@ struct Shown {
     x11::ClickCounter clicks;
     UInt32 clickCount = 1;
     uint16_t held = 0;   // the Carbon button held, 0 for none
+    bool primaryDown = false;
 };
 
 struct Display {
@@ -299,6 +301,10 @@ void button(Shown& s, const xcb_button_press_event_t* event, bool press)
     const uint16_t b = carbonButton(event->detail);
     if (!b)
         return;
+    // What GetMouse and StillDown answer: the pointer in the window's port, the primary button.
+    if (b == 1)
+        s.primaryDown = press;
+    MacCoreSetMouse(Point{int16_t(y), int16_t(x)}, s.primaryDown);
     if (press) {
         // A click gives the window the keyboard, as a window manager would.
         xcb_set_input_focus(display().connection->xcb(), XCB_INPUT_FOCUS_PARENT, s.id, event->time);
@@ -346,6 +352,7 @@ void dispatch(const xcb_generic_event_t* event)
         break;
     case XCB_MOTION_NOTIFY: {
         const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        MacCoreSetMouse(Point{motion->event_y, motion->event_x}, s->primaryDown);
         CarbonSendMouse(s->window, s->held ? 6 : 5, motion->event_x, motion->event_y, s->held, 0,
                         modifiers(motion->state));
         break;

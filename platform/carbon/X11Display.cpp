@@ -272,17 +272,18 @@ void key(Shown& s, const xcb_key_press_event_t* event, bool press)
     KLGetKeyboardLayoutProperty(current, kKLKCHRData, &layout);
     UInt32 state = 0;
     const char character = char(KeyTranslate(layout, uint16_t(code | (mods & 0x600)), &state) & 0xff);
+    // A handler may dispose the window: only the window reference is kept.
+    const WindowRef window = s.window;
     EventRef raw = CarbonNewKeyEvent(press ? 1 : 3, character, UInt32(code), mods);
-    carbon::setParam(raw, "wind", "wind", s.window);
-    EventTargetRef target = focusTarget(s.window);
+    carbon::setParam(raw, "wind", "wind", window);
     if (press) {
         EventRef text = CarbonNewTextInputEvent(raw);
-        const OSStatus result = SendEventToEventTarget(text, target);
+        const OSStatus result = SendEventToEventTarget(text, focusTarget(window));
         ReleaseEvent(text);
-        if (result == eventNotHandledErr || result == eventPassToNextTargetErr)
-            SendEventToEventTarget(raw, focusTarget(s.window));
+        if ((result == eventNotHandledErr || result == eventPassToNextTargetErr) && findShown(window))
+            SendEventToEventTarget(raw, focusTarget(window));
     } else {
-        SendEventToEventTarget(raw, target);
+        SendEventToEventTarget(raw, focusTarget(window));
     }
     ReleaseEvent(raw);
 }
@@ -321,8 +322,12 @@ void button(Shown& s, const xcb_button_press_event_t* event, bool press)
             ReleaseEvent(probe);
             ControlRef focus = nullptr;
             GetKeyboardFocus(s.window, &focus);
-            if (view && view != focus && (HIViewGetFeatures(view) & kControlSupportsFocus))
-                SetKeyboardFocus(s.window, view, kControlFocusNextPart);
+            if (view && view != focus && (HIViewGetFeatures(view) & kControlSupportsFocus)) {
+                const WindowRef window = s.window;
+                SetKeyboardFocus(window, view, kControlFocusNextPart);
+                if (!findShown(window))
+                    return;
+            }
         }
         CarbonSendMouse(s.window, 1, x, y, b, s.clickCount, mods);
     } else {

@@ -6,8 +6,9 @@
 // view under the pointer, keys as a text input event and, when nothing takes that, a raw key
 // event, both to the window's keyboard focus (the window when none). A click gives the X window
 // the input focus, and the Carbon focus to the view under it when the view supports focus, as
-// the window's standard handling does. Menus
-// pop up in the X11 layer's menu windows and theme cursors show as its cursors.
+// the window's standard handling does. The pointer in the window and the primary button are what
+// GetMouse and StillDown answer from then on. Menus pop up in the X11 layer's menu windows and
+// theme cursors show as its cursors.
 //
 // Nothing here runs until CarbonShowWindow: offscreen windows never touch a display.
 
@@ -51,6 +52,7 @@ struct Shown {
     x11::ClickCounter clicks;
     UInt32 clickCount = 1;
     uint16_t held = 0;   // the Carbon button held, 0 for none
+    bool primaryDown = false;
 };
 
 struct Display {
@@ -270,17 +272,18 @@ void key(Shown& s, const xcb_key_press_event_t* event, bool press)
     KLGetKeyboardLayoutProperty(current, kKLKCHRData, &layout);
     UInt32 state = 0;
     const char character = char(KeyTranslate(layout, uint16_t(code | (mods & 0x600)), &state) & 0xff);
+    // A handler may dispose the window: only the window reference is kept.
+    const WindowRef window = s.window;
     EventRef raw = CarbonNewKeyEvent(press ? 1 : 3, character, UInt32(code), mods);
-    carbon::setParam(raw, "wind", "wind", s.window);
-    EventTargetRef target = focusTarget(s.window);
+    carbon::setParam(raw, "wind", "wind", window);
     if (press) {
         EventRef text = CarbonNewTextInputEvent(raw);
-        const OSStatus result = SendEventToEventTarget(text, target);
+        const OSStatus result = SendEventToEventTarget(text, focusTarget(window));
         ReleaseEvent(text);
-        if (result == eventNotHandledErr || result == eventPassToNextTargetErr)
-            SendEventToEventTarget(raw, focusTarget(s.window));
+        if ((result == eventNotHandledErr || result == eventPassToNextTargetErr) && findShown(window))
+            SendEventToEventTarget(raw, focusTarget(window));
     } else {
-        SendEventToEventTarget(raw, target);
+        SendEventToEventTarget(raw, focusTarget(window));
     }
     ReleaseEvent(raw);
 }
@@ -299,6 +302,10 @@ void button(Shown& s, const xcb_button_press_event_t* event, bool press)
     const uint16_t b = carbonButton(event->detail);
     if (!b)
         return;
+    // What GetMouse and StillDown answer: the pointer in the window's port, the primary button.
+    if (b == 1)
+        s.primaryDown = press;
+    MacCoreSetMouse(Point{int16_t(y), int16_t(x)}, s.primaryDown);
     if (press) {
         // A click gives the window the keyboard, as a window manager would.
         xcb_set_input_focus(display().connection->xcb(), XCB_INPUT_FOCUS_PARENT, s.id, event->time);
@@ -315,8 +322,12 @@ void button(Shown& s, const xcb_button_press_event_t* event, bool press)
             ReleaseEvent(probe);
             ControlRef focus = nullptr;
             GetKeyboardFocus(s.window, &focus);
-            if (view && view != focus && (HIViewGetFeatures(view) & kControlSupportsFocus))
-                SetKeyboardFocus(s.window, view, kControlFocusNextPart);
+            if (view && view != focus && (HIViewGetFeatures(view) & kControlSupportsFocus)) {
+                const WindowRef window = s.window;
+                SetKeyboardFocus(window, view, kControlFocusNextPart);
+                if (!findShown(window))
+                    return;
+            }
         }
         CarbonSendMouse(s.window, 1, x, y, b, s.clickCount, mods);
     } else {
@@ -346,6 +357,7 @@ void dispatch(const xcb_generic_event_t* event)
         break;
     case XCB_MOTION_NOTIFY: {
         const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        MacCoreSetMouse(Point{motion->event_y, motion->event_x}, s->primaryDown);
         CarbonSendMouse(s->window, s->held ? 6 : 5, motion->event_x, motion->event_y, s->held, 0,
                         modifiers(motion->state));
         break;

@@ -2,9 +2,10 @@
 # The RTAS bundle's editor in an X window: rtas_host editor shows it on the display for a few
 # seconds while xdotool, as the user, finds the window by its title and clicks Play; the control
 # that Play moves (9) then reads on.
-#   editor-on-display.sh RTAS_HOST RTAS_BUNDLE
+#   editor-on-display.sh RTAS_HOST RTAS_BUNDLE FONTCONFIG_FILE
 set -euo pipefail
 rtas_host=$1 bundle=$2
+export FONTCONFIG_FILE=$3
 source "$(dirname "$0")/data-folder.sh"
 if [ -z "${DISPLAY:-}" ]; then
   echo "no DISPLAY: run under xvfb-run"

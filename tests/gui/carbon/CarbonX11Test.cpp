@@ -192,6 +192,22 @@ TEST_F(CarbonX11, ClicksAndKeysReachTheFramesViews)
     EXPECT_TRUE(blue->downs[0].second & kModifierCommand);
 }
 
+TEST_F(CarbonX11, ThePointerAndThePrimaryButtonAreWhatTheFrameReadsOutsideEvents)
+{
+    host.moveTo(rootX(40), rootY(30));
+    host.button(1, true);
+    ASSERT_TRUE(turnUntil([&] { return !red->downs.empty(); }));
+    CPoint where;
+    ASSERT_TRUE(frame->getCurrentMouseLocation(where));
+    EXPECT_EQ(where, CPoint(40, 30));
+    EXPECT_EQ(frame->getCurrentMouseButtons() & kButtonLeft, kButtonLeft);
+    host.moveTo(rootX(60), rootY(35));
+    host.button(1, false);
+    ASSERT_TRUE(turnUntil([&] { return frame->getCurrentMouseButtons() == 0; }));
+    ASSERT_TRUE(frame->getCurrentMouseLocation(where));
+    EXPECT_EQ(where, CPoint(60, 35));
+}
+
 TEST_F(CarbonX11, AnOptionMenuPopsUpAsAMenuWindow)
 {
     Listener listener;

@@ -182,7 +182,7 @@ int run(const Options& options)
     }
     std::unique_ptr<rdx::vsthost::RenderThread> renderer;
     if (render) {
-        // The kit loads while the editor listens, so the memory label shows its total.
+        // The kit loads while the editor is open: its memory events reach the label.
         rdx::vsthost::preRoll(plugin);
         plugin.setParameter(playIndex, 1.0f);
         plugin.setParameter(internalBpmIndex, 1.0f);

@@ -5,7 +5,6 @@
 #include "WavRead.h"
 
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 namespace bn {
@@ -57,7 +56,7 @@ void AudioStreamWav::loadSoundModule()
     const uint64_t scrambled = scrambledByteCount(frames);
     if (static_cast<int64_t>(rate_) == static_cast<int64_t>(fileRate)) {
         // At the file's rate the data is the two channels as read: read straight into it.
-        std::unique_ptr<Int24[]> data(new Int24[2 * frames]);
+        SampleData data = allocateSampleData(static_cast<std::size_t>(2 * frames));
         readChannel(left, data.get(), frames, scrambled, leftPath);
         WavRead right(rightPath.c_str());
         readChannel(right, data.get() + frames, frames, scrambled, rightPath);
@@ -73,7 +72,8 @@ void AudioStreamWav::loadSoundModule()
     readChannel(right, scratch_->right.get(), frames, scrambled, rightPath);
 
     const uint64_t capacity = convertedFrames(frames, fileRate, rate_);
-    data_.reset(new Int24[2 * capacity]());
+    data_ = allocateSampleData(static_cast<std::size_t>(2 * capacity));
+    std::memset(static_cast<void*>(data_.get()), 0, static_cast<std::size_t>(2 * capacity) * sizeof(Int24));
     const Int24* const input[2] = {scratch_->left.get(), scratch_->right.get()};
     unsigned long produced = 0;
     const int status = SoxrResample(input, data_.get(), frames, capacity, &produced, fileRate, rate_, 2, 4);

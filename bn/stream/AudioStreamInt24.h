@@ -1,9 +1,9 @@
 #pragma once
 #include "AudioStream.h"
 #include "Int24.h"
-#include "SampleMemory.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace bn {
@@ -32,7 +32,7 @@ protected:
     double rate_;
     uint64_t frames_ = 0;
     uint64_t channels_ = 0;
-    SampleData data_;   // in the shared sample memory (see sampleMemory)
+    std::unique_ptr<Int24[]> data_;
 };
 
 }  // namespace bn

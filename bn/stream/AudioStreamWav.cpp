@@ -5,6 +5,7 @@
 #include "WavRead.h"
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace bn {
@@ -56,7 +57,7 @@ void AudioStreamWav::loadSoundModule()
     const uint64_t scrambled = scrambledByteCount(frames);
     if (static_cast<int64_t>(rate_) == static_cast<int64_t>(fileRate)) {
         // At the file's rate the data is the two channels as read: read straight into it.
-        SampleData data = allocateSampleData(static_cast<std::size_t>(2 * frames));
+        std::unique_ptr<Int24[]> data(new Int24[2 * frames]);
         readChannel(left, data.get(), frames, scrambled, leftPath);
         WavRead right(rightPath.c_str());
         readChannel(right, data.get() + frames, frames, scrambled, rightPath);
@@ -72,8 +73,7 @@ void AudioStreamWav::loadSoundModule()
     readChannel(right, scratch_->right.get(), frames, scrambled, rightPath);
 
     const uint64_t capacity = convertedFrames(frames, fileRate, rate_);
-    data_ = allocateSampleData(static_cast<std::size_t>(2 * capacity));
-    std::memset(static_cast<void*>(data_.get()), 0, static_cast<std::size_t>(2 * capacity) * sizeof(Int24));
+    data_.reset(new Int24[2 * capacity]());
     const Int24* const input[2] = {scratch_->left.get(), scratch_->right.get()};
     unsigned long produced = 0;
     const int status = SoxrResample(input, data_.get(), frames, capacity, &produced, fileRate, rate_, 2, 4);

@@ -29,7 +29,7 @@ public:
     {
         frames_ = frames;
         channels_ = 2;
-        data_ = bn::allocateSampleData(2 * frames);
+        data_.reset(new bn::Int24[2 * frames]);
         std::fill(data_.get(), data_.get() + 2 * frames, bn::Int24::fromInt(value));
     }
 };

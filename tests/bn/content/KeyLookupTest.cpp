@@ -236,7 +236,7 @@ public:
     {
         frames_ = frames;
         channels_ = 2;
-        data_ = allocateSampleData(frames * 2);
+        data_.reset(new Int24[frames * 2]);
         for (uint64_t n = 0; n < frames; ++n) {
             data_[n] = Int24::fromInt(static_cast<int32_t>(n + 1));
             data_[frames + n] = Int24::fromInt(-static_cast<int32_t>(n + 1));

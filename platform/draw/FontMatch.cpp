@@ -155,6 +155,14 @@ std::vector<std::string> metricAliases(const std::string& family)
     return aliases;
 }
 
+// The sans-serif faces that every Mac has and that the toolkit's standard fonts name. Linux has
+// them rarely; the configuration's sans-serif family is their face here, a real match and not a
+// fallback, so that a build that finds fonts only by their own names still draws its text.
+bool isStandardMacFace(const std::string& name)
+{
+    return sameText(name, "Helvetica") || sameText(name, "Lucida Grande");
+}
+
 // The face of an installed family: its plain face, or the face with the traits asked for when
 // it has one; null when no face has that family name.
 const Face* resolveFamily(const std::vector<Face>& faces, const std::string& family, bool bold, bool italic)
@@ -183,6 +191,12 @@ const Face* resolve(const std::vector<Face>& faces, const std::string& name, boo
     for (const std::string& alias : metricAliases(name))
         if (const Face* face = resolveFamily(faces, alias, bold, italic))
             return face;
+    if (isStandardMacFace(name)) {
+        const std::string sans = sansFamily();
+        if (!sans.empty() && !sameText(sans, name))
+            if (const Face* face = resolveFamily(faces, sans, bold, italic))
+                return face;
+    }
     static const struct {
         const char* word;
         bool bold;

@@ -15,7 +15,8 @@ class TextFont {
 public:
     // Resolution: the name as a full face name ("DejaVu Sans Bold Oblique"), then as a family
     // ("DejaVu Serif"), then through the families fontconfig binds to it as metric equivalents
-    // ("Courier New" is "Liberation Mono"); failing all, a trailing style word (Bold, Italic, Oblique) is taken off
+    // ("Courier New" is "Liberation Mono"), then, for the Mac's standard faces "Helvetica" and
+    // "Lucida Grande", the sans-serif family as their own face; failing all, a trailing style word (Bold, Italic, Oblique) is taken off
     // and adds its style; anything still unknown falls back to the sans-serif family. bold and
     // italic then ask for a face of the same family with those traits added (an oblique face
     // answers for italic); when the family has none, the plain face stays. Sizes of 0 or less

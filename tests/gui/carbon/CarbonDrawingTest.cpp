@@ -1,6 +1,7 @@
 // Drawing in the Carbon build: contexts from a given cairo context or the window's port, fonts
-// found only by their own names (or aliases), the standard fonts' style rebuilt after a change,
-// and the double-click delay from the system's double-click time.
+// found only by their own names (or aliases; the Mac's standard faces as the sans-serif face),
+// the standard fonts' style rebuilt after a change, and the double-click delay from the system's
+// double-click time.
 
 #include "CDrawContext.h"
 #include "CFontDesc.h"
@@ -54,7 +55,7 @@ TEST(CarbonDrawing, AFontThatMatchesNoInstalledNameMeasuresMinusOneAndDrawsNothi
     context->drawStringUTF8("Tempo", CPoint(5, 30), true);
     context->synchronizeCGContext();
     EXPECT_EQ(before, s.pixels());
-    // The standard names are found through the font file's aliases, and draw.
+    // The standard names are found (as the sans-serif face: no alias names them here), and draw.
     for (CFontDesc* font : {&helvetica, &lucida, &dejavu}) {
         context->setFont(font);
         EXPECT_GT(context->getStringWidthUTF8("Tempo"), 20) << font->getName();

@@ -43,6 +43,35 @@ TEST(TextFont, ResolvesNamesToInstalledFaces)
     }
 }
 
+TEST(TextFont, TheMacsStandardFacesAreFoundEvenWhereOnlyOwnNamesCount)
+{
+    // A build that takes no fallback (fonts by their own names only) still finds the two faces
+    // every Mac has, as the sans-serif face, here where no configuration aliases them.
+    struct Case {
+        const char* name;
+        bool bold;
+        const char* face;   // null: no font
+    };
+    const Case cases[] = {
+        {"Helvetica", false, "DejaVu Sans"},
+        {"lucida grande", false, "DejaVu Sans"},
+        {"Helvetica", true, "DejaVu Sans Bold"},
+        {"Helvetica Bold", false, "DejaVu Sans Bold"},
+        {"Quirky Nonexistent Face", false, nullptr},
+        {"Helvetica Neue", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto font = TextFont::create(c.name, 12, c.bold, false, false);
+        if (!c.face) {
+            EXPECT_FALSE(font);
+            continue;
+        }
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->faceName(), c.face);
+    }
+}
+
 TEST(TextFont, WidthsAreUnhintedAdvances)
 {
     const auto small = TextFont::create("DejaVu Sans", 12, false, false);

@@ -49,6 +49,9 @@ void Loader::setEventListener(Listener* listener)
 
 void Loader::sendSampleMemory()
 {
+    // Sequentially consistent, before the listener is read: an editor that registers itself and
+    // then reads the total either gets this event or reads this total.
+    reportedBytes_.store(loadedBytes_);
     struct InFlight {
         explicit InFlight(std::atomic<int>& count) : count_(count) { count_.fetch_add(1); }
         ~InFlight() { count_.fetch_sub(1); }

@@ -47,6 +47,10 @@ public:
 
     // Any thread: the rate as streams store it (single precision), in Hz.
     double getStreamRate() const noexcept;
+    // Any thread: the bytes of sample data loaded now, as the last kEventSampleMemory reported
+    // them (set before that event is sent). An editor that opens reads it: it heard no events
+    // while it was closed.
+    int64_t sampleMemory() const noexcept { return reportedBytes_.load(); }
 
 protected:
     // Loader thread: the bytes of sample data loaded now.
@@ -59,6 +63,7 @@ private:
     std::atomic<double> sampleRate_{44100.0};
     std::string dataFolder_;
     int64_t loadedBytes_ = 0;          // loader thread only
+    std::atomic<int64_t> reportedBytes_{0};
     std::atomic<int> sendsInFlight_{0};
 };
 

@@ -87,8 +87,9 @@ void SetupDataLocal::loadKit(const std::string& name)
             if (prepareKey(key, name, newKey, change))
                 changes.push_back(std::move(change));
             gathered += loadedBytes() - before;
-            if (gathered >= handOverBytes &&
-                std::chrono::duration<double>(Clock::now() - lastHandOver).count() >= handOverSeconds) {
+            if (gathered >= handOverBytes_.load(std::memory_order_relaxed) &&
+                std::chrono::duration<double>(Clock::now() - lastHandOver).count() >=
+                    handOverSeconds_.load(std::memory_order_relaxed)) {
                 if (!handOver(changes))
                     return;
                 gathered = 0;

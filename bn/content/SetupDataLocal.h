@@ -32,9 +32,9 @@ namespace bn {
 // keys are loaded together.
 //
 // A slow load (a cold disk, resampling) hands over in several steps: once it holds
-// handOverBytes of new data and handOverSeconds have passed since the last hand-over, what it has
-// prepared goes over, in rising key order, and the rest follows. A kit read from the page cache
-// at the stream rate goes over in one.
+// defaultHandOverBytes of new data and defaultHandOverSeconds have passed since the last
+// hand-over (thresholds setHandOver may change), what it has prepared goes over, in rising key
+// order, and the rest follows. A kit read from the page cache at the stream rate goes over in one.
 //
 // Streams carry the rate they were loaded at. A load first empties, in one handshake of their
 // own, the slots that still hold a stream of another rate than the current one (a channel can be
@@ -86,10 +86,16 @@ public:
     // Any thread, without blocking.
     void wakeLoader() noexcept { handshake_.wakeLoader(); }
 
-public:
     // New data a slow load gathers, and time it runs, before it hands what it has over.
-    static constexpr int64_t handOverBytes = 4 * 1024 * 1024;
-    static constexpr double handOverSeconds = 0.150;
+    static constexpr int64_t defaultHandOverBytes = 4 * 1024 * 1024;
+    static constexpr double defaultHandOverSeconds = 0.150;
+    // Any thread (tests, tools): other thresholds for the hand-overs of the loads to come; the
+    // next check of a load under way reads them too.
+    void setHandOver(int64_t bytes, double seconds) noexcept
+    {
+        handOverBytes_.store(bytes, std::memory_order_relaxed);
+        handOverSeconds_.store(seconds, std::memory_order_relaxed);
+    }
 
 private:
     // One changing key, prepared while its old content still plays.
@@ -129,6 +135,8 @@ private:
     double lastLoadRate_ = 0.0;   // the stream rate when the last load began
     std::vector<std::string> loadErrors_;
     std::atomic<bool> stop_{false};
+    std::atomic<int64_t> handOverBytes_{defaultHandOverBytes};
+    std::atomic<double> handOverSeconds_{defaultHandOverSeconds};
     Handshake handshake_;
     KeyLookupTable keys_;
     Map* active_ = nullptr;   // the map "active", owned by mapData

@@ -95,9 +95,15 @@ bool CommonEditor::open(void* parent)
     guiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     // What came while closed: only the memory and tempo texts count; the drum view starts from
     // the parameter table.
-    keepNewsTexts();
+    const bool memoryKept = keepNewsTexts();
     engine_->setEventListener(this);
-    engine_->getDataLoad()->getSdlRef()->setEventListener(this);
+    bn::Loader& loader = *engine_->getDataLoad()->getSdlRef();
+    loader.setEventListener(this);
+    // The loader tells only an open editor what it loads, and a kit may have loaded (or changed)
+    // while this one was closed: its total as it stands now, unless a total came while closed.
+    // A load from here on reaches the news, or has already set the total read here.
+    if (!memoryKept)
+        showText(memoryLock_, memoryText_, memoryText(loader.sampleMemory()), nullptr);
 
     const GUI::CRect size(0, 0, skinWidth(kSkinBackground), skinHeight(kSkinBackground));
     frame = new GUI::CFrame(size, parent, this);
@@ -215,10 +221,11 @@ void CommonEditor::showText(boost::mutex& lock, std::string& stored, std::string
     }
 }
 
-void CommonEditor::keepNewsTexts()
+bool CommonEditor::keepNewsTexts()
 {
     long long bytes = 0;
-    if (news_.takeMemory(bytes))
+    const bool memory = news_.takeMemory(bytes);
+    if (memory)
         showText(memoryLock_, memoryText_, memoryText(bytes), nullptr);
     double tempo = 0;
     if (news_.takeTempo(tempo))
@@ -228,4 +235,5 @@ void CommonEditor::keepNewsTexts()
         news_.takeMeter(side, level);
     news_.takeFillEnded();
     news_.dropParameters();
+    return memory;
 }

@@ -158,8 +158,8 @@ private:
     // GUI thread: the recorded parameters, then the events, under their locks.
     void applyNews();
     // GUI thread, opening and closing: recorded memory and tempo become the stored texts; the
-    // rest goes.
-    void keepNewsTexts();
+    // rest goes. True when there was a memory total.
+    bool keepNewsTexts();
     void showText(boost::mutex& lock, std::string& stored, std::string text, GUI::CControl* label);
 
     void loadDrumView();

@@ -3,13 +3,17 @@
 #include "EditorFixture.h"
 
 #include "BNDragLabel.h"
+#include "BundleLink.h"
 #include "BNEventListener.h"
 #include "CountingNew.h"
 #include "CParamDisplay.h"
 #include "Desktop.h"
+#include "EventTexts.h"
 #include "HeadlessView.h"
 #include "ImageSurface.h"
 #include "PluginFixture.h"
+#include "PluginProcess.h"
+#include "VstEffect.h"
 #include "VstOpcodes.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +80,40 @@ TEST(EditorEvents, TextsOutliveTheWindow)
     EXPECT_STREQ(textOf(e.control(kTempoLabel)), "120 BPM");
     EXPECT_STREQ(textOf(e.control(kMemoryLabel)), "10 MB");
     EXPECT_EQ(e.editor().getTempoText(), "120 BPM");
+}
+
+// A kit that loads while no editor is open (a host's pre-roll, say) sends its memory events to
+// nobody: the editor that opens afterwards still shows its total, and so does the next one.
+TEST(EditorEvents, TheMemoryLabelShowsAKitLoadedBeforeTheEditorOpened)
+{
+    GUI::overrideBundleFolder(RDX_VST_BUNDLE);
+    const auto plugin = vsttest::makePlugin();
+    plugin->setSampleRate(44100.0f);
+    plugin->setBlockSize(256);
+    plugin->resume();
+    const PluginProcess& engine = *static_cast<VstEffect*>(plugin->effect().object)->getEngine();
+    const bn::SetupDataLocal& loader = *engine.getDataLoad()->getSdlRef();
+    // Blocks as a host renders them until the loader is done; bounded, so that a kit that never
+    // comes fails here instead of hanging.
+    for (int block = 0; block < 20000 && (engine.isKitLoading() || loader.sampleMemory() == 0); ++block) {
+        plugin->process(256);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_FALSE(engine.isKitLoading());
+    const long long total = loader.sampleMemory();
+    ASSERT_GT(total, 0);
+    CommonEditor* editor = editortest::editorOf(*plugin);
+    ASSERT_NE(editor, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        GUI::HostPlace place;
+        ASSERT_NE(plugin->dispatch(effEditOpen, 0, 0, &place.host), 0);
+        EXPECT_EQ(editor->getMemoryText(), memoryText(total));
+        plugin->dispatch(effEditIdle);
+        EXPECT_STREQ(textOf(editor->getControl(kMemoryLabel)), memoryText(total).c_str());
+        EXPECT_STRNE(textOf(editor->getControl(kMemoryLabel)), "0.0 MB");
+        plugin->dispatch(effEditClose);
+    }
 }
 
 TEST(EditorEvents, TheMeterFallsOneHundredthPerRedraw)

@@ -14,7 +14,8 @@
 // --drag    a left press and a move on the variation's or the fill's drag label; prints the
 //           path of the file the drag hands out (none: exit 1)
 //
-// Without --render the kit loads before the editor opens (a host's pre-roll), as rdx-vsthost does.
+// Without --render the kit loads before the editor opens (a host's pre-roll), as rdx-vsthost does;
+// either way the pre-roll lasts until the kit is in.
 #include "AudioEffect.h"
 #include "BundleLink.h"
 #include "CFrame.h"
@@ -27,6 +28,8 @@
 #include "HostWindow.h"
 #include "MainPath.h"
 #include "VstHost.h"
+#include "PluginProcess.h"
+#include "VstEffect.h"
 #include "VstOpcodes.h"
 #include "VstPluginMain.h"
 
@@ -155,6 +158,20 @@ void idleFor(rdx::vsthost::HostedPlugin& plugin, CommonEditor& editor, double se
     }
 }
 
+// A host's pre-roll that lasts until the kit is in (or the loader gave up on it), however slow
+// the machine: what the pictures show must not depend on how far the loader got.
+void preRollUntilTheKitIsIn(rdx::vsthost::HostedPlugin& plugin)
+{
+    rdx::vsthost::preRoll(plugin);
+    const PluginProcess& engine = *static_cast<VstEffect*>(plugin.effect().object)->getEngine();
+    rdx::vsthost::PreRoll step;
+    step.minBlocks = 1;
+    step.minSeconds = 0.01;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (engine.isKitLoading() && std::chrono::steady_clock::now() < giveUp)
+        rdx::vsthost::preRoll(plugin, step);
+}
+
 int run(const Options& options)
 {
     if (!options.data.empty())
@@ -171,7 +188,7 @@ int run(const Options& options)
     }
     const bool render = options.renderSeconds > 0;
     if (!render)
-        rdx::vsthost::preRoll(plugin);
+        preRollUntilTheKitIsIn(plugin);
 
     // The host's view at the window's origin: frame points are window points.
     platform::headless::HostWindow window{platform::headless::Point{0, 0}};
@@ -182,8 +199,8 @@ int run(const Options& options)
     }
     std::unique_ptr<rdx::vsthost::RenderThread> renderer;
     if (render) {
-        // The kit loads while the editor listens, so the memory label shows its total.
-        rdx::vsthost::preRoll(plugin);
+        // The kit loads while the editor is open: its memory events reach the label.
+        preRollUntilTheKitIsIn(plugin);
         plugin.setParameter(playIndex, 1.0f);
         plugin.setParameter(internalBpmIndex, 1.0f);
     }

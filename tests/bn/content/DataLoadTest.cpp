@@ -131,6 +131,41 @@ TEST_F(DataLoadTest, SwapsAKitInOneHandshakeLoadingAndReleasingOnlyTheChannelsTh
     EXPECT_TRUE(alerts.alerts().empty());
 }
 
+// A slow load hands over what it has in several steps. With thresholds of one byte and no time,
+// every key that read something goes over at once, together with the keys before it that read
+// nothing; what only the old contents used goes right after each step.
+TEST_F(DataLoadTest, SlowLoadHandsOverInStepsInRisingKeyOrder)
+{
+    loader->getSdlRef()->setHandOver(1, 0.0);
+    start();
+    load("Natural", 3);
+    // 40 only counts the snare's files again: it waits for the hat of 42.
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36}, {38}, {40, 42}}));
+    EXPECT_EQ(events.values(), naturalFromNothing);
+    test::expectConsistent(*loader);
+
+    events.clear();
+    load("Processed", 5);
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36}, {38}, {40, 42}, {38}, {42, 45}}));
+    // 38's old snare is counted down before the tom of 45 is read; the hat goes with 42's step.
+    EXPECT_EQ(events.values(), totals(naturalBytes, {snareP, 0, 0, 0, tom, -hat}));
+    test::expectConsistent(*loader);
+    EXPECT_EQ(loader->keyLookup()[45].instrumentType(), 3);
+    EXPECT_EQ(loader->keyLookup()[42].instrumentType(), 0);
+    EXPECT_TRUE(alerts.alerts().empty());
+}
+
+// However much it has read, a load hands nothing over before the time has passed: a kit read in
+// less goes over in one step.
+TEST_F(DataLoadTest, LoadFasterThanTheHandOverTimeGoesOverInOneStep)
+{
+    loader->getSdlRef()->setHandOver(1, 3600.0);
+    start();
+    load("Natural", 1);
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}}));
+    test::expectConsistent(*loader);
+}
+
 TEST_F(DataLoadTest, RequestForTheLoadedKitReadsAndFreesNothing)
 {
     start();

@@ -59,14 +59,16 @@ TEST(EditorSnapshotTool, PicturesTheEditorStoppedAndPlaying)
     ASSERT_EQ(stopped->height(), kWindowHeight);
     ASSERT_EQ(played->width(), kWindowWidth);
 
-    // Playing: both meters lit, Play and Internal Bpm on, the tempo and memory labels written.
+    // Playing: both meters lit, Play and Internal Bpm on, the tempo label written.
     for (MainControl c : {kMeterLeft, kMeterRight}) {
         SCOPED_TRACE(mainControls[c].name);
         EXPECT_GT(brightness(*played, placeRect(mainControls[c])), brightness(*stopped, placeRect(mainControls[c])));
     }
-    for (MainControl c : {kPlayStopButton, kInternalBpmButton, kTempoLabel, kMemoryLabel})
+    for (MainControl c : {kPlayStopButton, kInternalBpmButton, kTempoLabel})
         EXPECT_TRUE(differs(*stopped, *played, placeRect(mainControls[c]))) << mainControls[c].name;
-    for (MainControl c : {kRhythmSwitch, kVolumeKnob, kTempoRangeLabel})
+    // The memory label shows the same kit's total in both: loaded before the editor opened
+    // (stopped) or while it was open (playing).
+    for (MainControl c : {kRhythmSwitch, kVolumeKnob, kTempoRangeLabel, kMemoryLabel})
         EXPECT_FALSE(differs(*stopped, *played, placeRect(mainControls[c]))) << mainControls[c].name;
 }
 

@@ -11,7 +11,6 @@
 #include "EventTexts.h"
 #include "PluginAudioData.h"
 #include "PluginProcess.h"
-#include "VstEffect.h"
 
 #include <boost/thread/lock_guard.hpp>
 
@@ -26,14 +25,6 @@ constexpr long editorFontSize = 12;
 constexpr int tooltipDelayMs = 1000;
 
 } // namespace
-
-CommonEditor::CommonEditor(void* effect) : AEffGUIEditor(effect), guiThread_(std::this_thread::get_id())
-{
-    font_ = new GUI::CFontDesc(editorFontName, editorFontSize, 0);
-    if (effect)
-        engine_ = static_cast<VstEffect*>(static_cast<AudioEffectX*>(effect))->getEngine();
-    init();
-}
 
 CommonEditor::~CommonEditor()
 {
@@ -50,8 +41,10 @@ CommonEditor::~CommonEditor()
     font_->forget();
 }
 
+// The constructors of both builds end here, with the engine shared when there is one.
 void CommonEditor::init()
 {
+    font_ = new GUI::CFontDesc(editorFontName, editorFontSize, 0);
     if (engine_)
         audioData_ = engine_->getAudioData();
     for (int k = 0; k < kSkinCount; ++k) {
@@ -98,7 +91,7 @@ GUI::CRect CommonEditor::placeOf(const Place& place) const
 
 bool CommonEditor::open(void* parent)
 {
-    AEffGUIEditor::open(parent);
+    CommonEditorBase::open(parent);
     guiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     // What came while closed: only the memory and tempo texts count; the drum view starts from
     // the parameter table.
@@ -140,28 +133,23 @@ void CommonEditor::close()
         frame->forget();
         frame = nullptr;
     }
-    AEffGUIEditor::close();
+    CommonEditorBase::close();
 }
 
-void CommonEditor::setParamValue(int index, float value)
-{
-    if (effect)
-        effect->setParameterAutomated(index, value);
-}
-
+// Parameters counted from 0, read from the engine's table where they start at firstParamIndex.
 float CommonEditor::parameter(int index) const
 {
-    return audioData_->getParam(index)->get();
+    return audioData_->getParam(index + firstParamIndex)->get();
 }
 
 double CommonEditor::parameterData(int index) const
 {
-    return audioData_->getParam(index)->getData();
+    return audioData_->getParam(index + firstParamIndex)->getData();
 }
 
 int CommonEditor::parameterInt(int index) const
 {
-    return int(audioData_->getParam(index)->getDataInt());
+    return int(audioData_->getParam(index + firstParamIndex)->getDataInt());
 }
 
 void CommonEditor::sendEvent(int type, int sub, int value)
@@ -182,19 +170,12 @@ void CommonEditor::sendEvent(int type, int sub, double value)
         news_.recordTempo(value);
 }
 
-void CommonEditor::idle()
-{
-    if (frame && !inHostIdle)
-        applyNews();
-    AEffGUIEditor::idle();
-}
-
 void CommonEditor::applyNews()
 {
     float value = 0;
     for (int index = 0; index < EditorNews::parameterCount; ++index)
         if (news_.takeParameter(index, value))
-            setParameter(index, value);
+            showParameter(index, value);
 
     if (news_.takeFillEnded()) {
         const boost::lock_guard<boost::mutex> hold(fillLock_);

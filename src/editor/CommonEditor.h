@@ -11,11 +11,26 @@
 // mutexes guard the controls the events touch (the Fill button, the meters, the memory label and
 // text, the tempo label and text), which the drum view creates and releases under them.
 //
-// Ownership. The plug-in object owns the editor (AudioEffect::setEditor). The editor shares the
-// engine with the plug-in, holds one reference on each skin for its lifetime, and owns the
-// frame and the drum view while open.
+// Ownership. The plug-in object owns the editor (AudioEffect::setEditor; in the RTAS build the
+// process's custom UI). The editor shares the engine with the plug-in, holds one reference on
+// each skin for its lifetime, and owns the frame and the drum view while open.
+//
+// Two builds compile these files. The VST 2 build (rdx::editor) sits on AEffGUIEditor and
+// writes parameters through the plug-in object; the RTAS build (rdx::editor_rtas, compiled with
+// RDX_EDITOR_RTAS) sits on PluginGUIEditor in the host's Carbon window and writes through the
+// process (ITemplateProcess), where the engine's table and the host's controls number the
+// parameters from 2 (firstParamIndex). Inside the editor a parameter is always counted from 0,
+// as the tag table counts it; the build's own file (CommonEditorVst.cpp, CommonEditorRtas.cpp)
+// adds the offset where a parameter leaves or enters the editor.
 
+#if defined(RDX_EDITOR_RTAS)
+#include "PluginGUIEditor.h"
+class ITemplateProcess;
+using CommonEditorBase = PluginGUIEditor;
+#else
 #include "AEffGUIEditor.h"
+using CommonEditorBase = AEffGUIEditor;
+#endif
 #include "BNEventListener.h"
 #include "CControl.h"
 #include "CControlListener.h"
@@ -45,14 +60,21 @@ class CVuMeter;
 class CParamDisplay;
 } // namespace GUI
 
-class CommonEditor : public AEffGUIEditor, public CControlListener, public biz::brennic::util::BNEventListener {
+class CommonEditor : public CommonEditorBase, public CControlListener, public biz::brennic::util::BNEventListener {
 public:
+#if defined(RDX_EDITOR_RTAS)
+    // process: the RTAS process, whose engine the editor shares; may be null (an editor
+    // without process moves only its own controls). owner: kept by the base (the custom UI
+    // passes null).
+    CommonEditor(ITemplateProcess* process, void* owner);
+#else
     // effect: the plug-in object (VstEffect), whose engine the editor shares; may be null (an
     // editor without engine can be made and measured, not opened).
     explicit CommonEditor(void* effect);
+#endif
     ~CommonEditor() override;
 
-    // Builds the frame on the host's parent view, its tooltips and the drum view, and registers
+    // Builds the frame on the host's parent view (RTAS: the host's Carbon window), its tooltips and the drum view, and registers
     // the editor as the engine's and the loader's listener. Needs an engine. False, with nothing
     // left open, when the frame gets no native view (no display); else true.
     bool open(void* parent) override;
@@ -62,8 +84,9 @@ public:
     // Applies the recorded news, then the base's idle (timers, then the frame's redraws).
     void idle() override;
 
-    // Host to GUI: moves the control (and labels) of parameter `index`; nothing without a frame.
-    // Any thread: off the GUI thread the value is recorded for the next idle.
+    // Host to GUI: moves the control (and labels) of the host's parameter `index` (RTAS: the
+    // control number, 2..78); nothing without a frame. Any thread: off the GUI thread the value
+    // is recorded for the next idle.
     void setParameter(int32_t index, float value) override;
     // GUI to host: writes the parameters of the control's tag. GUI thread.
     void valueChanged(GUI::CControl* control) override;
@@ -78,8 +101,20 @@ public:
     void sendEvent(int type, int sub, int value) override;
     void sendEvent(int type, int sub, double value) override;
 
-    // setParameterAutomated on the plug-in: sets the parameter and tells the host.
+    // GUI to host, parameter counted from 0: setParameterAutomated on the plug-in (VST 2), or
+    // the editor's own setParameter and then the process's SetControlValue (RTAS). Nothing
+    // without a plug-in or process.
     void setParamValue(int index, float value);
+
+#if defined(RDX_EDITOR_RTAS)
+    // The process's idle (which idles this editor through the custom UI and pumps the group's
+    // events) instead of the base's own event pump; nothing without a process.
+    void doIdleStuff() override;
+    // The editor's rectangle as top, left, bottom, right.
+    void getEditorRect(int16_t r[4]) const;
+    void setEditorRect(const int16_t r[4]);
+    ITemplateProcess* getProcess() const { return process_; }
+#endif
 
     // The parameter a control's tag writes (its gestures' index); -1 for none.
     static int parameterOfTag(long tag);
@@ -116,6 +151,9 @@ private:
     int skinHeight(editorlayout::Skin s) const;
     GUI::CRect placeOf(const editorlayout::Place& place) const;
 
+    // Host to GUI for parameter p (0..76), on the GUI thread.
+    void showParameter(int p, float value);
+
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread_.load(std::memory_order_relaxed); }
     // GUI thread: the recorded parameters, then the events, under their locks.
     void applyNews();
@@ -136,6 +174,9 @@ private:
     // The link buttons are "on" above 0.9.
     bool linked(editorlayout::MainControl button) const;
 
+#if defined(RDX_EDITOR_RTAS)
+    ITemplateProcess* process_ = nullptr;   // not owned
+#endif
     std::shared_ptr<PluginProcess> engine_;
     std::shared_ptr<PluginAudioData> audioData_;
     std::array<GUI::CBitmap*, editorlayout::kSkinCount> skins_{};

@@ -57,20 +57,6 @@ bool CommonEditor::linked(MainControl button) const
     return main_[button] && main_[button]->getValue() > linkThreshold;
 }
 
-void CommonEditor::beginEdit(long tag)
-{
-    const int index = parameterOfTag(tag);
-    if (index >= 0)
-        AEffGUIEditor::beginEdit(index);
-}
-
-void CommonEditor::endEdit(long tag)
-{
-    const int index = parameterOfTag(tag);
-    if (index >= 0)
-        AEffGUIEditor::endEdit(index);
-}
-
 void CommonEditor::valueChanged(GUI::CControl* control)
 {
     const long tag = control->getTag();
@@ -134,13 +120,18 @@ void CommonEditor::showRhythm(int row)
             drag->setRhythm(row);
 }
 
-void CommonEditor::setParameter(int32_t index, float value)
+void CommonEditor::setParameter(int32_t hostIndex, float value)
 {
-    if (!onGuiThread()) {
+    const int index = int(hostIndex) - firstParamIndex;
+    if (!onGuiThread())
         news_.recordParameter(index, value);
-        return;
-    }
-    if (!frame || !audioData_ || index < 0 || index >= kParamCount)
+    else
+        showParameter(index, value);
+}
+
+void CommonEditor::showParameter(int index, float value)
+{
+    if (!frame || !audioData_ || index < 0 || index >= EditorNews::parameterCount)
         return;
     news_.dropParameter(index);
     const auto set = [](GUI::CControl* control, float v) {

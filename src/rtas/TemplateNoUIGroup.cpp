@@ -4,7 +4,6 @@
 #include "TemplateNoUIView.h"
 
 #include "FourCharCode.h"
-#include "HostMessages.h"
 #include "ViewKeywords.h"
 
 #include <memory>
@@ -18,8 +17,6 @@ constexpr int32_t stereoStem = 1;
 
 CTemplateNoUIGroup::CTemplateNoUIGroup()
 {
-    // The instrument brings no view of the library's kind: its processes make no root view.
-    rtas::setViewsOff(true);
     SetManufacturerNameAndID("Brennic Audio", FourCharCode("BNRD"));
     SetPlugInName("Brennic Ritmova Drum", plugInNumber);
 }

@@ -1,6 +1,8 @@
 #include "TemplateNoUIProcess.h"
 
 #include "ControlValues.h"
+#include "TemplateCustomUI.h"
+#include "TemplateNoUIView.h"
 
 #include "AOSInfo.h"
 #include "CPluginControl_Continuous.h"
@@ -10,6 +12,8 @@
 #include "MacCore.h"
 #include "PluginProcess.h"
 #include "ProcessGroup.h"
+#include "QuickDraw.h"
+#include "ViewFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +37,80 @@ CTemplateNoUIProcess::CTemplateNoUIProcess() : engine_(std::make_shared<PluginPr
 
 CTemplateNoUIProcess::~CTemplateNoUIProcess() = default;
 
+void CTemplateNoUIProcess::SetCustomUI(ITemplateCustomUI* customUI)
+{
+    if (customUI != customUI_.get())
+        customUI_.reset(customUI);
+}
+
+void CTemplateNoUIProcess::ensureCustomUI()
+{
+    if (!customUI_)
+        customUI_.reset(createCustomUI(this));
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+    customUI_->GetRect(&left, &top, &right, &bottom);
+    viewRect_ = Rect{top, left, bottom, right};
+}
+
+int32_t CTemplateNoUIProcess::GetViewRect(Rect* rect)
+{
+    ensureCustomUI();
+    if (rect)
+        *rect = viewRect_;
+    return 0;
+}
+
+CPlugInView* CTemplateNoUIProcess::CreateCustomView()
+{
+    try {
+        ensureCustomUI();
+    } catch (...) {
+        customUI_.reset();
+        return nullptr;
+    }
+    std::unique_ptr<CNoResourceView> container;
+    try {
+        container = std::make_unique<CNoResourceView>();
+        SetViewSize(container.get(), viewRect_.right, viewRect_.bottom);
+        // Disabled until SetView opens the editor.
+        CCustomView* view = AddStaticTextView(container.get(), "!NoUIView[('NoID')]", 0, 0, viewRect_.right,
+                                              viewRect_.bottom, false);
+        customView_ = dynamic_cast<CTemplateNoUIView*>(view);
+        if (customView_)
+            customView_->SetCustomUI(customUI_.get());
+    } catch (...) {
+        customUI_.reset();
+        customView_ = nullptr;
+        return nullptr;
+    }
+    return container.release();
+}
+
+int32_t CTemplateNoUIProcess::SetView(OpaqueGrafPtr* port)
+{
+    hostPort_ = port;
+    const int32_t result = CProcess::SetView(port);
+    if (port) {
+        if (customUI_) {
+            customUI_->Open(GetWindowFromPort(port), openA_, openB_);
+            if (customView_)
+                customView_->SetEnabled(true);
+        }
+    } else {
+        if (customUI_)
+            customUI_->Close();
+        if (customView_)
+            customView_->SetEnabled(false);
+    }
+    return result;
+}
+
+void CTemplateNoUIProcess::UpdateCustomUIControl(int32_t index, int32_t value)
+{
+    if (customUI_)
+        customUI_->SetControlValue(index, value);
+}
+
 int32_t CTemplateNoUIProcess::DoIdleStuff()
 {
     HandleIdleEvent(nullptr);
@@ -53,6 +131,8 @@ void CTemplateNoUIProcess::RestoreResourceFile(int16_t file)
 int32_t CTemplateNoUIProcess::Idle()
 {
     const int32_t result = CProcess::Idle();
+    if (customUI_)
+        customUI_->Idle();
     UpdateTickCount();
     return result;
 }
@@ -64,10 +144,12 @@ int32_t CTemplateNoUIProcess::SetControlViewState(int32_t index, int16_t a, int1
     return CEffectProcess::SetControlViewState(index, a, b);
 }
 
-int32_t CTemplateNoUIProcess::ChooseControl(Point, int32_t* index)
+int32_t CTemplateNoUIProcess::ChooseControl(Point where, int32_t* index)
 {
     if (index)
         *index = 0;
+    if (customUI_)
+        customUI_->ChooseControl(where.v, where.h, index);
     return 0;
 }
 

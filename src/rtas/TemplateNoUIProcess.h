@@ -11,6 +11,7 @@
 // audio thread; GetMeters where the library polls the meters.
 
 #include "InstrumentRender.h"
+#include "TemplateProcess.h"
 
 #include "EffectProcess.h"
 #include "EffectProcessMIDI.h"
@@ -18,27 +19,15 @@
 #include <cstdint>
 #include <memory>
 
+class CTemplateNoUIView;
+class ITemplateCustomUI;
 class PluginProcess;
-
-// The process as the editor sees it.
-class ITemplateProcess {
-public:
-    virtual ~ITemplateProcess() = default;
-    virtual int32_t SetControlValue(int32_t index, int32_t value) = 0;
-    virtual int32_t GetControlValue(int32_t index, int32_t* value) = 0;
-    virtual int32_t GetControlDefaultValue(int32_t index, int32_t* value) = 0;
-    virtual int32_t TouchControl(int32_t index) = 0;
-    virtual int32_t ReleaseControl(int32_t index) = 0;
-    virtual int32_t DoIdleStuff() = 0;
-    virtual int32_t GetContextValue() = 0;
-    virtual int16_t UseResourceFile() = 0;
-    virtual void RestoreResourceFile(int16_t file) = 0;
-};
 
 class CTemplateNoUIProcess : public ITemplateProcess, public virtual CEffectProcess {
 public:
     // Creates the engine (its constructor's errors pass on after its own message box).
     CTemplateNoUIProcess();
+    // Deletes the custom UI (and with it the editor), then lets go of the engine.
     ~CTemplateNoUIProcess() override;
 
     int32_t SetControlValue(int32_t index, int32_t value) override { return CProcess::SetControlValue(index, value); }
@@ -47,6 +36,7 @@ public:
     {
         return CProcess::GetControlDefaultValue(index, value);
     }
+    void SetCustomUI(ITemplateCustomUI* customUI) override;
     int32_t TouchControl(int32_t index) override { return CProcess::TouchControl(index); }
     int32_t ReleaseControl(int32_t index) override { return CProcess::ReleaseControl(index); }
     // The process's idle (HandleIdleEvent without an event), then the group's idle pump.
@@ -54,9 +44,21 @@ public:
     int32_t GetContextValue() override { return contextValue_; }
     int16_t UseResourceFile() override;
     void RestoreResourceFile(int16_t file) override;
+    std::shared_ptr<PluginProcess> GetEngine() const override { return engine_; }
 
+    // The host's port: the editor opens in its window (null: closes), after the library bound
+    // the controls to their views.
+    int32_t SetView(OpaqueGrafPtr* port) override;
+    // The editor's size; the first call makes the custom UI and the editor.
+    int32_t GetViewRect(Rect* rect) override;
+    // The library's idle, then the custom UI's, then the tick count.
     int32_t Idle() override;
     int32_t GetOptionFlag(EventRecord*) override { return 0; }
+    // The library's value report, on to the custom UI (0 without one).
+    void UpdateCustomUIControl(int32_t index, int32_t value) override;
+    // A container with the "NoUIView" standing for the editor, disabled until SetView; null, with
+    // no custom UI left, when building it fails.
+    CPlugInView* CreateCustomView() override;
     // Only control 1, the bypass, has a view state.
     int32_t SetControlViewState(int32_t index, int16_t a, int16_t b) override;
     // No control is chosen by position.
@@ -66,12 +68,23 @@ public:
     virtual void UpdateTickCount();
 
     PluginProcess& engine() const noexcept { return *engine_; }
+    ITemplateCustomUI* customUI() const noexcept { return customUI_.get(); }
+    CTemplateNoUIView* customView() const noexcept { return customView_; }
 
 protected:
     std::shared_ptr<PluginProcess> engine_;
 
 private:
+    // Makes the custom UI when there is none and reads its rectangle into viewRect_.
+    void ensureCustomUI();
+
     uint32_t lastTickCount_ = 0;
+    OpaqueGrafPtr* hostPort_ = nullptr;
+    std::unique_ptr<ITemplateCustomUI> customUI_;
+    Rect viewRect_{0, 0, 0, 0};
+    CTemplateNoUIView* customView_ = nullptr;   // the library's view tree owns it
+    int16_t openA_ = 0;   // handed to the custom UI's Open with the window
+    int16_t openB_ = 0;
     int32_t contextValue_ = 0;
 };
 

@@ -8,12 +8,18 @@
 // selectors 65 and 66 give it) to FILE.
 // render: renders as rdx-render renders the plug-in, through the bundle: every option after
 // "render" is rdx-render's (--rhythm, --kit, --note 36 --frames 96000, ..).
+//   rtas_host --bundle PATH [--frameworks FOLDER] editor [--snapshot FILE.png] [--show SECONDS]
+//             [--print-control I]
+// editor: opens the plug-in's editor in a host window as Pro Tools does (see EditorCommand.h);
+// --snapshot writes the window as a PNG, --print-control prints control I's value at exit.
 
+#include "EditorCommand.h"
 #include "RenderCommand.h"
 #include "RtasHost.h"
 #include "SFicPlugInChunk.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +44,40 @@ bool writeControlsChunk(rdx::rtashost::Host& host, const std::string& path)
         return false;
     const bool written = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
     return std::fclose(file) == 0 && written;
+}
+
+// 2 for a bad option (the caller prints the usage).
+int runEditor(int argc, char** argv)
+{
+    rdx::rtashost::EditorOptions options;
+    options.frameworks = rdx::rtashost::frameworksFolder();
+    bool inEditor = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        char* end = nullptr;
+        if (argument == "editor") {
+            inEditor = true;
+        } else if (argument == "--bundle" && hasValue) {
+            options.bundle = argv[++i];
+        } else if (argument == "--frameworks" && hasValue) {
+            options.frameworks = argv[++i];
+        } else if (inEditor && argument == "--snapshot" && hasValue) {
+            options.snapshot = argv[++i];
+        } else if (inEditor && argument == "--show" && hasValue) {
+            options.showSeconds = std::strtod(argv[++i], &end);
+            if (*end != 0 || !(options.showSeconds > 0) || options.showSeconds > 3600)
+                return 2;
+        } else if (inEditor && argument == "--print-control" && hasValue) {
+            const long control = std::strtol(argv[++i], &end, 10);
+            if (*end != 0 || control < 1 || control > 78)
+                return 2;
+            options.printControl = int(control);
+        } else {
+            return 2;
+        }
+    }
+    return options.bundle.empty() ? 2 : rdx::rtashost::runEditorCommand(options);
 }
 
 } // namespace
@@ -74,6 +114,18 @@ int main(int argc, char** argv)
         }
         if (argument == "render")
             return renderThroughBundle(argc, argv);
+        if (argument == "editor") {
+            try {
+                const int status = runEditor(argc, argv);
+                if (status == 2)
+                    std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] editor [--snapshot FILE.png] "
+                                         "[--show SECONDS] [--print-control 1..78]\n");
+                return status;
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "rtas_host: %s\n", error.what());
+                return 1;
+            }
+        }
         break;
     }
     std::string bundle;
@@ -91,7 +143,7 @@ int main(int argc, char** argv)
             out = argv[i];
     }
     if (bundle.empty() || !(command == "probe" || (command == "chunk" && !out.empty()))) {
-        std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] probe | chunk FILE | render OPTIONS\n");
+        std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] probe | chunk FILE | render OPTIONS | editor OPTIONS\n");
         return 2;
     }
     try {

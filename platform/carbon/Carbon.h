@@ -180,6 +180,15 @@ CARBON_EXPORT OSStatus HIViewScrollRect(HIViewRef view, const HIRect* rect, doub
 CARBON_EXPORT OSStatus HIViewNewTrackingArea(HIViewRef view, RgnHandle shape, uint64_t id, HIViewTrackingAreaRef* area);
 // The deepest visible view of the window's tree under the event's window mouse location ('wmou').
 CARBON_EXPORT OSStatus HIViewGetViewForMouseEvent(HIViewRef start, EventRef event, HIViewRef* view);
+// The keyboard focus of a window: the view that raw key and text input events go to first.
+// Setting it sends the old view 'cntl' 7 with part 0 and the new one 'cntl' 7 with part; the part
+// the new view answers in 'cprt' keeps it as the focus unless that is 0. A null view or part 0
+// clears the focus.
+enum { kControlFocusNoPart = 0, kControlFocusNextPart = -1, kControlFocusPrevPart = -2 };
+enum { kControlSupportsFocus = 0x4 };
+typedef ControlPartCode ControlFocusPart;
+CARBON_EXPORT OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part);
+CARBON_EXPORT OSStatus GetKeyboardFocus(WindowRef window, ControlRef* control);
 CARBON_EXPORT OSStatus SetControlDragTrackingEnabled(ControlRef control, Boolean enabled);
 CARBON_EXPORT OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, Boolean enabled);
 
@@ -291,6 +300,64 @@ CARBON_EXPORT OSStatus PasteboardGetItemFlavorType(PasteboardRef pasteboard, Pas
 // when the item has no such flavour.
 CARBON_EXPORT OSStatus PasteboardCopyItemFlavorBytes(PasteboardRef pasteboard, PasteboardItemID item, OSType type,
                                                      void* buffer, UInt32 bufferSize, UInt32* size);
+
+// ---- File Manager ----
+// Files are named by FSRefs made from POSIX paths; an FSSpec names a file by its volume (the
+// device number, cut to 16 bits), its parent folder (the parent's inode, cut to 32 bits; 1 for
+// the root folder, whose name is "/") and its name (at most 63 bytes). Files carry no type,
+// creator or Finder flags here: they read as 0.
+enum { fnfErr = -43, bdNamErr = -37, dirNFErr = -120 };
+typedef unsigned char Str63[64];
+typedef struct FSRef {
+    uint8_t hidden[80];
+} FSRef;
+typedef uint32_t FSCatalogInfoBitmap;
+typedef struct FSCatalogInfo FSCatalogInfo;
+typedef struct HFSUniStr255 HFSUniStr255;
+enum { kFSCatInfoNone = 0 };
+// The host's 68k layout: two-byte alignment.
+#pragma pack(push, 2)
+typedef struct FSSpec {
+    int16_t vRefNum;
+    int32_t parID;
+    Str63 name;
+} FSSpec;
+typedef struct FInfo {
+    OSType fdType;
+    OSType fdCreator;
+    uint16_t fdFlags;
+    Point fdLocation;
+    int16_t fdFldr;
+} FInfo;
+// The Drag Manager's 'hfs ' flavour: 80 bytes.
+typedef struct HFSFlavor {
+    OSType fileType;
+    OSType fileCreator;
+    uint16_t fdFlags;
+    FSSpec fileSpec;
+} HFSFlavor;
+#pragma pack(pop)
+// A catalog request: in ioVRefNum, ioDirID and ioNamePtr (ioFDirIndex 0); out ioFlAttrib (bit 4
+// for a folder), ioFlFndrInfo and ioFlParID (the item's parent folder, 1 for the root).
+typedef struct CInfoPBRec {
+    OSErr ioResult;
+    unsigned char* ioNamePtr;
+    int16_t ioVRefNum;
+    int16_t ioFDirIndex;
+    int8_t ioFlAttrib;
+    FInfo ioFlFndrInfo;
+    int32_t ioDirID;
+    int32_t ioFlParID;
+} CInfoPBRec;
+enum { kioFlAttribDirMask = 0x10 };
+// fnfErr when nothing is at path.
+CARBON_EXPORT OSStatus FSPathMakeRef(const uint8_t* path, FSRef* ref, Boolean* isDirectory);
+// Only the FSSpec is answered here: catalogInfo, outName and parentRef must be null (paramErr).
+CARBON_EXPORT OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
+                                     HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
+// Finds the item of an FSSpec this process was given (its folder must have been met by
+// FSGetCatalogInfo). dirNFErr for an unknown folder, fnfErr when the item is gone.
+CARBON_EXPORT OSErr PBGetCatInfoSync(CInfoPBRec* request);
 
 // ---- Keyboard ----
 typedef struct OpaqueKeyboardLayoutRef* KeyboardLayoutRef;

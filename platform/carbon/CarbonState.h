@@ -60,6 +60,26 @@ struct OpaqueControlRef {
     bool dragTracking = false;
 };
 
+struct OpaqueMenuRef {
+    struct Item {
+        std::string title;
+        UInt32 attributes = 0;
+        bool checked = false;
+        uint16_t command = 0;
+        uint8_t modifiers = 0;
+        MenuID submenu = 0;
+        cairo_surface_t* icon = nullptr;
+        intptr_t refCon = 0;
+    };
+    MenuID id = 0;
+    UInt32 attributes = 0;
+    std::vector<Item> items;
+    intptr_t refCon = 0;   // item 0's
+    MenuDefProcPtr definition = nullptr;
+    int16_t width = 0;
+    int16_t height = 0;
+};
+
 namespace carbon {
 
 struct Window {
@@ -73,6 +93,7 @@ struct Window {
     bool autoDragTracking = false;
     OpaqueEventTargetRef target;
     ControlRef root = nullptr;
+    ControlRef focus = nullptr;         // the keyboard focus
     std::vector<ControlRef> controls;   // every view made for the window, owned here
 };
 
@@ -99,7 +120,15 @@ EventRef newEvent(const char (&eventClass)[5], UInt32 kind);
 // The last pointer position per window, for tracking areas.
 void updateTracking(WindowRef window, HIPoint windowPoint);
 
-// The back-end that shows windows on a display, when one is linked and asked for.
+// The back-end that shows windows on a display (X11Display.cpp) once a window is shown there:
+// it copies a window's port to the display after drawing, forgets a window that goes, turns the
+// run loop while reading the display's events (until the deadline on the process clock; a
+// deadline in the past reads what is waiting), runs pop-up menus (true when it did) and shows
+// theme cursors. Each does nothing while no window is shown.
 void presentWindow(WindowRef window);
+void forgetShownWindow(WindowRef window);
+void runLoopUntil(int64_t deadline);
+bool popUpOnDisplay(MenuRef menu, int16_t top, int16_t left, int16_t popUpItem, int32_t* result);
+void showThemeCursor(ThemeCursor cursor);
 
 } // namespace carbon

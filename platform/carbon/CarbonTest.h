@@ -15,11 +15,22 @@ extern "C" {
 // A window of width x height content pixels whose content's top-left lies at (left, top) in
 // global coordinates; a compositing window (kWindowCompositingAttribute) gets a root view and
 // its content view (kHIViewWindowContentID) filling it. The port is white. The window starts
-// active. Offscreen always; shown in an X11 window when CarbonShowWindow is called.
+// active. Offscreen always; also shown in an X11 window once CarbonShowWindow is called.
 CARBON_EXPORT WindowRef CarbonNewWindow(WindowAttributes attributes, int16_t left, int16_t top, int16_t width,
                                         int16_t height, const char* title);
 // Removes every view (and their handlers) and the window's handlers, then the port.
 CARBON_EXPORT void CarbonDisposeWindow(WindowRef window);
+// Shows the window in a top-level X window of its size at its place, titled with its title, on
+// the display of DISPLAY; false without one. From then on the window's drawing is copied there,
+// the X input becomes its events (read while RunCurrentEventLoop and ReceiveNextEvent turn the
+// run loop, which then also draw what needs display), pop-up menus open as X menu windows and
+// theme cursors show over it. Disposing the window takes it off the display; the last one
+// closes the connection. A second call answers true and changes nothing.
+CARBON_EXPORT Boolean CarbonShowWindow(WindowRef window);
+// The X window of a shown window, 0 for one not shown; the display connection's descriptor, -1
+// while no window is shown.
+CARBON_EXPORT uint32_t CarbonWindowXid(WindowRef window);
+CARBON_EXPORT int CarbonDisplayFd(void);
 CARBON_EXPORT void CarbonSetWindowActive(WindowRef window, Boolean active);
 CARBON_EXPORT const char* CarbonWindowTitle(WindowRef window);
 // Draws what needs display: each view of the tree (superviews first) with a needs-display area

@@ -323,7 +323,6 @@ OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, int16_t)
 
 OSStatus RunCurrentEventLoop(EventTime seconds)
 {
-    auto& loop = platform::runloop::RunLoop::current();
     const platform::runloop::Nanoseconds deadline = platform::runloop::clock().now() + secondsToNanoseconds(seconds);
     while (!mainQueue.events.empty()) {
         EventRef event = mainQueue.events.front();
@@ -331,8 +330,7 @@ OSStatus RunCurrentEventLoop(EventTime seconds)
         SendEventToEventTarget(event, &dispatcherTarget);
         ReleaseEvent(event);
     }
-    loop.pump();
-    loop.runUntil(deadline);
+    carbon::runLoopUntil(deadline);
     return eventLoopTimedOutErr;
 }
 
@@ -341,12 +339,11 @@ OSStatus ReceiveNextEvent(UInt32 numTypes, const EventTypeSpec* list, EventTime 
     if (!event || (numTypes > 0 && !list))
         return paramErr;
     *event = nullptr;
-    auto& loop = platform::runloop::RunLoop::current();
-    loop.pump();
+    carbon::runLoopUntil(platform::runloop::clock().now());
     if (takeQueued(numTypes, list, pull, event))
         return 0;
     if (timeout > 0) {
-        loop.runUntil(platform::runloop::clock().now() + secondsToNanoseconds(timeout));
+        carbon::runLoopUntil(platform::runloop::clock().now() + secondsToNanoseconds(timeout));
         if (takeQueued(numTypes, list, pull, event))
             return 0;
     }

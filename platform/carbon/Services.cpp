@@ -8,26 +8,6 @@
 #include <cstring>
 #include <deque>
 
-struct OpaqueMenuRef {
-    struct Item {
-        std::string title;
-        UInt32 attributes = 0;
-        bool checked = false;
-        uint16_t command = 0;
-        uint8_t modifiers = 0;
-        MenuID submenu = 0;
-        cairo_surface_t* icon = nullptr;
-        intptr_t refCon = 0;
-    };
-    MenuID id = 0;
-    UInt32 attributes = 0;
-    std::vector<Item> items;
-    intptr_t refCon = 0;   // item 0's
-    MenuDefProcPtr definition = nullptr;
-    int16_t width = 0;
-    int16_t height = 0;
-};
-
 struct OpaquePasteboardRef {
     struct Flavor {
         OSType type = 0;
@@ -167,18 +147,6 @@ KeyChars usKey(unsigned code)
 }
 
 } // namespace
-
-namespace carbon {
-
-void (*presentHook)(WindowRef) = nullptr;
-
-void presentWindow(WindowRef window)
-{
-    if (presentHook)
-        presentHook(window);
-}
-
-} // namespace carbon
 
 extern "C" {
 
@@ -326,6 +294,9 @@ int32_t PopUpMenuSelect(MenuRef menu, int16_t top, int16_t left, int16_t popUpIt
     std::snprintf(head, sizeof head, "%d %d %d\n", top, left, popUpItem);
     lastPopUp = head;
     describe(menu, 0, lastPopUp, 0);
+    int32_t chosen = 0;
+    if (carbon::popUpOnDisplay(menu, top, left, popUpItem, &chosen))
+        return chosen;
     if (menuChoices.empty())
         return 0;
     const std::vector<int16_t> path = menuChoices.front();
@@ -758,6 +729,7 @@ UInt32 KeyTranslate(const void* transData, uint16_t keycode, UInt32* state)
 OSStatus SetThemeCursor(ThemeCursor cursor)
 {
     themeCursor = cursor;
+    carbon::showThemeCursor(cursor);
     return 0;
 }
 

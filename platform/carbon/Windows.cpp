@@ -178,6 +178,8 @@ void destroyView(ControlRef view)
         w->controls.erase(std::remove(w->controls.begin(), w->controls.end(), view), w->controls.end());
         if (w->root == view)
             w->root = nullptr;
+        if (w->focus == view)
+            w->focus = nullptr;
     }
     if (view->needsDisplay)
         cairo_region_destroy(view->needsDisplay);
@@ -246,6 +248,7 @@ void CarbonDisposeWindow(WindowRef window)
     carbon::Window* w = carbon::findWindow(window);
     if (!w)
         return;
+    carbon::forgetShownWindow(window);
     for (auto& handler : w->target.handlers)
         handler->removed = true;
     while (!w->controls.empty())
@@ -313,6 +316,46 @@ void SizeWindow(WindowRef window, int16_t width, int16_t height, Boolean)
             if (child->id.signature == kHIViewWindowContentID.signature && child->id.id == kHIViewWindowContentID.id)
                 child->frame.size = w->root->frame.size;
     }
+}
+
+OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part)
+{
+    carbon::Window* w = carbon::findWindow(window);
+    if (!w || (control && control->window != window))
+        return paramErr;
+    auto sendPart = [](ControlRef view, ControlFocusPart sent) {
+        EventRef event = carbon::newEvent("cntl", 7);
+        carbon::setParam(event, "----", "ctrl", view);
+        carbon::setParam(event, "cprt", "cprt", sent);
+        SendEventToEventTarget(event, &view->target);
+        ControlFocusPart answered = 0;
+        GetEventParameter(event, fourCC("cprt"), fourCC("cprt"), nullptr, sizeof answered, nullptr, &answered);
+        ReleaseEvent(event);
+        return answered;
+    };
+    ControlRef old = w->focus;
+    if (old && old != control) {
+        w->focus = nullptr;
+        sendPart(old, kControlFocusNoPart);
+    }
+    if (!control || part == kControlFocusNoPart) {
+        if (old == control && control)
+            sendPart(control, kControlFocusNoPart);
+        w->focus = nullptr;
+        return 0;
+    }
+    // The view answers the part it took; none leaves the window without a focus.
+    w->focus = sendPart(control, part) != kControlFocusNoPart ? control : nullptr;
+    return 0;
+}
+
+OSStatus GetKeyboardFocus(WindowRef window, ControlRef* control)
+{
+    carbon::Window* w = carbon::findWindow(window);
+    if (!w || !control)
+        return paramErr;
+    *control = w->focus;
+    return 0;
 }
 
 EventTargetRef GetWindowEventTarget(WindowRef window)

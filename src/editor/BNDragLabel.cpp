@@ -1,8 +1,5 @@
 #include "BNDragLabel.h"
 
-#include "CFrame.h"
-#include "DragFile.h"
-#include "FileHelpers.h"
 #include "MainPath.h"
 #include "RhythmInfo.h"
 
@@ -24,18 +21,5 @@ GUI::CMouseEventResult BNDragLabel::onMouseDown(GUI::CPoint&, const long& button
 GUI::CMouseEventResult BNDragLabel::onMouseUp(GUI::CPoint&, const long&)
 {
     armed_ = false;
-    return GUI::kMouseHandled;
-}
-
-GUI::CMouseEventResult BNDragLabel::onMouseMoved(GUI::CPoint&, const long&)
-{
-    if (!armed_)
-        return GUI::kMouseHandled;
-    armed_ = false;
-    // A file that cannot be read is not offered: the drop would find nothing.
-    const std::string path = filePath();
-    GUI::CFrame* frame = getFrame();
-    if (frame && bn::checkFileReadable(path))
-        GUI::DragFile(frame->getNativeView(), path.c_str());
     return GUI::kMouseHandled;
 }

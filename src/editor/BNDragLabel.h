@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <string>
 
+struct HFSFlavor;
+
 // The label above the Variations (fill 0) or the Fills (fill 1) switch. It knows the rhythm row
 // and the variation or fill chosen, which the editor keeps current, so a drag from it can hand
 // the matching rhythm file to the platform: a left press arms it, the next move with the
-// button down drags the file out, once per press. GUI thread only.
+// button down drags the file out, once per press. The move is the build's own: the Cocoa build
+// drags the file itself (BNDragLabelCocoa.cpp), the Carbon build a temporary copy through the
+// Drag Manager (BNDragLabelCarbon.cpp). GUI thread only.
 class BNDragLabel : public GUI::CTextLabel {
 public:
     using GUI::CTextLabel::CTextLabel;
@@ -20,6 +24,11 @@ public:
     // The rhythm file a drag hands out: getMainPath() + "/data/" + identifier + two digits
     // (variations 01-24, fills 25-48) + ".mid".
     std::string filePath() const;
+
+    // Carbon build: drags the file at path as one item with an 'hfs ' flavour, and fills such a
+    // flavour for a path (left as it is where the file cannot be described).
+    static void startPlatformDrag(const std::string& path);
+    static void addHFSFlavor(const std::string& path, HFSFlavor& flavor);
 
     void setRhythm(std::int32_t row) { rhythm_ = row; }
     void setIndex(std::int32_t index) { index_ = index; }

@@ -7,16 +7,7 @@
 # under CI, where it fails.
 set -euo pipefail
 snapshot=$1 rtas_host=$2 bundle=$3 fonts=$4 out=$5
-data="/Library/Application Support/BrennicAudio/BrennicRitmovaDrum"
-if [ -r "$data/rdx.ini" ]; then
-  named=$(sed -n 's/^[[:space:]]*DataFolder[[:space:]]*=[[:space:]]*//p' "$data/rdx.ini" | tail -n 1)
-  [ -n "$named" ] && data=$named
-fi
-if [ ! -r "$data/data/SetupData.xml" ]; then
-  echo "no data folder installed at $data"
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
-fi
+source "$(dirname "$0")/data-folder.sh"
 mkdir -p "$out"
 export FONTCONFIG_FILE=$fonts
 "$snapshot" --out "$out/vst.png"

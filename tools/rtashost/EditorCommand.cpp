@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace rdx::rtashost {
 
@@ -63,13 +62,17 @@ int runEditorCommand(const EditorOptions& options)
     CarbonDrawWindow(window);
 
     if (status == 0 && options.showSeconds > 0) {
-        // The host's idle every 20 ms, each followed by what the window needs redrawn.
+        // On the display when there is one; the editor runs offscreen otherwise.
+        if (!CarbonShowWindow(window))
+            std::fprintf(stderr, "rtas_host: no display, the window stays offscreen\n");
+        // The host's idle every 20 ms, each followed by what the window needs redrawn; between
+        // them the event loop reads the display's input.
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.showSeconds);
         while (std::chrono::steady_clock::now() < end) {
             instance.call<rtas::Routine3>(3, static_cast<EventRecord*>(nullptr));
             RunCurrentEventLoop(0);
             CarbonDrawWindow(window);
-            std::this_thread::sleep_for(idlePeriod);
+            RunCurrentEventLoop(std::chrono::duration<double>(idlePeriod).count());
         }
     }
     if (status == 0 && !options.snapshot.empty() && CarbonWriteWindowPng(window, options.snapshot.c_str()) != 0) {

@@ -1,5 +1,6 @@
 #include "TestDisplay.h"
 
+#include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -353,6 +354,19 @@ void TestDisplay::ungrabPointer()
 {
     xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     sync();
+}
+
+std::vector<std::uint32_t> TestDisplay::cursorPixels()
+{
+    std::free(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr));
+    xcb_xfixes_get_cursor_image_reply_t* image =
+        xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr);
+    if (!image)
+        return {};
+    const std::uint32_t* data = xcb_xfixes_get_cursor_image_cursor_image(image);
+    std::vector<std::uint32_t> pixels(data, data + xcb_xfixes_get_cursor_image_cursor_image_length(image));
+    std::free(image);
+    return pixels;
 }
 
 } // namespace x11test

@@ -74,6 +74,8 @@ public:
     void sync();
 
     xcb_window_t inputFocus();
+    // The pixels of the pointer's cursor as the server shows it now (XFixes); empty without XFixes.
+    std::vector<std::uint32_t> cursorPixels();
     // Children of window, in stacking order.
     std::vector<xcb_window_t> children(xcb_window_t window);
     // Mapped, with every ancestor mapped.

@@ -22,7 +22,6 @@
 #include "ImageSurface.h"
 #include "MouseEvents.h"
 
-#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <gtest/gtest.h>
@@ -403,34 +402,20 @@ TEST_F(X11Window, TooltipWindowUnderARestingPointer)
     support->forget();
 }
 
-// The pixels of the pointer's cursor as the server shows it now (XFixes); empty without XFixes.
-std::vector<std::uint32_t> cursorPixels(xcb_connection_t* connection)
-{
-    std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
-    xcb_xfixes_get_cursor_image_reply_t* image =
-        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr);
-    if (!image)
-        return {};
-    const std::uint32_t* data = xcb_xfixes_get_cursor_image_cursor_image(image);
-    std::vector<std::uint32_t> pixels(data, data + xcb_xfixes_get_cursor_image_cursor_image_length(image));
-    std::free(image);
-    return pixels;
-}
-
 TEST_F(X11Window, FrameCursorsShowOverTheWindow)
 {
     auto* frame = open<LoggingFrame>(hostWindow);
     host.moveTo(rootX(50), rootY(50));
     pump();
-    const std::vector<std::uint32_t> arrow = cursorPixels(host.connection());
+    const std::vector<std::uint32_t> arrow = host.cursorPixels();
     ASSERT_FALSE(arrow.empty());
     for (CCursorType type : {kCursorResizeHorizontal, kCursorResizeVertical, kCursorResizeAll, kCursorCopy,
                              kCursorNotAllowed, kCursorHand}) {
         SCOPED_TRACE(testing::Message() << "cursor " << int(type));
         frame->setCursor(type);
-        EXPECT_TRUE(pumpUntil([&] { return cursorPixels(host.connection()) != arrow; }));
+        EXPECT_TRUE(pumpUntil([&] { return host.cursorPixels() != arrow; }));
         frame->setCursor(kCursorDefault);
-        EXPECT_TRUE(pumpUntil([&] { return cursorPixels(host.connection()) == arrow; }));
+        EXPECT_TRUE(pumpUntil([&] { return host.cursorPixels() == arrow; }));
     }
 }
 

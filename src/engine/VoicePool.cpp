@@ -182,7 +182,7 @@ void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, floa
 void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
 {
     const Voice& v = slots_[slot];
-    Span s;
+    Span& s = spans_.emplace_back(); // in place: a copy from the stack stalls on its halves
     s.slot = slot;
     s.pair = pair >= 0 && 2 * pair + 1 < bufferCount ? pair : -1;
     if (s.pair >= 0)
@@ -193,8 +193,7 @@ void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_
     s.level = v.level;
     s.step = v.releaseStep;
     if (s.step != 0.0f)
-        fading_.push_back(static_cast<int>(spans_.size()));
-    spans_.push_back(s);
+        fading_.push_back(static_cast<int>(spans_.size()) - 1);
 }
 
 void VoicePool::endVoice(Voice& v) noexcept

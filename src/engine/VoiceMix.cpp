@@ -168,9 +168,11 @@ __attribute__((target("avx2"))) void fadeRampsAvx2(float* ramps, std::size_t lan
 }
 
 // Zeros with plain vector stores: the library's fill takes a string instruction for a buffer
-// of a few kilobytes, which costs several times as much on some processors.
+// of a few kilobytes, which costs several times as much on some processors. (Without the
+// optimize attribute the compiler turns this loop back into a call of the library's fill.)
 template <typename T>
-__attribute__((target("avx2"))) void clearAvx2(T* out, std::int64_t count) noexcept
+__attribute__((target("avx2"), optimize("no-tree-loop-distribute-patterns"))) void clearAvx2(T* out,
+                                                                                              std::int64_t count) noexcept
 {
     constexpr std::int64_t perStore = 32 / sizeof(T);
     std::int64_t i = 0;

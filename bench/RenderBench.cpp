@@ -4,9 +4,9 @@
 // 120 BPM with each instrument on its own output pair, so that all 16 outputs and all eight
 // limiters work, in blocks of 512 frames at 44.1 kHz (and of 32 frames, for what a small block
 // costs per frame: ns_per_frame).
+#include "DenseRhythm.h"
 #include "MainPath.h"
 #include "PluginProcess.h"
-#include "RhythmInfo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +20,6 @@
 namespace {
 
 constexpr float sampleRate = 44100.0f;
-constexpr int libi = 13;
-constexpr int denseVariation = 20;
-
-float normalised(double x, double low, double high)
-{
-    return static_cast<float>((x - low) / (high - low));
-}
 
 std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs, int blockFrames)
 {
@@ -34,14 +27,8 @@ std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs, i
     auto engine = std::make_unique<PluginProcess>();
     engine->setSampleRate(sampleRate);
     engine->setBlockSize(blockFrames);
-    engine->setPadValue(kParamInstrument, 0.0f);  // with "Natural / Processed" on: kit row 6
-    engine->setPadValue(kParamRhythm, normalised(libi, 0, kRhythmCount - 1));
-    engine->setPadValue(kParamSubRhythm, normalised(denseVariation, 0, 23));
-    engine->setPadValue(kParamHumanize, 0.1f);
-    engine->setPadValue(kParamInternalBpm, 1.0f);
-    engine->setPadValue(kParamBpm, normalised(120, 20, 320));
-    for (int instrument = 0; instrument < kInstrumentCount; ++instrument)
-        engine->setPadValue(g_mixerParams[instrument][kStripOut], static_cast<float>(instrument) / 7.0f);
+    for (const auto& [index, value] : densebench::denseRhythmSettings())
+        engine->setPadValue(index, value);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
         engine->process(nullptr, outputs.data(), blockFrames, 0, 16);

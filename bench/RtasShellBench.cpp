@@ -6,11 +6,11 @@
 // instrument on its own pair). The bundle reads the installed data folder; the engine here reads
 // the same folder when one is installed, else the generated kit (then the bundle case is skipped).
 #include "ControlValues.h"
+#include "DenseRhythm.h"
 #include "FileHelpers.h"
 #include "InstrumentRender.h"
 #include "MainPath.h"
 #include "ProToolsFake.h"
-#include "RhythmInfo.h"
 #include "RtasHost.h"
 
 #include <benchmark/benchmark.h>
@@ -27,13 +27,6 @@ namespace {
 
 constexpr float sampleRate = 44100.0f;
 constexpr int maxFrames = 512;
-constexpr int libi = 13;
-constexpr int denseVariation = 20;
-
-float normalised(double x, double low, double high)
-{
-    return static_cast<float>((x - low) / (high - low));
-}
 
 struct Channels {
     std::vector<float> data = std::vector<float>(hostChannelCount * maxFrames);
@@ -58,14 +51,8 @@ std::unique_ptr<rtasshell::InstrumentRender> playingInstrument(Channels& outputs
     auto instrument = std::make_unique<rtasshell::InstrumentRender>(std::make_shared<PluginProcess>());
     PluginProcess& engine = instrument->engine();
     instrument->setSampleRate(sampleRate);
-    engine.setPadValue(kParamInstrument, 0.0f);
-    engine.setPadValue(kParamRhythm, normalised(libi, 0, kRhythmCount - 1));
-    engine.setPadValue(kParamSubRhythm, normalised(denseVariation, 0, 23));
-    engine.setPadValue(kParamHumanize, 0.1f);
-    engine.setPadValue(kParamInternalBpm, 1.0f);
-    engine.setPadValue(kParamBpm, normalised(120, 20, 320));
-    for (int instrumentIndex = 0; instrumentIndex < kInstrumentCount; ++instrumentIndex)
-        engine.setPadValue(g_mixerParams[instrumentIndex][kStripOut], static_cast<float>(instrumentIndex) / 7.0f);
+    for (const auto& [index, value] : densebench::denseRhythmSettings())
+        engine.setPadValue(index, value);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
         engine.process(nullptr, outputs.pointers.data(), maxFrames, 0, hostChannelCount);
@@ -152,14 +139,8 @@ void BM_RtasBundleCallback(benchmark::State& state)
         return;
     }
     auto set = [&](int control, float value) { host.call<rtas::Routine46>(46, typeId, index, control, floatToControlLong(value)); };
-    set(kParamInstrument, 0.0f);
-    set(kParamRhythm, normalised(libi, 0, kRhythmCount - 1));
-    set(kParamSubRhythm, normalised(denseVariation, 0, 23));
-    set(kParamHumanize, 0.1f);
-    set(kParamInternalBpm, 1.0f);
-    set(kParamBpm, normalised(120, 20, 320));
-    for (int instrumentIndex = 0; instrumentIndex < kInstrumentCount; ++instrumentIndex)
-        set(g_mixerParams[instrumentIndex][kStripOut], static_cast<float>(instrumentIndex) / 7.0f);
+    for (const auto& [control, value] : densebench::denseRhythmSettings())
+        set(control, value);
     rdx::rtashost::RenderBlock block(plugIn.inputs, plugIn.outputs, maxFrames);
     // The interface tells nothing of the loader: silent blocks for as long as a host waits.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

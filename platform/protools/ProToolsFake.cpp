@@ -3,6 +3,7 @@
 #include "MidiHostTypes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -59,9 +60,6 @@ struct State {
     uint8_t midiGives = 1;
     int32_t midiNodeResult = 0;
     SFicMIDIEventBlock eventTable[18]{};
-    double tempo = 120.0;
-    uint8_t playing = 0;
-    int64_t position = 0;
     std::vector<ProToolsFakeMIDICall> midiCalls;
     std::vector<int32_t> registrations;
     int32_t unregistrations = 0;
@@ -69,6 +67,16 @@ struct State {
 
 // Guards the counts and the tables: the sections may be entered from any thread.
 std::mutex stateMutex;
+
+// What the transport operations answer. A plug-in asks them on its audio thread every block, so
+// they read without the state's lock; each value is read whole, and a test sets them between
+// blocks.
+struct Transport {
+    std::atomic<double> tempo{120.0};
+    std::atomic<uint8_t> playing{0};
+    std::atomic<int64_t> position{0};
+};
+Transport transport;
 
 State& state()
 {
@@ -97,6 +105,9 @@ extern "C" void ProToolsFakeReset(void)
         delete object;
     s = State();
     s.gestalts[0x73647368u] = {1, 0};
+    transport.tempo.store(120.0);
+    transport.playing.store(0);
+    transport.position.store(0);
 }
 
 extern "C" void ProToolsFakeSetGestalt(uint32_t selector, intptr_t answer, int32_t result)
@@ -581,19 +592,16 @@ int32_t setNodeName(SFicMIDIInterface*, int32_t slot, const char* name)
     return 0;
 }
 
+// The transport operations (10, 12, 22): audio thread, nothing recorded.
 int32_t getTempo(SFicMIDIInterface*, double* tempo)
 {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    recordMIDI(10, 0, 0, 0, nullptr);
-    *tempo = state().tempo;
+    *tempo = transport.tempo.load(std::memory_order_relaxed);
     return 0;
 }
 
 int32_t getPlayState(SFicMIDIInterface*, uint8_t* playing)
 {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    recordMIDI(12, 0, 0, 0, nullptr);
-    *playing = state().playing;
+    *playing = transport.playing.load(std::memory_order_relaxed);
     return 0;
 }
 
@@ -606,9 +614,7 @@ int32_t setNodeFlag(SFicMIDIInterface*, int32_t slot, uint8_t flag)
 
 int32_t getPosition(SFicMIDIInterface*, int64_t* position)
 {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    recordMIDI(22, 0, 0, 0, nullptr);
-    *position = state().position;
+    *position = transport.position.load(std::memory_order_relaxed);
     return 0;
 }
 
@@ -675,10 +681,9 @@ extern "C" void ProToolsFakeSetMIDIEvents(int32_t entry, int32_t count, const vo
 
 extern "C" void ProToolsFakeSetTransport(double tempo, uint8_t playing, int64_t position)
 {
-    std::lock_guard<std::mutex> lock(stateMutex);
-    state().tempo = tempo;
-    state().playing = playing;
-    state().position = position;
+    transport.tempo.store(tempo, std::memory_order_relaxed);
+    transport.playing.store(playing, std::memory_order_relaxed);
+    transport.position.store(position, std::memory_order_relaxed);
 }
 
 extern "C" int32_t ProToolsFakeMIDICallCount(void)

@@ -110,7 +110,8 @@ void ProToolsFakeSetMIDIHost(int32_t highest, uint8_t gives);
 void ProToolsFakeSetMIDINodeResult(int32_t result);
 // The event block entry (1 + node slot, 17 the kind 1 node) hands out count events.
 void ProToolsFakeSetMIDIEvents(int32_t entry, int32_t count, const void* events);
-// What the transport operations answer: tempo (10), play state (12), position (22).
+// What the transport operations answer: tempo (10), play state (12), position (22). They are
+// asked on the audio thread every block: they take no lock and are not recorded below.
 void ProToolsFakeSetTransport(double tempo, uint8_t playing, int64_t position);
 typedef struct ProToolsFakeMIDICall {
     int32_t operation;
@@ -119,6 +120,7 @@ typedef struct ProToolsFakeMIDICall {
     int32_t extra;     // extra word (0)
     char name[128];    // name (0, 9)
 } ProToolsFakeMIDICall;
+// The node operations (0, 3, 6, 9, 14) in order.
 int32_t ProToolsFakeMIDICallCount(void);
 int32_t ProToolsFakeGetMIDICall(int32_t index, ProToolsFakeMIDICall* call);
 // Registration attempts in order: the version asked for each.

@@ -35,7 +35,8 @@ struct FixtureControl {
     void* editorParent = nullptr;   // the parent of the last effEditOpen
     bool quietRender = false;       // processReplacing and processEvents note nothing (they
                                     // allocate nothing then); processEvents counts its events
-    long quietEvents = 0;
+    long quietEvents = 0;           // and folds them, in order, into quietEventHash
+    uint64_t quietEventHash = 0;    // (hash * 31 + (delta << 24 | status << 16 | data 1 << 8 | data 2))
     bool throwing = false;          // every journalled call throws after its line
     std::vector<uint8_t> chunk;     // what getChunk hands out; empty: none
     int32_t setChunkAnswer = 1;

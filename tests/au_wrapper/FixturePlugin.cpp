@@ -178,6 +178,12 @@ public:
     {
         if (control().quietRender) {
             control().quietEvents += events->numEvents;
+            for (int32_t i = 0; i < events->numEvents; ++i) {
+                const auto* midi = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+                control().quietEventHash = control().quietEventHash * 31 +
+                                           (uint64_t(uint32_t(midi->deltaFrames)) << 24 | uint64_t(uint8_t(midi->midiData[0])) << 16 |
+                                            uint64_t(uint8_t(midi->midiData[1])) << 8 | uint64_t(uint8_t(midi->midiData[2])));
+            }
             return AudioEffectX::processEvents(events);
         }
         call("processEvents", events->numEvents);

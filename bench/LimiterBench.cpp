@@ -9,11 +9,11 @@
 
 namespace {
 
-// Sixteen channels in one block, a cache line apart beyond a power of two, as the engine
-// lays out its internal buffers.
-void fillNoise(std::vector<double>& data, std::array<double*, 16>& pointers, int frames)
+// Sixteen channels in one block, a cache line apart beyond a power of two as the engine lays
+// out its internal buffers, or (pageApart) exactly `frames` apart, as a host may pass them.
+void fillNoise(std::vector<double>& data, std::array<double*, 16>& pointers, int frames, bool pageApart)
 {
-    const int stride = frames + 8;
+    const int stride = pageApart ? frames : frames + 8;
     data.resize(static_cast<std::size_t>(stride) * 16);
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
@@ -25,13 +25,13 @@ void fillNoise(std::vector<double>& data, std::array<double*, 16>& pointers, int
 
 // All eight pairs as the render runs them, at the parameters' defaults. The buffers are
 // limited again on every iteration; with make-up above 1 their level settles instead of
-// decaying toward denormals.
+// decaying toward denormals. range(0): frames; range(1): 1 for buffers `frames` apart.
 void BM_OutputLimiters(benchmark::State& state)
 {
     const int frames = static_cast<int>(state.range(0));
     std::vector<double> data;
     std::array<double*, 16> pointers{};
-    fillNoise(data, pointers, frames);
+    fillNoise(data, pointers, frames, state.range(1) != 0);
     bn::dsp::OutputLimiters limiters;
     for (auto _ : state) {
         limiters.run(pointers.data(), frames, true, 0.3, 0.4);
@@ -42,6 +42,12 @@ void BM_OutputLimiters(benchmark::State& state)
     state.counters["per_pair_frame"] =
         benchmark::Counter(pairFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_OutputLimiters)->Arg(64)->Arg(512)->Arg(1024)->Arg(2048)->Arg(4096);
+BENCHMARK(BM_OutputLimiters)
+    ->Args({64, 0})
+    ->Args({512, 0})
+    ->Args({512, 1})
+    ->Args({1024, 0})
+    ->Args({2048, 0})
+    ->Args({4096, 0});
 
 } // namespace

@@ -8,6 +8,8 @@
 namespace bn {
 namespace audio {
 
+std::atomic<std::uint32_t> AudioParam::changes_{0};
+
 AudioParam::AudioParam(std::string name, std::string label, bool showPlus)
     : showPlus_(showPlus), name_(std::move(name)), label_(std::move(label)) {
     AudioParam::set(0.0f);
@@ -19,6 +21,7 @@ void AudioParam::set(float normalised) {
     normalised = finiteOrZero(normalised);
     value_.store(normalised, std::memory_order_release);
     data_.store(normalised, std::memory_order_release);
+    countChange();
 }
 
 float AudioParam::get() const {
@@ -46,6 +49,7 @@ AudioParam* AudioParam::clone() const {
 void AudioParam::copyStateFrom(const AudioParam& other) {
     value_.store(other.value_.load());
     data_.store(other.data_.load());
+    countChange();
     showPlus_ = other.showPlus_;
     name_ = other.name_;
     label_ = other.label_;

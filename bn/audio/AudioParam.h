@@ -9,6 +9,7 @@
 // `getDataStr` and `clone` build strings and allocate: never on the audio thread.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace bn {
@@ -40,7 +41,14 @@ public:
     int getId() const { return id_; }                      // 0 in this system
     bool getShowPlus() const { return showPlus_; }
 
+    // Any thread: how many times any parameter has been set (every parameter of every table
+    // counts; the count wraps). A reader that keeps values worked out from parameters loads it
+    // before reading them and reads them again once it has moved: a set that lands after that
+    // load moves it again. Every set ends by moving it, after its values are stored.
+    static std::uint32_t changeCount() noexcept { return changes_.load(std::memory_order_acquire); }
+
 protected:
+    static void countChange() noexcept { changes_.fetch_add(1, std::memory_order_acq_rel); }
     // Copies every field of `other` (for clone).
     void copyStateFrom(const AudioParam& other);
     // Formats `value` as getDataStr does.
@@ -54,6 +62,7 @@ protected:
     std::atomic<float> data_{0.0f};   // in the parameter's own units
 
 private:
+    static std::atomic<std::uint32_t> changes_;
     bool showPlus_;
     std::string name_;
     std::string label_;

@@ -14,6 +14,7 @@ void AudioParamFloat::set(float normalised) {
     normalised = finiteOrZero(normalised);
     value_.store(normalised, std::memory_order_release);
     data_.store(minimum_ + normalised * (maximum_ - minimum_), std::memory_order_release);
+    countChange();
 }
 
 AudioParam* AudioParamFloat::clone() const {

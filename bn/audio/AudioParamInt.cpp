@@ -30,6 +30,7 @@ void AudioParamInt::set(float normalised) {
     else
         current = static_cast<int>(data);
     current_.store(current, std::memory_order_release);
+    countChange();
 }
 
 std::string AudioParamInt::getDataStr() const {

@@ -19,6 +19,7 @@ void AudioParamSelect::set(float normalised) {
     else
         index = static_cast<int>(k);
     index_.store(index, std::memory_order_release);
+    countChange();
 }
 
 std::string AudioParamSelect::getDataStr() const {

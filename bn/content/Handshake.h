@@ -145,6 +145,10 @@ private:
 template <class RemoveKeyVoices>
 bool Handshake::serve(RemoveKeyVoices&& removeKeyVoices) noexcept
 {
+    // No key named: nothing to serve, and no lock taken on the blocks between kit changes.
+    // The loader names its keys and this key together under the mutex.
+    if (loadingKey_.load(std::memory_order_acquire) < 0)
+        return false;
     try {
         boost::unique_lock<boost::mutex> lock(mutex_, boost::try_to_lock);
         if (!lock.owns_lock() || pair_.first < 0 || !pair_.second)

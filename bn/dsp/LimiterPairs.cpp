@@ -2,6 +2,7 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#include <cstdint>
 #define BN_LIMITER_AVX2 1
 #endif
 
@@ -91,7 +92,7 @@ BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noe
     }
 }
 
-BN_AVX2 int limitPullPairsAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
+BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
     // Two independent gain chains in flight, and the next four frames' divisions issued ahead of
     // the current frames' gain steps: the divider works while the chains wait on their last step.
@@ -117,6 +118,159 @@ BN_AVX2 int limitPullPairsAvx2(double* const* buffers, int frames, const PullPai
     _mm256_storeu_pd(pairs.gains, low.gain);
     _mm256_storeu_pd(pairs.gains + 4, high.gain);
     return done;
+}
+
+// The interleaved way above steps all sixteen buffers frame by frame and so keeps sixteen of
+// their cache lines in use at once. Buffers a multiple of 4 KiB apart (as a host may lay them
+// out) fall into one set of the first-level cache, which holds only eight: they would evict each
+// other at every step. For them the frames are limited in chunks, each in three stages: the
+// targets of each pair, one pair after the other, into a scratch row per pair; the gain chains
+// of all pairs side by side over the rows (four pairs per vector, two vectors in flight), the
+// gains written over the targets; the scaling of each pair's samples, pair after pair. At most
+// two buffers are read at a time. While the chains of chunk c run, the targets of chunk c + 1
+// and the scaling of chunk c - 1 fill the gaps.
+constexpr int chunkFrames = 64;
+
+struct alignas(32) ChunkRows {
+    double row[vectorPairCount][chunkFrames]; // per pair: targets, then gains
+};
+
+// Frames chunkStart + from .. chunkStart + to - 1 of pair k: targets into its row.
+BN_AVX2 inline void targetsOf(double* const* buffers, const PullPairs& pairs, ChunkRows& rows, int chunkStart, int k,
+                              int from, int to) noexcept
+{
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m256d drive = _mm256_set1_pd(pairs.drive[k]);
+    const double* left = buffers[2 * k] + chunkStart;
+    const double* right = buffers[2 * k + 1] + chunkStart;
+    for (int i = from; i < to; i += 4) {
+        const __m256d s = _mm256_andnot_pd(signBit, _mm256_add_pd(_mm256_loadu_pd(left + i), _mm256_loadu_pd(right + i)));
+        _mm256_store_pd(rows.row[k] + i, _mm256_div_pd(one, _mm256_add_pd(_mm256_mul_pd(s, drive), one)));
+    }
+}
+
+// The same frames of pair k scaled by make-up, then by the gains in its row.
+BN_AVX2 inline void scaleBy(double* const* buffers, const PullPairs& pairs, const ChunkRows& rows, int chunkStart,
+                            int k, int from, int to) noexcept
+{
+    const __m256d makeUp = _mm256_set1_pd(pairs.makeUp[k]);
+    double* left = buffers[2 * k] + chunkStart;
+    double* right = buffers[2 * k + 1] + chunkStart;
+    for (int i = from; i < to; i += 4) {
+        const __m256d gain = _mm256_load_pd(rows.row[k] + i);
+        _mm256_storeu_pd(left + i, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(left + i), makeUp), gain));
+        _mm256_storeu_pd(right + i, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(right + i), makeUp), gain));
+    }
+}
+
+// Four frames of the four pairs from `first` on: their targets in rows, replaced by their gains.
+BN_AVX2 inline __m256d chainFour(ChunkRows& rows, int first, int i, __m256d gain, __m256d attack,
+                                 __m256d release) noexcept
+{
+    __m256d pairTargets[4], frameTargets[4], frameGains[4], pairGains[4];
+    for (int k = 0; k < 4; ++k)
+        pairTargets[k] = _mm256_load_pd(rows.row[first + k] + i);
+    transpose(pairTargets, frameTargets);
+    for (int j = 0; j < 4; ++j) {
+        const __m256d falling = _mm256_cmp_pd(gain, frameTargets[j], _CMP_GT_OQ);
+        const __m256d coefficient = _mm256_blendv_pd(release, attack, falling);
+        gain = _mm256_add_pd(gain, _mm256_mul_pd(_mm256_sub_pd(frameTargets[j], gain), coefficient));
+        frameGains[j] = gain;
+    }
+    transpose(frameGains, pairGains);
+    for (int k = 0; k < 4; ++k)
+        _mm256_store_pd(rows.row[first + k] + i, pairGains[k]);
+    return gain;
+}
+
+struct Chains {
+    __m256d low, high; // gains of pairs 0..3 and 4..7
+    __m256d lowAttack, highAttack, lowRelease, highRelease;
+
+    BN_AVX2 void step(ChunkRows& rows, int i) noexcept
+    {
+        low = chainFour(rows, 0, i, low, lowAttack, lowRelease);
+        high = chainFour(rows, 4, i, high, highAttack, highRelease);
+    }
+};
+
+BN_AVX2 int limitChunkedAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
+{
+    const int done = frames / 4 * 4;
+    const int fullChunks = done / chunkFrames;
+    const int rest = done - fullChunks * chunkFrames;
+    ChunkRows rows[3];
+    Chains chains;
+    chains.lowAttack = _mm256_loadu_pd(pairs.attack);
+    chains.highAttack = _mm256_loadu_pd(pairs.attack + 4);
+    chains.lowRelease = _mm256_loadu_pd(pairs.release);
+    chains.highRelease = _mm256_loadu_pd(pairs.release + 4);
+    chains.low = _mm256_loadu_pd(pairs.gains);
+    chains.high = _mm256_loadu_pd(pairs.gains + 4);
+
+    // Whole chunks, pipelined: each step of the chains of chunk c (four frames) is followed by
+    // the targets of half a pair of chunk c + 1 and the scaling of half a pair of chunk c - 1.
+    constexpr int halfChunk = chunkFrames / 2;
+    static_assert(chunkFrames / 4 == 2 * vectorPairCount, "a chunk's steps cover every pair's halves");
+    if (fullChunks > 0)
+        for (int k = 0; k < vectorPairCount; ++k)
+            targetsOf(buffers, pairs, rows[0], 0, k, 0, chunkFrames);
+    for (int c = 0; c < fullChunks; ++c) {
+        ChunkRows& now = rows[c % 3];
+        ChunkRows& ahead = rows[(c + 1) % 3];
+        const ChunkRows& behind = rows[(c + 2) % 3];
+        const bool more = c + 1 < fullChunks;
+        for (int g = 0; g < chunkFrames / 4; ++g) {
+            chains.step(now, 4 * g);
+            const int k = g / 2;
+            const int half = (g % 2) * halfChunk;
+            if (more)
+                targetsOf(buffers, pairs, ahead, (c + 1) * chunkFrames, k, half, half + halfChunk);
+            if (c > 0)
+                scaleBy(buffers, pairs, behind, (c - 1) * chunkFrames, k, half, half + halfChunk);
+        }
+    }
+    if (fullChunks > 0)
+        for (int k = 0; k < vectorPairCount; ++k)
+            scaleBy(buffers, pairs, rows[(fullChunks - 1) % 3], (fullChunks - 1) * chunkFrames, k, 0, chunkFrames);
+    // The frames after the whole chunks, stage after stage.
+    if (rest > 0) {
+        const int start = fullChunks * chunkFrames;
+        ChunkRows& last = rows[fullChunks % 3];
+        for (int k = 0; k < vectorPairCount; ++k)
+            targetsOf(buffers, pairs, last, start, k, 0, rest);
+        for (int i = 0; i < rest; i += 4)
+            chains.step(last, i);
+        for (int k = 0; k < vectorPairCount; ++k)
+            scaleBy(buffers, pairs, last, start, k, 0, rest);
+    }
+    _mm256_storeu_pd(pairs.gains, chains.low);
+    _mm256_storeu_pd(pairs.gains + 4, chains.high);
+    return done;
+}
+
+// Whether the sixteen buffers, stepped side by side, would need more first-level cache lines
+// of one set than it has ways (8): each buffer keeps about two neighbouring lines in use.
+bool crowdsOneCacheSet(double* const* buffers) noexcept
+{
+    constexpr int setCount = 64; // of 64-byte lines: the sets repeat every 4 KiB
+    int lines[setCount] = {};
+    for (int c = 0; c < 2 * vectorPairCount; ++c) {
+        const auto set = static_cast<int>((reinterpret_cast<std::uintptr_t>(buffers[c]) >> 6) % setCount);
+        ++lines[set];
+        ++lines[(set + 1) % setCount];
+    }
+    for (int n : lines)
+        if (n > 8)
+            return true;
+    return false;
+}
+
+BN_AVX2 int limitPullPairsAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
+{
+    return crowdsOneCacheSet(buffers) ? limitChunkedAvx2(buffers, frames, pairs)
+                                      : limitInterleavedAvx2(buffers, frames, pairs);
 }
 
 } // namespace

@@ -235,7 +235,7 @@ void PluginProcess::noteOn(long channel, long note, long velocity, long offset) 
     const int instrument = key.instrumentType();
     if (instrument < 1 || instrument > kInstrumentCount)
         return;
-    const MixerSettings mixer = readMixerSettings(*audioData_);
+    const MixerSettings& mixer = blockSettings().mixer;
     if (!mixer.plays(instrument))
         return;
 
@@ -332,20 +332,32 @@ void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
     }
 }
 
+const PluginProcess::BlockSettings& PluginProcess::blockSettings() noexcept
+{
+    const std::uint32_t count = bn::audio::AudioParam::changeCount();
+    if (renderPath_ == RenderPath::fast && settingsRead_ && count == settingsCount_)
+        return settings_;
+    const bn::audio::AudioData& params = *audioData_;
+    settings_.mixer = readMixerSettings(params);
+    settings_.limiterOn = params.getParam(kParamLimiterOnOff)->getDataInt() == 1;
+    settings_.limit = params.getParam(kParamLimiter)->get();
+    settings_.makeUp = params.getParam(kParamMakeUp)->get();
+    settingsCount_ = count;
+    settingsRead_ = true;
+    return settings_;
+}
+
 void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
 {
-    const MixerSettings mixer = readMixerSettings(*audioData_);
+    const BlockSettings& settings = blockSettings();
     // The fast path writes every frame of the buffers here: renderPiece did not clear them.
-    voices_.mix(buffers, frames, mixer, normalRate_.load(std::memory_order_relaxed), renderPath_ == RenderPath::fast);
+    voices_.mix(buffers, frames, settings.mixer, normalRate_.load(std::memory_order_relaxed),
+                renderPath_ == RenderPath::fast);
 
-    const bn::audio::AudioData& params = *audioData_;
-    const bool limiterOn = params.getParam(kParamLimiterOnOff)->getDataInt() == 1;
-    const double limit = params.getParam(kParamLimiter)->get();
-    const double makeUp = params.getParam(kParamMakeUp)->get();
     if (renderPath_ == RenderPath::plain)
-        limiters_.run(buffers, frames, limiterOn, limit, makeUp);
+        limiters_.run(buffers, frames, settings.limiterOn, settings.limit, settings.makeUp);
     else // the pairs no voice reached are still 0: their limiters only move their state on
-        limiters_.run(buffers, frames, limiterOn, limit, makeUp, voices_.soundingPairs());
+        limiters_.run(buffers, frames, settings.limiterOn, settings.limit, settings.makeUp, voices_.soundingPairs());
 
     toListener([&](Listener& listener) {
         const bn::dsp::MeterPeaks peaks =
@@ -357,6 +369,12 @@ void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
 
 void PluginProcess::playPadTriggers() noexcept
 {
+    // A pad is pressed by setting its parameter: while nothing was set, none can be.
+    const std::uint32_t count = bn::audio::AudioParam::changeCount();
+    if (renderPath_ == RenderPath::fast && padsRead_ && count == padsCount_)
+        return;
+    padsCount_ = count;
+    padsRead_ = true;
     bn::audio::AudioData& params = *audioData_;
     bn::audio::AudioParam& accent = *params.getParam(kParamAccent);
     if (accent.getDataInt() == 1) {

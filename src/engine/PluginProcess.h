@@ -160,6 +160,16 @@ private:
     // within `frames`; remembered for the same channels, as hosts pass the same ones each block.
     bool outputsOverlap(MixSample* const* outputs, int count, int frames) noexcept;
     void playPadTriggers() noexcept;
+    // The parameters a block reads: the mixer, the limiter's switch and settings.
+    struct BlockSettings {
+        MixerSettings mixer;
+        bool limiterOn = false;
+        double limit = 0.0;
+        double makeUp = 0.0;
+    };
+    // Audio thread. On the fast path read again only once a parameter was set since the last
+    // read (AudioParam::changeCount); on the plain path at every call.
+    const BlockSettings& blockSettings() noexcept;
     // Audio thread: send(listener) when a listener is attached, counted in sendsInFlight_.
     template <class Send>
     void toListener(Send send) noexcept;
@@ -196,6 +206,11 @@ private:
     std::atomic<bool> hostPlaying_{false};
     std::atomic<double> hostPosition_{0.0};
     RenderPath renderPath_ = RenderPath::fast;
+    BlockSettings settings_;           // audio thread
+    std::uint32_t settingsCount_ = 0;  // the change count settings_ were read at
+    bool settingsRead_ = false;
+    std::uint32_t padsCount_ = 0;      // the change count the pads were last looked at
+    bool padsRead_ = false;
     std::vector<MixSample> bufferData_; // 16 buffers of maxBlockFrames, bufferStride apart
     std::array<MixSample*, outputChannelCount> buffers_{};
     std::array<MixSample*, hostChannelCount> checkedOutputs_{}; // what outputsOverlap last checked

@@ -167,6 +167,21 @@ __attribute__((target("avx2"))) void fadeRampsAvx2(float* ramps, std::size_t lan
     }
 }
 
+// Zeros with plain vector stores: the library's fill takes a string instruction for a buffer
+// of a few kilobytes, which costs several times as much on some processors. (Without the
+// optimize attribute the compiler turns this loop back into a call of the library's fill.)
+template <typename T>
+__attribute__((target("avx2"), optimize("no-tree-loop-distribute-patterns"))) void clearAvx2(T* out,
+                                                                                              std::int64_t count) noexcept
+{
+    constexpr std::int64_t perStore = 32 / sizeof(T);
+    std::int64_t i = 0;
+    for (; i + perStore <= count; i += perStore)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_setzero_si256()); // all bits 0: +0
+    for (; i < count; ++i)
+        out[i] = T(0);
+}
+
 const bool cpuHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -230,6 +245,19 @@ void mixHolding(const SpanIo& io, std::int64_t frames, float level) noexcept
 void mixRamp(const SpanIo& io, std::int64_t frames, const float* levels) noexcept
 {
     mixFrames<true>(io, frames, io.readable, 0.0f, levels);
+}
+
+void clear(MixSample* out, std::int64_t frames) noexcept
+{
+    if (frames <= 0)
+        return;
+#ifdef RDX_MIX_AVX2
+    if (vectorUnit()) {
+        clearAvx2(out, frames);
+        return;
+    }
+#endif
+    std::fill(out, out + frames, MixSample(0));
 }
 
 void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps,

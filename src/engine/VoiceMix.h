@@ -49,6 +49,9 @@ void mixHolding(const SpanIo& io, std::int64_t frames, float level) noexcept;
 // A fading voice: frame i at levels[i].
 void mixRamp(const SpanIo& io, std::int64_t frames, const float* levels) noexcept;
 
+// Frames [0, frames) of `out` become 0.
+void clear(MixSample* out, std::int64_t frames) noexcept;
+
 // Fills lane k of `ramps` (rampLanes lanes, `laneStride` floats apart) with the levels a voice
 // fading from levels[k] by steps[k] > 0 has after each of its first `frames` frames: the same
 // chain of single-precision subtractions as the frame loop. `levels` and `steps` hold rampLanes

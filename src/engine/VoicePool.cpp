@@ -182,7 +182,7 @@ void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, floa
 void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
 {
     const Voice& v = slots_[slot];
-    Span s;
+    Span& s = spans_.emplace_back(); // in place: a copy from the stack stalls on its halves
     s.slot = slot;
     s.pair = pair >= 0 && 2 * pair + 1 < bufferCount ? pair : -1;
     if (s.pair >= 0)
@@ -193,8 +193,7 @@ void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_
     s.level = v.level;
     s.step = v.releaseStep;
     if (s.step != 0.0f)
-        fading_.push_back(static_cast<int>(spans_.size()));
-    spans_.push_back(s);
+        fading_.push_back(static_cast<int>(spans_.size()) - 1);
 }
 
 void VoicePool::endVoice(Voice& v) noexcept
@@ -267,6 +266,63 @@ void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end
     }
 }
 
+template <typename Write>
+void VoicePool::writeStretch(MixSample* const* buffers, int pair, std::int64_t from, std::int64_t frames,
+                             Write write) noexcept
+{
+    if (frames <= 0)
+        return;
+    if (!fillsBuffers_) {
+        write(0, frames, false);
+        return;
+    }
+    const std::int64_t to = from + frames;
+    const unsigned bit = 1u << pair;
+    std::int64_t& begin = writtenBegin_[static_cast<std::size_t>(pair)];
+    std::int64_t& end = writtenEnd_[static_cast<std::size_t>(pair)];
+    if (!(touched_ & bit)) {
+        touched_ |= bit;
+        begin = from;
+        end = to;
+        write(0, frames, true);
+        return;
+    }
+    // Frames between what the pair holds and this stretch become 0 first, so that what is
+    // written stays one run of frames.
+    if (from > end) {
+        clearPair(buffers, pair, end, from);
+        end = from;
+    }
+    if (to < begin) {
+        clearPair(buffers, pair, to, begin);
+        begin = to;
+    }
+    if (from < begin)
+        write(0, begin - from, true);
+    const std::int64_t overlapBegin = std::max(from, begin);
+    const std::int64_t overlapEnd = std::min(to, end);
+    if (overlapBegin < overlapEnd)
+        write(overlapBegin - from, overlapEnd - overlapBegin, false);
+    if (to > end)
+        write(end - from, to - end, true);
+    begin = std::min(begin, from);
+    end = std::max(end, to);
+}
+
+namespace {
+// The part of a stretch's input and output `offset` frames on.
+voicemix::SpanIo shifted(voicemix::SpanIo io, std::int64_t offset, bool store) noexcept
+{
+    io.left += offset;
+    io.right += offset;
+    io.readable -= offset;
+    io.outLeft += offset;
+    io.outRight += offset;
+    io.store = store;
+    return io;
+}
+} // namespace
+
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
@@ -274,7 +330,7 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
     // Each voice reads its own sample data, from memory when many voices play: the data of the
     // stretch a few ahead is asked for while this one mixes.
     constexpr std::size_t prefetchAhead = 3;
-    unsigned touched = 0; // pairs that a stretch wrote into in this piece
+    touched_ = 0;
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
         prefetchSpan(spans_[i], begin, end);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
@@ -288,19 +344,12 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         if (frames <= 0)
             continue;
         Voice& v = slots_[s.slot];
-        voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
-        // The first stretch into a pair in this piece: the frames it does not write become 0.
-        const bool first = fillsBuffers_ && io.outLeft && !(touched & (1u << s.pair));
-        if (first) {
-            touched |= 1u << s.pair;
-            clearPair(buffers, s.pair, begin, from);
-            io.store = true;
-        }
+        const voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
         if (!fading) {
             if (io.outLeft)
-                voicemix::mixHolding(io, frames, s.level);
-            if (first)
-                clearPair(buffers, s.pair, from + frames, end);
+                writeStretch(buffers, s.pair, from, frames, [&](std::int64_t offset, std::int64_t count, bool store) {
+                    voicemix::mixHolding(shifted(io, offset, store), count, s.level);
+                });
             continue;
         }
         std::int64_t played;
@@ -310,16 +359,18 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             const float* ramp = ramps_.data() + (k - rampFirst_) * rampStride;
             played = voicemix::rampFramesPlayed(ramp, s.level, frames);
             if (io.outLeft)
-                voicemix::mixRamp(io, played, ramp);
-            if (first)
-                clearPair(buffers, s.pair, from + played, end);
+                writeStretch(buffers, s.pair, from, played, [&](std::int64_t offset, std::int64_t count, bool store) {
+                    voicemix::mixRamp(shifted(io, offset, store), count, ramp + offset);
+                });
             s.level = played < frames ? 0.0f : ramp[frames - 1];
         } else {
-            // A step the ramps do not take (it would not let the level fall).
-            if (first) {
-                clearPair(buffers, s.pair, from, end);
-                io.store = false;
-            }
+            // A step the ramps do not take (it would not let the level fall): the frame loop
+            // adds, so the frames it may reach hold their sums, or 0, first.
+            if (io.outLeft)
+                writeStretch(buffers, s.pair, from, frames, [&](std::int64_t offset, std::int64_t count, bool store) {
+                    if (store)
+                        clearPair(buffers, s.pair, from + offset, from + offset + count);
+                });
             played = voicemix::mixPlain(io, frames, s.level, s.step);
         }
         v.level = s.level;
@@ -328,16 +379,22 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             s.frames = from - s.blockFrame + played; // nothing more in later pieces
         }
     }
-    if (fillsBuffers_)
-        for (int pair = 0; pair < bufferCount / 2; ++pair)
-            if (!(touched & (1u << pair)))
+    if (fillsBuffers_) {
+        for (int pair = 0; pair < bufferCount / 2; ++pair) {
+            if (!(touched_ & (1u << pair))) {
                 clearPair(buffers, pair, begin, end);
+                continue;
+            }
+            clearPair(buffers, pair, begin, writtenBegin_[static_cast<std::size_t>(pair)]);
+            clearPair(buffers, pair, writtenEnd_[static_cast<std::size_t>(pair)], end);
+        }
+    }
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept
 {
     if (begin >= end)
         return;
-    std::fill(buffers[2 * pair] + begin, buffers[2 * pair] + end, MixSample(0));
-    std::fill(buffers[2 * pair + 1] + begin, buffers[2 * pair + 1] + end, MixSample(0));
+    voicemix::clear(buffers[2 * pair] + begin, end - begin);
+    voicemix::clear(buffers[2 * pair + 1] + begin, end - begin);
 }

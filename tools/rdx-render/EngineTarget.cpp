@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace rdx::render {
@@ -93,6 +94,10 @@ int EngineTarget::preRoll(int kitRow, const HostTime& stopped)
         if (std::chrono::duration<double>(Clock::now() - start).count() > loadTimeoutSeconds_)
             throw std::runtime_error("the kit \"" + kitName + "\" did not load within " +
                                      std::to_string(static_cast<int>(loadTimeoutSeconds_)) + " s");
+        // The loader needs the processor more than the silent blocks do (with one core they
+        // would take turns): a render call now and then serves its handshake.
+        if (engine_->isKitLoading())
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
     } while (engine_->isKitLoading());
     if (!kitInPlace(kitName))
         throw std::runtime_error("the kit \"" + kitName + "\" did not load (the loader's messages above tell why)");

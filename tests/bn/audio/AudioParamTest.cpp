@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -263,6 +264,25 @@ TEST(AudioParam, CloneIsAnIndependentCopyOfTheSameKind) {
     }
     std::unique_ptr<AudioParam> sc(s.clone());
     EXPECT_EQ(static_cast<AudioParamSelect&>(*sc).getAssociatedData(), 42);
+}
+
+// The engine keeps settings worked out from parameters and reads them again only when the
+// change count moved: a set of any kind that did not move it would never reach the sound.
+TEST(AudioParam, EverySetOfEveryKindMovesTheChangeCount) {
+    AudioParam plain("Plain", "");
+    AudioParamFloat gain("Gain", "dB", -12.0f, 12.0f, 0.5f);
+    AudioParamInt bpm("BPM", "", 20, 320, 120);
+    AudioParamSelect play("Play", "", passiveActive, 0);
+    for (AudioParam* p : {&plain, static_cast<AudioParam*>(&gain), static_cast<AudioParam*>(&bpm),
+                          static_cast<AudioParam*>(&play)}) {
+        SCOPED_TRACE(p->getName());
+        const std::uint32_t before = AudioParam::changeCount();
+        p->set(0.75f);
+        EXPECT_NE(AudioParam::changeCount(), before);
+        const std::uint32_t again = AudioParam::changeCount();
+        p->set(0.75f); // the same value: a reader cannot tell, so it counts too
+        EXPECT_NE(AudioParam::changeCount(), again);
+    }
 }
 
 }  // namespace

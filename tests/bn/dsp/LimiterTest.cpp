@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -175,17 +177,22 @@ TEST(Limiter, SideBySidePairsMatchOneByOne)
 // Eight pairs in mode 1 (the engine's) go through the vector unit four frames at a time and the
 // frames left over one by one. Any frame count, two calls in a row, a silent pair, loud bursts
 // and settings that differ per pair give exactly what each limiter gives alone; so does a set
-// with one pair in mode 0, which takes the frame loop.
+// with one pair in mode 0, which takes the frame loop. Buffers a multiple of 4 KiB apart (one
+// cache set for all sixteen) take the chunked way: the same again.
 TEST(Limiter, EightPairsMatchOneByOne)
 {
     struct Case {
         int frames;
         bool oneInThresholdMode;
+        bool pageApart;
     };
-    const Case cases[] = {{1, false}, {3, false}, {4, false}, {5, false}, {64, false},
-                          {777, false}, {4096 + 65, false}, {777, true}};
+    const Case cases[] = {{1, false, false},   {3, false, false},   {4, false, false},        {5, false, false},
+                          {64, false, false},  {777, false, false}, {4096 + 65, false, false}, {777, true, false},
+                          {5, false, true},    {64, false, true},   {200, false, true},       {777, false, true},
+                          {4096 + 65, false, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frames << " frames" << (c.oneInThresholdMode ? ", one in mode 0" : ""));
+        SCOPED_TRACE(testing::Message() << c.frames << " frames" << (c.oneInThresholdMode ? ", one in mode 0" : "")
+                                        << (c.pageApart ? ", buffers 4 KiB apart" : ""));
         std::array<Limiter<double>, 8> together, alone;
         for (std::size_t k = 0; k < 8; ++k) {
             for (auto* group : {&together, &alone}) {
@@ -208,13 +215,26 @@ TEST(Limiter, EightPairsMatchOneByOne)
                         a.back()[i] *= 10.0;
             b.push_back(a.back());
         }
-        for (auto& v : a)
-            pointers.push_back(v.data());
+        const std::size_t pageFrames = 4096 / sizeof(double);
+        const std::size_t stride = (static_cast<std::size_t>(c.frames) + pageFrames - 1) / pageFrames * pageFrames;
+        std::vector<double> block(c.pageApart ? 16 * stride : 0);
+        for (std::size_t ch = 0; ch < a.size(); ++ch) {
+            if (!c.pageApart) {
+                pointers.push_back(a[ch].data());
+                continue;
+            }
+            pointers.push_back(block.data() + ch * stride);
+            std::copy(a[ch].begin(), a[ch].end(), pointers.back());
+        }
         const int first = c.frames / 3;
         Limiter<double>::processPairs(together, pointers.data(), first);
         for (auto& p : pointers)
             p += first;
         Limiter<double>::processPairs(together, pointers.data(), c.frames - first);
+        if (c.pageApart)
+            for (std::size_t ch = 0; ch < a.size(); ++ch)
+                std::copy(block.begin() + static_cast<std::ptrdiff_t>(ch * stride),
+                          block.begin() + static_cast<std::ptrdiff_t>(ch * stride) + c.frames, a[ch].begin());
         for (std::size_t k = 0; k < 8; ++k)
             alone[k].process(b[2 * k].data(), b[2 * k + 1].data(), c.frames);
 

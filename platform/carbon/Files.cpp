@@ -1,5 +1,5 @@
 // The File Manager calls a drag of a file needs, from stat(2): a file reference is a path kept
-// here, a file specification is (device, parent folder's inode, name), and a catalog request
+// here, a file record is (device, parent folder's inode, name), and a catalog request
 // finds the item again through the folders this process has met.
 
 #include "CarbonState.h"

@@ -80,11 +80,12 @@ std::vector<Face> listFaces()
     return faces;
 }
 
-// The family that the configuration maps "sans-serif" to, or empty.
-std::string sansFamily()
+// The family that the configuration maps a generic name ("sans-serif", "serif", "monospace")
+// to, or empty.
+std::string configuredFamily(const char* generic)
 {
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -155,12 +156,20 @@ std::vector<std::string> metricAliases(const std::string& family)
     return aliases;
 }
 
-// The sans-serif faces that every Mac has and that the toolkit's standard fonts name. Linux has
-// them rarely; the configuration's sans-serif family is their face here, a real match and not a
-// fallback, so that a build that finds fonts only by their own names still draws its text.
-bool isStandardMacFace(const std::string& name)
+// The generic family that stands for name: the generic names themselves, and "sans-serif" for
+// the sans-serif faces that every Mac has and that the toolkit's standard fonts name. Linux has
+// those faces rarely; the configuration's family for the generic name is their face here, a real
+// match and not a fallback, so that a build that finds fonts only by their own names still draws
+// its text. Null for any other name.
+const char* genericFamily(const std::string& name)
 {
-    return sameText(name, "Helvetica") || sameText(name, "Lucida Grande");
+    static const char* const generics[] = {"sans-serif", "serif", "monospace"};
+    for (const char* generic : generics)
+        if (sameText(name, generic))
+            return generic;
+    if (sameText(name, "Helvetica") || sameText(name, "Lucida Grande"))
+        return "sans-serif";
+    return nullptr;
 }
 
 // The face of an installed family: its plain face, or the face with the traits asked for when
@@ -191,10 +200,10 @@ const Face* resolve(const std::vector<Face>& faces, const std::string& name, boo
     for (const std::string& alias : metricAliases(name))
         if (const Face* face = resolveFamily(faces, alias, bold, italic))
             return face;
-    if (isStandardMacFace(name)) {
-        const std::string sans = sansFamily();
-        if (!sans.empty() && !sameText(sans, name))
-            if (const Face* face = resolveFamily(faces, sans, bold, italic))
+    if (const char* generic = genericFamily(name)) {
+        const std::string family = configuredFamily(generic);
+        if (!family.empty() && !sameText(family, name))
+            if (const Face* face = resolveFamily(faces, family, bold, italic))
                 return face;
     }
     static const struct {
@@ -221,7 +230,7 @@ bool matchUncached(const std::string& name, bool bold, bool italic, FontChoice& 
     const Face* face = resolve(faces, name, bold, italic);
     choice.fallback = !face;
     if (!face) {
-        const std::string sans = sansFamily();
+        const std::string sans = configuredFamily("sans-serif");
         if (!sans.empty())
             face = resolve(faces, sans, bold, italic);
         if (!face && !faces.empty())

@@ -13,7 +13,8 @@ struct FontChoice {
     std::string fullName;
     std::string family;
     bool fallback = false;   // the name itself matched nothing: the sans-serif family or any face
-                             // ("Helvetica" and "Lucida Grande" are matched by the sans-serif face)
+                             // (generic names, "Helvetica" and "Lucida Grande" are matched by
+                             // the configuration's family for them)
 };
 
 // False when fontconfig knows no outline font at all. Rules as TextFont::create says. Each

@@ -60,6 +60,12 @@ std::unique_ptr<TextFont> TextFont::create(const std::string& name, double size,
     font->faceName_ = choice.fullName;
     font->familyName_ = choice.family;
     font->size_ = size;
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(scaled, &extents);
+    font->ascent_ = extents.ascent;
+    font->descent_ = extents.descent;
+    font->lineSpacing_ = extents.height;
+    font->maxAdvance_ = extents.max_x_advance;
     if (FT_Face ft = cairo_ft_scaled_font_lock_face(scaled)) {
         if (ft->units_per_EM > 0) {
             font->underlinePosition_ = -ft->underline_position * size / ft->units_per_EM;

@@ -15,13 +15,15 @@ class TextFont {
 public:
     // Resolution: the name as a full face name ("DejaVu Sans Bold Oblique"), then as a family
     // ("DejaVu Serif"), then through the families fontconfig binds to it as metric equivalents
-    // ("Courier New" is "Liberation Mono"), then, for the Mac's standard faces "Helvetica" and
-    // "Lucida Grande", the sans-serif family as their own face; failing all, a trailing style word (Bold, Italic, Oblique) is taken off
-    // and adds its style; anything still unknown falls back to the sans-serif family. bold and
-    // italic then ask for a face of the same family with those traits added (an oblique face
-    // answers for italic); when the family has none, the plain face stays. Sizes of 0 or less
-    // take 12. Null when no font at all can be found, and, without allowFallback, when the name
-    // finds nothing before the sans-serif fallback.
+    // ("Courier New" is "Liberation Mono"), then, for the generic names "sans-serif", "serif" and
+    // "monospace", the family the configuration gives them, and for the Mac's standard faces
+    // "Helvetica" and "Lucida Grande" the sans-serif family, as their own face; failing all, a
+    // trailing style word (Bold, Italic, Oblique) is taken off and adds its style; anything still
+    // unknown falls back to the sans-serif family. bold and italic then ask for a face of the
+    // same family with those traits added (an oblique face answers for italic); when the family
+    // has none, the plain face stays. Sizes of 0 or less take 12. Null when no font at all can
+    // be found, and, without allowFallback, when the name finds nothing before the sans-serif
+    // fallback.
     static std::unique_ptr<TextFont> create(const std::string& name, double size, bool bold, bool italic,
                                             bool allowFallback = true);
 
@@ -40,6 +42,13 @@ public:
     double underlinePosition() const { return underlinePosition_; }
     double underlineThickness() const { return underlineThickness_; }
 
+    // Vertical metrics of the face, in pixels: above and below the baseline, from one baseline
+    // to the next (ascent, descent and the line gap), and the widest glyph advance.
+    double ascent() const { return ascent_; }
+    double descent() const { return descent_; }
+    double lineSpacing() const { return lineSpacing_; }
+    double maxAdvance() const { return maxAdvance_; }
+
 private:
     friend class GraphicsContext;
     TextFont() = default;
@@ -50,6 +59,10 @@ private:
     double size_ = 0;
     double underlinePosition_ = 0;
     double underlineThickness_ = 0;
+    double ascent_ = 0;
+    double descent_ = 0;
+    double lineSpacing_ = 0;
+    double maxAdvance_ = 0;
 };
 
 } // namespace draw

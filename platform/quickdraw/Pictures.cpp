@@ -2,29 +2,38 @@
 
 #include "PortState.h"
 
+#include "GraphicsContext.h"
+#include "TextFont.h"
+
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
-void selectFont(cairo_t* cr, CGrafPtr port)
-{
-    const char* family = port->textFont == 4 ? "monospace" : "sans-serif";
-    cairo_select_font_face(cr, family, (port->textFace & italic) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           (port->textFace & bold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, port->textSize > 0 ? port->textSize : 12);
-}
+namespace draw = platform::draw;
 
-// A scratch context for measuring.
-cairo_t* measuringContext(CGrafPtr port)
+// The face of the port's text: family 4 in the desktop's monospace face, every other family in
+// its sans-serif face, at the port's size (12 for none) with its bold and italic bits. Each is
+// made once and kept for the process; null only when no font is installed.
+const draw::TextFont* portFont(CGrafPtr port)
 {
-    static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    cairo_t* cr = cairo_create(scratch);
-    selectFont(cr, port);
-    return cr;
+    const bool monospace = port->textFont == 4;
+    const int16_t size = port->textSize > 0 ? port->textSize : 12;
+    const bool boldFace = (port->textFace & bold) != 0;
+    const bool italicFace = (port->textFace & italic) != 0;
+    static std::map<std::tuple<bool, int16_t, bool, bool>, std::unique_ptr<draw::TextFont>> fonts;
+    const auto key = std::make_tuple(monospace, size, boldFace, italicFace);
+    auto at = fonts.find(key);
+    if (at == fonts.end())
+        at = fonts.emplace(key, draw::TextFont::create(monospace ? "monospace" : "sans-serif", size, boldFace, italicFace))
+                 .first;
+    return at->second.get();
 }
 
 struct PngReader {
@@ -68,12 +77,11 @@ int16_t TextWidth(const void* text, int16_t first, int16_t count)
     CGrafPtr port = quickdraw::currentPort();
     if (!port || !text || count <= 0)
         return 0;
-    std::string part(static_cast<const char*>(text) + first, size_t(count));
-    cairo_t* cr = measuringContext(port);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, part.c_str(), &extents);
-    cairo_destroy(cr);
-    return int16_t(extents.x_advance + 0.5);
+    const draw::TextFont* font = portFont(port);
+    if (!font)
+        return 0;
+    const std::string part(static_cast<const char*>(text) + first, size_t(count));
+    return int16_t(std::max(0.0, font->textWidth(part.c_str())) + 0.5);
 }
 
 void GetFontInfo(FontInfo* info)
@@ -82,16 +90,13 @@ void GetFontInfo(FontInfo* info)
     if (!info)
         return;
     *info = {0, 0, 0, 0};
-    if (!port)
+    const draw::TextFont* font = port ? portFont(port) : nullptr;
+    if (!font)
         return;
-    cairo_t* cr = measuringContext(port);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    cairo_destroy(cr);
-    info->ascent = int16_t(extents.ascent + 0.5);
-    info->descent = int16_t(extents.descent + 0.5);
-    info->widMax = int16_t(extents.max_x_advance + 0.5);
-    info->leading = int16_t(std::max(0.0, extents.height - extents.ascent - extents.descent) + 0.5);
+    info->ascent = int16_t(font->ascent() + 0.5);
+    info->descent = int16_t(font->descent() + 0.5);
+    info->widMax = int16_t(font->maxAdvance() + 0.5);
+    info->leading = int16_t(std::max(0.0, font->lineSpacing() - font->ascent() - font->descent()) + 0.5);
 }
 
 void DrawText(const void* text, int16_t first, int16_t count)
@@ -104,16 +109,15 @@ void DrawText(const void* text, int16_t first, int16_t count)
     GetFontInfo(&info);
     const Rect box{int16_t(port->pen.v - info.ascent - 1), port->pen.h, int16_t(port->pen.v + info.descent + 1),
                    int16_t(port->pen.h + width + 1)};
-    if (cairo_t* cr = quickdraw::contextClippedTo(box)) {
-        std::string part(static_cast<const char*>(text) + first, size_t(count));
-        selectFont(cr, port);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-        quickdraw::setColor(cr, port->fore);
-        cairo_move_to(cr, port->pen.h, port->pen.v);
-        cairo_show_text(cr, part.c_str());
+    const draw::TextFont* font = portFont(port);
+    cairo_t* cr = font ? quickdraw::contextClippedTo(box) : nullptr;
+    if (cr) {
+        const std::string part(static_cast<const char*>(text) + first, size_t(count));
+        {
+            draw::GraphicsContext context(cr);
+            context.drawText(*font, part.c_str(), {double(port->pen.h), double(port->pen.v)},
+                             quickdraw::drawColor(port->fore), false);
+        }
         cairo_destroy(cr);
         cairo_surface_flush(port->surface);
     }

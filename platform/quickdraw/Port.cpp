@@ -17,9 +17,15 @@ uint32_t to8Bit(const RGBColor& color)
     return (uint32_t(color.red >> 8) << 16) | (uint32_t(color.green >> 8) << 8) | uint32_t(color.blue >> 8);
 }
 
+platform::draw::Color colorOf(uint32_t rgb)
+{
+    return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1};
+}
+
 void setSource(cairo_t* cr, uint32_t rgb)
 {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    const platform::draw::Color c = colorOf(rgb);
+    cairo_set_source_rgb(cr, c.red, c.green, c.blue);
 }
 
 cairo_region_t* rectRegion(const Rect& rect)
@@ -197,6 +203,11 @@ CGrafPtr currentPort()
 void setColor(cairo_t* cr, const RGBColor& color)
 {
     setSource(cr, to8Bit(color));
+}
+
+platform::draw::Color drawColor(const RGBColor& color)
+{
+    return colorOf(to8Bit(color));
 }
 
 void paintArea(CGrafPtr port, cairo_region_t* area, const RGBColor& color)

@@ -2,6 +2,7 @@
 
 // The records behind the opaque QuickDraw handles; private to this library.
 
+#include "DrawTypes.h"
 #include "QuickDraw.h"
 
 #include <cairo.h>
@@ -67,5 +68,7 @@ cairo_t* contextClippedTo(const Rect& rect);
 CGrafPtr currentPort();
 // Sets cr's source to a colour.
 void setColor(cairo_t* cr, const RGBColor& color);
+// A colour as the surfaces keep it (8 bits a component), for the drawing layer.
+platform::draw::Color drawColor(const RGBColor& color);
 
 } // namespace quickdraw

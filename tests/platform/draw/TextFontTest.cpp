@@ -72,6 +72,33 @@ TEST(TextFont, TheMacsStandardFacesAreFoundEvenWhereOnlyOwnNamesCount)
     }
 }
 
+TEST(TextFont, GenericNamesAreTheConfigurationsFamiliesAndNoFallback)
+{
+    // The generic families name the faces the font configuration gives them: a real match, so a
+    // build without fallback finds them, and a monospace face for "monospace".
+    struct Case {
+        const char* name;
+        bool bold;
+        const char* face;
+    };
+    const Case cases[] = {
+        {"sans-serif", false, "DejaVu Sans"},
+        {"Sans-Serif", true, "DejaVu Sans Bold"},
+        {"serif", false, "DejaVu Serif"},
+        {"monospace", false, "DejaVu Sans Mono"},
+        {"monospace", true, "DejaVu Sans Mono Bold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto font = TextFont::create(c.name, 12, c.bold, false, false);
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->faceName(), c.face);
+    }
+    const auto mono = TextFont::create("monospace", 12, false, false, false);
+    ASSERT_TRUE(mono);
+    EXPECT_DOUBLE_EQ(mono->textWidth("iiii"), mono->textWidth("MMMM"));
+}
+
 TEST(TextFont, WidthsAreUnhintedAdvances)
 {
     const auto small = TextFont::create("DejaVu Sans", 12, false, false);
@@ -93,6 +120,20 @@ TEST(TextFont, BoldIsWiderAndMalformedTextMeasuresMinusOne)
     EXPECT_GT(bold->textWidth("Chiftetelli"), plain->textWidth("Chiftetelli"));
     EXPECT_EQ(plain->textWidth(nullptr), -1);
     EXPECT_EQ(plain->textWidth("a\xC3("), -1);
+}
+
+TEST(TextFont, VerticalMetricsComeFromTheFaceAndScaleWithTheSize)
+{
+    const auto small = TextFont::create("DejaVu Sans", 12, false, false);
+    const auto large = TextFont::create("DejaVu Sans", 24, false, false);
+    ASSERT_TRUE(small && large);
+    EXPECT_GT(small->ascent(), small->descent());
+    EXPECT_GT(small->descent(), 0);
+    EXPECT_GE(small->lineSpacing(), small->ascent() + small->descent());
+    EXPECT_GE(small->maxAdvance(), small->textWidth("M"));
+    EXPECT_NEAR(large->ascent(), 2 * small->ascent(), 1e-9);
+    EXPECT_NEAR(large->descent(), 2 * small->descent(), 1e-9);
+    EXPECT_NEAR(large->lineSpacing(), 2 * small->lineSpacing(), 1e-9);
 }
 
 TEST(TextFont, NonPositiveSizeTakesTwelveAndUnderlineComesFromTheFace)

@@ -362,6 +362,89 @@ TEST_F(QuickDrawPort, PngHoldsThePixels)
     cairo_surface_destroy(png);
 }
 
+// Widths are the face's unhinted advances: they scale with the size and add up glyph after
+// glyph. Family 4 is the desktop's monospace face, every other family its sans-serif face.
+TEST_F(QuickDrawPort, TextWidthsFollowFamilySizeAndFace)
+{
+    struct Case {
+        int16_t family;
+        bool monospace;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{3, false}, Case{21, false}, Case{4, true}}) {
+        SCOPED_TRACE(c.family);
+        TextFont(c.family);
+        TextFace(normal);
+        TextSize(12);
+        const int16_t narrow = TextWidth("iiiiiiii", 0, 8);
+        const int16_t wide = TextWidth("MMMMMMMM", 0, 8);
+        EXPECT_GT(narrow, 0);
+        EXPECT_EQ(narrow == wide, c.monospace) << narrow << " " << wide;
+        EXPECT_EQ(TextWidth("xxMMMMMMMMxx", 2, 8), wide);   // first and count pick the bytes
+        TextSize(24);
+        EXPECT_NEAR(TextWidth("MMMMMMMM", 0, 8), 2 * wide, 1);
+        TextSize(0);   // none: 12
+        EXPECT_EQ(TextWidth("MMMMMMMM", 0, 8), wide);
+        TextSize(12);
+        TextFace(bold);   // wider, but for the monospace face's fixed cells
+        if (c.monospace)
+            EXPECT_EQ(TextWidth("MMMMMMMM", 0, 8), wide);
+        else
+            EXPECT_GT(TextWidth("MMMMMMMM", 0, 8), wide);
+    }
+    TextFont(3);
+    TextFace(normal);
+    EXPECT_EQ(TextWidth("M", 0, 0), 0);
+    EXPECT_EQ(TextWidth(nullptr, 0, 3), 0);
+    FontInfo info;
+    GetFontInfo(&info);
+    EXPECT_GT(info.ascent, info.descent);
+    EXPECT_GT(info.descent, 0);
+    EXPECT_LE(info.ascent + info.descent, 16);
+    EXPECT_GE(info.widMax, TextWidth("M", 0, 1));
+}
+
+// DrawText draws at the pen in the fore colour, inside the port's clip only, and moves the pen
+// past the text by its width.
+TEST_F(QuickDrawPort, DrawTextPaintsInTheForeColourInsideTheClipAndAdvancesThePen)
+{
+    TextFont(3);
+    TextSize(12);
+    RGBForeColor(&red);
+    MoveTo(3, 20);
+    const int16_t width = TextWidth("HHH", 0, 3);
+    DrawText("xHHHx", 1, 3);
+    Point pen;
+    GetPen(&pen);
+    EXPECT_EQ(pen.h, 3 + width);
+    EXPECT_EQ(pen.v, 20);
+    int inked = 0;
+    for (int16_t y = 0; y < 30; ++y)
+        for (int16_t x = 0; x < 40; ++x) {
+            const uint32_t pixel = QDPortPixel(port, x, y);
+            if (pixel == white)
+                continue;
+            ++inked;
+            // Red over white: full red, green and blue faded alike.
+            EXPECT_EQ(pixel >> 16, 0xFFu) << x << " " << y;
+            EXPECT_EQ((pixel >> 8) & 0xFF, pixel & 0xFF) << x << " " << y;
+            EXPECT_GE(x, 3);
+            EXPECT_LE(x, 3 + width);
+            EXPECT_LE(y, 20 + 4);
+        }
+    EXPECT_GT(inked, 10);
+
+    // Clipped away: nothing drawn, and the pen still moves.
+    const Rect all{0, 0, 30, 40};
+    EraseRect(&all);
+    const Rect clip{0, 0, 10, 40};
+    ClipRect(&clip);
+    MoveTo(3, 20);
+    DrawText("HHH", 0, 3);
+    GetPen(&pen);
+    EXPECT_EQ(pen.h, 3 + width);
+    expectExactly({0, 0, 0, 0});
+}
+
 TEST(QuickDrawPorts, CurrentPortIsProcessWide)
 {
     EXPECT_EQ(QDNewOffscreenPort(0, 10), nullptr);

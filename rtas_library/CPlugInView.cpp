@@ -260,8 +260,10 @@ void CPlugInView::MouseDown(const EventRecord* event)
         focused->EndKeyFocus(false);
     }
     if (hit) {
-        if (hit->WantsKeyFocus() && active_)
+        if (hit != keyFocus_ && hit->WantsKeyFocus() && active_) {
             keyFocus_ = hit;
+            hit->BeginKeyFocus();
+        }
         hit->HandleEvent(&local);
     }
 }

@@ -46,7 +46,10 @@ public:
     virtual void BeginKeyFocus();
     virtual bool WantsKeyFocus();
     virtual void KeyDown(const EventRecord* event, bool* handled);
-    // The event's where is in global coordinates; the views below get it in local ones.
+    // The event's where is in global coordinates; the views below get it in local ones. A click
+    // ends the key focus of another view (not accepted); a view that wants keys and is clicked
+    // in an active window takes the key focus, begins it as Tab would, and then gets the click,
+    // so that a text field edits at once with its caret where the click fell.
     virtual void MouseDown(const EventRecord* event);
     virtual void Track(const EventRecord* event, bool synthetic);
     virtual void TrackSubView(const EventRecord* event, CPlugInView* child);

@@ -258,6 +258,85 @@ TEST(RtasControlEditors, AFieldEditsInARecordWithPasteClicksAndShiftClicks)
     ZeroScrap();
 }
 
+// A click into a field of an active window gives it the key focus and begins the editing with
+// the caret where the click fell, so that typing edits the text at once and Return sets the
+// value. A click outside ends the editing unaccepted: the typing is dropped.
+TEST(RtasControlEditors, AClickIntoAFieldBeginsEditingAtTheClickAndAClickOutsideEndsIt)
+{
+    CGrafPtr port = QDNewOffscreenPort(100, 100);
+    SetPort(port);
+    {
+        TextField t;
+        t.field->SetEnabled(true);   // its text view is not: clicks on the text go to the field
+        t.root.SetPort(port);
+        t.root.Activate();
+        t.root.Update(nullptr);
+        MacCoreResetInput();
+        const auto click = [&](int16_t h, int16_t v) {
+            EventRecord event{1, 0, 0, {v, h}, 0};
+            t.root.MouseDown(&event);
+        };
+        const auto type = [&](char key) {
+            EventRecord event{3, uint8_t(key), 0, {0, 0}, 0};
+            bool handled = false;
+            t.root.KeyDown(&event, &handled);
+            EXPECT_TRUE(handled) << int(key);
+        };
+
+        // The caret at the click, not the whole text selected: typed before or after the "4".
+        struct Case {
+            int16_t h;
+            int16_t caret;
+            const char* typed;
+        };
+        for (const Case& c : {Case{11, 0, "84"}, Case{58, 1, "48"}}) {
+            SCOPED_TRACE(c.h);
+            click(c.h, 20);
+            EXPECT_EQ(t.root.GetKeyFocusView(), t.field);
+            ASSERT_TRUE(t.field->IsEditing());
+            EXPECT_TRUE(t.text->IsHilited());
+            const TEHandle te = t.field->GetEditRecord();
+            EXPECT_EQ((*te)->selStart, c.caret);
+            EXPECT_EQ((*te)->selEnd, c.caret);
+            type('8');
+            EXPECT_EQ(t.field->GetEditText(), c.typed);
+            type(13);   // two digits do not convert: the value's text again
+            EXPECT_FALSE(t.field->IsEditing());
+            EXPECT_EQ(t.root.GetKeyFocusView(), nullptr);
+            EXPECT_EQ(t.text->GetText(), "4");
+        }
+
+        click(11, 20);
+        type('8');
+        type(29);   // right, past the "4", and back over it
+        type(8);
+        EXPECT_EQ(t.field->GetEditText(), "8");
+        type(13);
+        EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 8);
+        EXPECT_EQ(t.text->GetText(), "8");
+
+        click(58, 20);
+        type(8);
+        type('5');
+        EXPECT_EQ(t.field->GetEditText(), "5");
+        click(80, 80);   // outside every enabled view
+        EXPECT_EQ(t.root.GetKeyFocusView(), nullptr);
+        EXPECT_FALSE(t.field->IsEditing());
+        EXPECT_FALSE(t.text->IsHilited());
+        EXPECT_EQ(t.view->ValueToIndex(t.view->GetValue()), 8);
+        EXPECT_EQ(t.text->GetText(), "8");
+
+        // An inactive window gives no key focus: the click neither focuses nor edits.
+        t.root.Deactivate();
+        click(11, 20);
+        EXPECT_EQ(t.root.GetKeyFocusView(), nullptr);
+        EXPECT_FALSE(t.field->IsEditing());
+        t.root.SetPort(nullptr);
+    }
+    SetPort(nullptr);
+    QDDisposeOffscreenPort(port);
+}
+
 // A static text view edits its own text between BeginKeyFocus and EndKeyFocus, though it never
 // asks for the key focus.
 TEST(RtasControlEditors, AStaticTextEditsItsTextAndKeepsItAtTheEnd)

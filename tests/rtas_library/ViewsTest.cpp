@@ -423,6 +423,9 @@ TEST_F(RtasViewsKeys, TabOrderAndTheSpecialKeys)
     const EventRecord click = Click(20, 20);
     root.MouseDown(&click);
     ASSERT_EQ(root.GetKeyFocusView(), fields[0]);
+    EXPECT_EQ(Probe::keyLog, std::vector<std::string>{"begin a"});   // as Tab would begin it
+    root.MouseDown(&click);   // already the key focus: not begun again
+    EXPECT_EQ(Probe::keyLog, std::vector<std::string>{"begin a"});
 
     struct Case {
         char key;

@@ -33,18 +33,23 @@ void placeHeapOnLargePages() noexcept
     mallopt(M_TRIM_THRESHOLD, heapReserveBytes);
     mallopt(M_TOP_PAD, heapReserveBytes);
     void* const failed = reinterpret_cast<void*>(-1);  // sbrk's failure
-    void* const start = sbrk(0);
     // Through a volatile pointer: the compiler may drop a block that is freed unused.
     void* volatile block = std::malloc(growingBlockBytes);
     std::free(block);
     void* const top = sbrk(0);
-    if (start == failed || top == failed)
+    if (top == failed)
         return;
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + largePageBytes - 1) & ~(largePageBytes - 1);
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(top) & ~(largePageBytes - 1);
-    if (end <= first)
+    // The whole heap, what lies below the top now included: the free blocks there are handed out
+    // first.
+    const auto end = reinterpret_cast<std::uintptr_t>(top);
+    const std::size_t heapBytes = mallinfo2().arena;
+    if (heapBytes > end)
         return;
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    const std::uintptr_t first = (end - heapBytes + largePageBytes - 1) & ~(largePageBytes - 1);
+    const std::uintptr_t last = end & ~(largePageBytes - 1);
+    if (last <= first)
+        return;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 }  // namespace rdx::render

@@ -6,6 +6,8 @@
 #include <new>
 
 #include <fcntl.h>
+#include <linux/stat.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rdx::render {
@@ -14,6 +16,17 @@ namespace {
 
 // The unit of direct I/O: a multiple of every device's logical block, and of the page size.
 constexpr std::size_t unitBytes = 4096;
+
+// Whether direct writes in units, from buffers aligned to one, suit the open file `fd`: where the
+// system tells the alignments direct I/O asks for, each must divide the unit.
+bool unitsSuit(int fd)
+{
+    struct statx info {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_DIOALIGN, &info) != 0 || (info.stx_mask & STATX_DIOALIGN) == 0)
+        return true;  // not told: the open's acceptance stands
+    const auto divides = [](std::uint32_t align) { return align != 0 && unitBytes % align == 0; };
+    return divides(info.stx_dio_mem_align) && divides(info.stx_dio_offset_align);
+}
 
 std::size_t roundUp(std::size_t bytes)
 {
@@ -51,6 +64,10 @@ std::unique_ptr<DirectFileWriter> DirectFileWriter::open(const std::string& path
     const int fd = ::open(path.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
+    if (!unitsSuit(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::unique_ptr<DirectFileWriter>(new DirectFileWriter(fd, blockBytes));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include <fcntl.h>
 #include <linux/stat.h>
@@ -68,7 +69,11 @@ std::unique_ptr<DirectFileWriter> DirectFileWriter::open(const std::string& path
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<DirectFileWriter>(new DirectFileWriter(fd, blockBytes));
+    try {
+        return std::unique_ptr<DirectFileWriter>(new DirectFileWriter(fd, blockBytes));
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had (the constructor closed the file)
+    }
 }
 
 DirectFileWriter::DirectFileWriter(int fd, std::size_t blockBytes) : fd_(fd)

@@ -1,5 +1,7 @@
 #include "EngineTarget.h"
 
+#include "KitProbe.h"
+
 #include "DataLoad.h"
 #include "MainPath.h"
 #include "PluginProcess.h"
@@ -94,10 +96,8 @@ int EngineTarget::preRoll(int kitRow, const HostTime& stopped)
         if (std::chrono::duration<double>(Clock::now() - start).count() > loadTimeoutSeconds_)
             throw std::runtime_error("the kit \"" + kitName + "\" did not load within " +
                                      std::to_string(static_cast<int>(loadTimeoutSeconds_)) + " s");
-        // The loader needs the processor more than the silent blocks do (with one core they
-        // would take turns): a render call now and then serves its handshake.
         if (engine_->isKitLoading())
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(loaderTurn);
     } while (engine_->isKitLoading());
     if (!kitInPlace(kitName))
         throw std::runtime_error("the kit \"" + kitName + "\" did not load (the loader's messages above tell why)");

@@ -20,8 +20,8 @@ inline bool cpuHasAvx2() noexcept
 }
 
 // x x full scale rounded in the current mode (as nearbyint does), held to the 24-bit range (NaN
-// as 0), into values[0..3]; returns how many were clipped.
-__attribute__((target("avx2"))) inline int fourToInt24(__m256d x, std::int32_t* values) noexcept
+// as 0), into the four 32-bit lanes of `values`; returns how many were clipped.
+__attribute__((target("avx2"))) inline int fourToInt24(__m256d x, __m128i& values) noexcept
 {
     constexpr double fullScale = 8388607.0;
     const __m256d top = _mm256_set1_pd(fullScale);
@@ -37,8 +37,27 @@ __attribute__((target("avx2"))) inline int fourToInt24(__m256d x, std::int32_t* 
                                              _mm256_cmp_pd(y, zero, _CMP_GT_OQ));
         held = _mm256_blendv_pd(end, y, inside);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_cvtpd_epi32(held));
+    values = _mm256_cvtpd_epi32(held);
     return __builtin_popcount(static_cast<unsigned>(outside));
+}
+
+// The same into values[0..3].
+__attribute__((target("avx2"))) inline int fourToInt24(__m256d x, std::int32_t* values) noexcept
+{
+    __m128i packed;
+    const int clipped = fourToInt24(x, packed);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), packed);
+    return clipped;
+}
+
+// Four stereo frames, left and right as fourToInt24 gives them, as the file's 24 bytes at `out`;
+// writes 28 (the last 4 are left for the next frames to overwrite).
+__attribute__((target("avx2"))) inline void storeFourStereo(__m128i left, __m128i right, unsigned char* out) noexcept
+{
+    // The low 3 bytes of each 32-bit value, packed.
+    const __m128i low3 = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(_mm_unpacklo_epi32(left, right), low3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_shuffle_epi8(_mm_unpackhi_epi32(left, right), low3));
 }
 
 }  // namespace rdx::render::int24pack

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace rdx::render {
 
@@ -19,6 +20,8 @@ int awaitKit(const KitProbe& probe)
                                      " s (the plug-in's messages above tell why)");
         probe.note(0x90, probeVelocity);
         sounded = probe.render();
+        if (!sounded)
+            std::this_thread::sleep_for(loaderTurn);
     }
     probe.note(0x80, 0);
     const long silenceFrames = std::lround(probeSilenceSeconds * probe.sampleRate);

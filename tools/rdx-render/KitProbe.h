@@ -1,6 +1,7 @@
 #pragma once
 // How a render through a host interface knows that the kit is in: the plug-in formats say
 // nothing of the loader, so a quiet probe note tells.
+#include <chrono>
 #include <functional>
 
 namespace rdx::render {
@@ -11,6 +12,10 @@ constexpr int probeKey = 64;
 constexpr int probeVelocity = 1;
 constexpr double probeSilenceSeconds = 0.1;
 constexpr double probeTimeoutSeconds = 60.0;
+// How long the renderer sleeps between its blocks while the kit loads: the loader needs the
+// processor more than the silent blocks do (with one core they would take turns, and the loader
+// would get half of it), and a block now and then serves its handshake.
+constexpr std::chrono::microseconds loaderTurn{500};
 
 // The target's side of the probe. `note(status, velocity)` queues a probe event (0x90 or 0x80 on
 // probeKey) for the next block; `render()` renders one block of `blockFrames` and answers whether
@@ -23,8 +28,9 @@ struct KitProbe {
     const char* targetName = "the plug-in";   // for the error text
 };
 
-// Strikes the probe note before each block until an output sounds, releases it, and renders on
-// until every output has been exactly silent for probeSilenceSeconds. The caller switches the
+// Strikes the probe note before each block until an output sounds (sleeping loaderTurn after each
+// silent one), releases it, and renders on until every output has been exactly silent for
+// probeSilenceSeconds. The caller switches the
 // limiters off meanwhile (a limiter keeps its state while off; run over the probe its gain would
 // not come back to 1 bit for bit). Returns the blocks rendered. Throws std::runtime_error when the
 // probe does not sound within probeTimeoutSeconds of wall-clock time (the kit did not load) or does

@@ -45,27 +45,44 @@ OutputFiles::OutputFiles(OutputLayout layout, const std::string& path, int sampl
         files_.push_back(std::make_unique<WavFileOut>(p, channels, sampleRate));
 }
 
+namespace {
+
+// The squares of one channel's block go into four running sums, sample n into sum n % 4, joined
+// as (s0 + s1) + (s2 + s3) and added to the total once per block: an order the vector unit keeps
+// (the plain and the fast path give the same RMS bit for bit).
+double joinSquares(const double (&lanes)[4])
+{
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+}  // namespace
+
 void OutputFiles::measure(const double* samples, int count)
 {
-    // The squares are added one after the other, in the order of the plain path.
+    double squares[4] = {0.0, 0.0, 0.0, 0.0};
     for (int n = 0; n < count; ++n) {
         const double x = samples[n];
         peak_ = std::max(peak_, std::fabs(x));
-        sumOfSquares_ += x * x;
+        squares[n & 3] += x * x;
     }
+    sumOfSquares_ += joinSquares(squares);
     samples_ += static_cast<std::uint64_t>(count);
 }
 
 #ifdef RDX_WAV_AVX2
 namespace {
 
-// Frames [0, frames / 4 * 4): the sums into left and right, their peak into `peak`, the file's
-// bytes into `out`; returns the clipped count.
-__attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* outputs, int frames, double* left,
-                                                     double* right, double& peak, unsigned char* out) noexcept
+// Frames [0, frames / 4 * 4): the sums' peak into `peak`, their squares into the four running
+// sums of each side (frame n into lane n % 4), the file's bytes into `out`; returns the clipped
+// count.
+__attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* outputs, int frames, double& peak,
+                                                     double (&leftSquares)[4], double (&rightSquares)[4],
+                                                     unsigned char* out) noexcept
 {
     const __m256d signBit = _mm256_set1_pd(-0.0);
     __m256d peaks = _mm256_set1_pd(peak);
+    __m256d leftSum = _mm256_setzero_pd();
+    __m256d rightSum = _mm256_setzero_pd();
     std::uint64_t clipped = 0;
     for (int n = 0; n + 4 <= frames; n += 4) {
         __m256d l = _mm256_setzero_pd();
@@ -74,24 +91,23 @@ __attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* outpu
             l = _mm256_add_pd(l, _mm256_loadu_pd(outputs[2 * pair] + n));
             r = _mm256_add_pd(r, _mm256_loadu_pd(outputs[2 * pair + 1] + n));
         }
-        _mm256_storeu_pd(left + n, l);
-        _mm256_storeu_pd(right + n, r);
         // Like std::max(peak, |x|): a NaN leaves the peak as it was.
         peaks = _mm256_max_pd(_mm256_andnot_pd(signBit, l), peaks);
         peaks = _mm256_max_pd(_mm256_andnot_pd(signBit, r), peaks);
-        std::int32_t lv[4], rv[4];
+        leftSum = _mm256_add_pd(leftSum, _mm256_mul_pd(l, l));
+        rightSum = _mm256_add_pd(rightSum, _mm256_mul_pd(r, r));
+        __m128i lv, rv;
         clipped += static_cast<std::uint64_t>(int24pack::fourToInt24(l, lv));
         clipped += static_cast<std::uint64_t>(int24pack::fourToInt24(r, rv));
-        for (int k = 0; k < 4; ++k) {
-            std::memcpy(out, &lv[k], 4);  // the fourth byte is overwritten by the next sample
-            std::memcpy(out + 3, &rv[k], 4);
-            out += 6;
-        }
+        int24pack::storeFourStereo(lv, rv, out);
+        out += 24;
     }
     double lanes[4];
     _mm256_storeu_pd(lanes, peaks);
     for (double x : lanes)
         peak = std::max(peak, x);
+    _mm256_storeu_pd(leftSquares, leftSum);
+    _mm256_storeu_pd(rightSquares, rightSum);
     return clipped;
 }
 
@@ -100,16 +116,15 @@ __attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* outpu
 
 void OutputFiles::writeSumFast(const double* const* outputs, int frames)
 {
-    sum_.resize(2 * static_cast<std::size_t>(frames));
-    double* left = sum_.data();
-    double* right = sum_.data() + frames;
     unsigned char* out = files_[0]->reserve(frames);
     std::uint64_t clipped = 0;
     double peak = peak_;
+    double leftSquares[4] = {0.0, 0.0, 0.0, 0.0};
+    double rightSquares[4] = {0.0, 0.0, 0.0, 0.0};
     int n = 0;
 #ifdef RDX_WAV_AVX2
     if (int24pack::cpuHasAvx2()) {
-        clipped = sumAvx2(outputs, frames, left, right, peak, out);
+        clipped = sumAvx2(outputs, frames, peak, leftSquares, rightSquares, out);
         n = frames / 4 * 4;
         out += 6 * static_cast<std::size_t>(n);
     }
@@ -121,10 +136,10 @@ void OutputFiles::writeSumFast(const double* const* outputs, int frames)
             l += outputs[2 * pair][n];
             r += outputs[2 * pair + 1][n];
         }
-        left[n] = l;
-        right[n] = r;
         peak = std::max(peak, std::fabs(l));
         peak = std::max(peak, std::fabs(r));
+        leftSquares[n & 3] += l * l;
+        rightSquares[n & 3] += r * r;
         std::uint32_t v;
         clipped += WavFileOut::toInt24(l, v) ? 1 : 0;
         std::memcpy(out, &v, 4);
@@ -134,10 +149,9 @@ void OutputFiles::writeSumFast(const double* const* outputs, int frames)
     }
     files_[0]->added(frames, clipped);
     peak_ = peak;
-    double squares = sumOfSquares_;
-    for (int n = 0; n < 2 * frames; ++n)
-        squares += sum_[static_cast<std::size_t>(n)] * sum_[static_cast<std::size_t>(n)];
-    sumOfSquares_ = squares;
+    // As the plain path measures the left block, then the right.
+    sumOfSquares_ += joinSquares(leftSquares);
+    sumOfSquares_ += joinSquares(rightSquares);
     samples_ += 2 * static_cast<std::uint64_t>(frames);
 }
 

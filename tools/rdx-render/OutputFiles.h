@@ -49,7 +49,7 @@ private:
     WritePath writePath_;
     std::vector<std::string> paths_;
     std::vector<std::unique_ptr<WavFileOut>> files_;
-    std::vector<double> sum_;      // the stereo sum of one block: left, then right
+    std::vector<double> sum_;      // the plain path's stereo sum of one block: left, then right
     double peak_ = 0.0;
     double sumOfSquares_ = 0.0;
     std::uint64_t samples_ = 0;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>  // getpid
 
+#include "DirectFileWriter.h"
 #include "Int24Pack.h"
 
 namespace rdx::render {
@@ -73,6 +74,7 @@ WavFileOut::WavFileOut(std::string path, int channelCount, int sampleRate)
 
 WavFileOut::~WavFileOut()
 {
+    direct_.reset();
     if (file_ != nullptr) {
         std::fclose(file_);
         std::remove(temporary_.c_str());
@@ -81,13 +83,14 @@ WavFileOut::~WavFileOut()
 
 void WavFileOut::fail(const char* what, int error)
 {
+    direct_.reset();
     std::fclose(file_);
     file_ = nullptr;
     std::remove(temporary_.c_str());
     throw std::runtime_error("cannot write \"" + path_ + "\": " + what + ": " + std::strerror(error));
 }
 
-void WavFileOut::writeHeader()
+std::vector<unsigned char> WavFileOut::header() const
 {
     const std::uint64_t dataBytes = frames_ * static_cast<std::uint64_t>(channelCount_) * bytesPerSample;
     const std::uint32_t header = headerBytes(channelCount_);
@@ -112,6 +115,12 @@ void WavFileOut::writeHeader()
     }
     putId(out, "data");
     put(out, static_cast<std::uint32_t>(dataBytes), 4);
+    return out;
+}
+
+void WavFileOut::writeHeader()
+{
+    const std::vector<unsigned char> out = header();
     if (std::fseek(file_, 0, SEEK_SET) != 0)
         fail("seeking to the header failed", errno);
     if (std::fwrite(out.data(), 1, out.size(), file_) != out.size())
@@ -139,7 +148,8 @@ void WavFileOut::write(const double* const* channels, int frames)
             *p++ = static_cast<unsigned char>(v >> 16);
         }
     }
-    flush();  // frames of writeBuffered first, if a caller mixed the two
+    finishDirect();  // frames of writeBuffered first, if a caller mixed the two
+    flush();
     if (std::fwrite(bytes_.data(), 1, bytes_.size(), file_) != bytes_.size())
         fail("writing the frames failed", errno);
     frames_ += static_cast<std::uint64_t>(frames);
@@ -191,6 +201,19 @@ void WavFileOut::flush()
     gatheredBytes_ = 0;
 }
 
+void WavFileOut::finishDirect()
+{
+    if (!direct_)
+        return;
+    const int error = direct_->finish();
+    direct_.reset();
+    if (error != 0)
+        fail("writing the frames failed", error);
+    // The stream's own position is still that of the header.
+    if (std::fseek(file_, 0, SEEK_END) != 0)
+        fail("seeking to the end failed", errno);
+}
+
 unsigned char* WavFileOut::reserve(int frames)
 {
     if (file_ == nullptr)
@@ -198,6 +221,27 @@ unsigned char* WavFileOut::reserve(int frames)
     if (frames_ + static_cast<std::uint64_t>(std::max(frames, 0)) > maxFrames(channelCount_))
         fail("a WAV file holds at most 4 GB", EFBIG);
     const std::size_t bytes = static_cast<std::size_t>(std::max(frames, 0)) * channelCount_ * bytesPerSample;
+    if (!directTried_ && frames_ == 0) {
+        // Only a file that holds nothing but its header yet: the direct writes start at byte 0.
+        directTried_ = true;
+        direct_ = DirectFileWriter::open(temporary_, flushBytes);
+        if (direct_) {
+            const std::vector<unsigned char> head = header();
+            int error = 0;
+            unsigned char* at = direct_->reserve(head.size(), error);
+            if (at == nullptr)
+                fail("writing the header failed", error);
+            std::memcpy(at, head.data(), head.size());
+            direct_->added(head.size());
+        }
+    }
+    if (direct_) {
+        int error = 0;
+        unsigned char* at = direct_->reserve(bytes, error);
+        if (at == nullptr)
+            fail("writing the frames failed", error);
+        return at;
+    }
     if (gatheredBytes_ + bytes > flushBytes)
         flush();
     if (gathered_.size() < gatheredBytes_ + bytes + 4)
@@ -209,7 +253,11 @@ void WavFileOut::added(int frames, std::uint64_t clipped)
 {
     if (frames <= 0)
         return;
-    gatheredBytes_ += static_cast<std::size_t>(frames) * channelCount_ * bytesPerSample;
+    const std::size_t bytes = static_cast<std::size_t>(frames) * channelCount_ * bytesPerSample;
+    if (direct_)
+        direct_->added(bytes);
+    else
+        gatheredBytes_ += bytes;
     frames_ += static_cast<std::uint64_t>(frames);
     clipped_ += clipped;
 }
@@ -246,6 +294,7 @@ void WavFileOut::commit()
 {
     if (file_ == nullptr)
         throw std::logic_error("WavFileOut::commit: the file is closed : " + path_);
+    finishDirect();
     flush();
     writeHeader();
     if (std::fflush(file_) != 0)

@@ -5,10 +5,13 @@
 // commit: an interrupted or failed render never leaves a half-written file under the target name.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace rdx::render {
+
+class DirectFileWriter;
 
 class WavFileOut {
 public:
@@ -29,7 +32,9 @@ public:
     void write(const double* const* channels, int frames);
 
     // The same frames, bytes and clip count as write, converted with the vector unit where the
-    // CPU has one and gathered into large writes (flushed at commit).
+    // CPU has one and gathered into large writes (flushed at commit). Where the file system takes
+    // direct I/O, the writes bypass the page cache on a thread of the file's own (see
+    // DirectFileWriter), from the first gathered frames on.
     void writeBuffered(const double* const* channels, int frames);
     // For a caller that converts its own frames (OutputFiles): room for `frames` frames at the
     // end of the gathered bytes, 4 bytes of slack past them (a sample may be stored as 4 bytes,
@@ -50,8 +55,11 @@ public:
     std::uint64_t clippedSamples() const { return clipped_; }
 
 private:
+    std::vector<unsigned char> header() const;
     void writeHeader();
     void flush();
+    // Ends the direct writes, if any: every gathered byte in the file, the stream at its end.
+    void finishDirect();
     [[noreturn]] void fail(const char* what, int error);
 
     std::string path_;
@@ -64,6 +72,8 @@ private:
     std::vector<unsigned char> bytes_;  // one block's packed frames
     std::vector<unsigned char> gathered_;  // writeBuffered's frames not yet written
     std::size_t gatheredBytes_ = 0;
+    std::unique_ptr<DirectFileWriter> direct_;  // the gathered frames' writer, where it could open
+    bool directTried_ = false;
 };
 
 }  // namespace rdx::render

@@ -22,7 +22,7 @@ namespace bn {
 namespace {
 
 constexpr std::size_t blockAlign = 64;
-constexpr std::size_t pageBytes = std::size_t{2} << 20;  // regions are whole huge-page sizes
+constexpr std::size_t pageBytes = std::size_t{2} << 20;  // a large sample's region is rounded up to it
 
 constexpr std::size_t roundUp(std::size_t value, std::size_t step) noexcept
 {

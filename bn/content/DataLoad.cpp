@@ -169,6 +169,7 @@ void DataLoad::run()
             reportSampleErrors(sdl_.takeLoadErrors());
             reportLoadError(nullptr);
         }
+        sdl_.trimSampleMemory();
     }
 }
 

@@ -64,14 +64,14 @@ void Loader::sendSampleMemory()
 
 void Loader::load(Channels& channels)
 {
-    StreamScratch scratch;   // shared by every file of this call, freed at its end
     const auto rate = static_cast<float>(getStreamRate());
     std::size_t counted = 0;
     try {
         for (const auto& channel : channels) {
             if (!channel->stream) {
                 const auto stream =
-                    boost::make_shared<AudioStreamWav>(dataFolder_ + "/samples/" + channel->fileName, rate, &scratch);
+                    boost::make_shared<AudioStreamWav>(dataFolder_ + "/samples/" + channel->fileName, rate, &scratch_,
+                                                      memory_.get());
                 stream->loadSoundModule();
                 loadedBytes_ += static_cast<int64_t>(stream->getByteCount());
                 channel->stream = stream;
@@ -97,6 +97,12 @@ void Loader::unload(Channels& channels)
         }
         sendSampleMemory();
     }
+}
+
+void Loader::trimSampleMemory()
+{
+    scratch_ = StreamScratch();
+    memory_->trim(memory_->usedBytes() + SampleMemory::regionBytes);
 }
 
 } // namespace bn

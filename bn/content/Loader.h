@@ -2,11 +2,14 @@
 
 #include "BNEventListener.h"
 #include "Channel.h"
+#include "SampleMemory.h"
+#include "StreamScratch.h"
 
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,13 @@ public:
     // Loader thread. Counts every channel of the list once less and frees the stream of a channel
     // no longer counted. The caller makes sure that no voice plays those streams any more.
     virtual void unload(Channels& channels);
+    // Loader thread, once a kit change is over: the sample memory that the freed streams leave is
+    // kept for the next change, up to as many bytes as the streams in use hold plus one region
+    // (SampleMemory::regionBytes, for the room lost between samples); the rest, and the read
+    // buffers for resampling, go back to the system.
+    void trimSampleMemory();
+    // Any thread: the bytes of sample memory mapped now, in use or kept (at least sampleMemory()).
+    std::size_t sampleMemoryMapped() const { return memory_->mappedBytes(); }
 
     // Any thread: the rate as streams store it (single precision), in Hz.
     double getStreamRate() const noexcept;
@@ -62,6 +72,8 @@ private:
     std::atomic<Listener*> listener_{nullptr};
     std::atomic<double> sampleRate_{44100.0};
     std::string dataFolder_;
+    const std::shared_ptr<SampleMemory> memory_ = std::make_shared<SampleMemory>();
+    StreamScratch scratch_;            // loader thread only; emptied by trimSampleMemory
     int64_t loadedBytes_ = 0;          // loader thread only
     std::atomic<int64_t> reportedBytes_{0};
     std::atomic<int> sendsInFlight_{0};

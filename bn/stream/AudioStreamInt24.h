@@ -1,6 +1,7 @@
 #pragma once
 #include "AudioStream.h"
 #include "Int24.h"
+#include "SampleMemory.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,7 @@ protected:
     double rate_;
     uint64_t frames_ = 0;
     uint64_t channels_ = 0;
-    std::unique_ptr<Int24[]> data_;
+    SampleData data_;
 };
 
 }  // namespace bn

@@ -36,6 +36,13 @@ uint64_t convertedFrames(uint64_t frames, double fileRate, double rate)
 
 }  // namespace
 
+SampleData AudioStreamWav::allocate(uint64_t samples) const
+{
+    if (memory_)
+        return memory_->allocate(static_cast<std::size_t>(samples));
+    return SampleData(new Int24[static_cast<std::size_t>(samples)]);
+}
+
 void AudioStreamWav::loadSoundModule()
 {
     frames_ = 0;
@@ -57,7 +64,7 @@ void AudioStreamWav::loadSoundModule()
     const uint64_t scrambled = scrambledByteCount(frames);
     if (static_cast<int64_t>(rate_) == static_cast<int64_t>(fileRate)) {
         // At the file's rate the data is the two channels as read: read straight into it.
-        std::unique_ptr<Int24[]> data(new Int24[2 * frames]);
+        SampleData data = allocate(2 * frames);
         readChannel(left, data.get(), frames, scrambled, leftPath);
         WavRead right(rightPath.c_str());
         readChannel(right, data.get() + frames, frames, scrambled, rightPath);
@@ -73,10 +80,12 @@ void AudioStreamWav::loadSoundModule()
     readChannel(right, scratch_->right.get(), frames, scrambled, rightPath);
 
     const uint64_t capacity = convertedFrames(frames, fileRate, rate_);
-    data_.reset(new Int24[2 * capacity]());
+    SampleData data = allocate(2 * capacity);
+    std::memset(data.get(), 0, static_cast<std::size_t>(6 * capacity));
     const Int24* const input[2] = {scratch_->left.get(), scratch_->right.get()};
     unsigned long produced = 0;
-    const int status = SoxrResample(input, data_.get(), frames, capacity, &produced, fileRate, rate_, 2, 4);
+    const int status = SoxrResample(input, data.get(), frames, capacity, &produced, fileRate, rate_, 2, 4);
+    data_ = std::move(data);
     channels_ = 2;
     if (status != 0)
         return;  // 0 frames: the sample stays silent

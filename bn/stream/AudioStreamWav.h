@@ -19,8 +19,10 @@ class AudioStreamWav : public AudioStreamInt24 {
 public:
     // scratch: the loader pass's read buffers for samples that are resampled, not owned; must
     // outlive loadSoundModule. A sample at the stream's rate is read straight into its data.
-    AudioStreamWav(std::string path, float rate, StreamScratch* scratch)
-        : AudioStreamInt24(std::move(path), rate), scratch_(scratch)
+    // memory: where the data is allocated (the loader's, owned through std::shared_ptr), or null
+    // for the heap.
+    AudioStreamWav(std::string path, float rate, StreamScratch* scratch, SampleMemory* memory = nullptr)
+        : AudioStreamInt24(std::move(path), rate), scratch_(scratch), memory_(memory)
     {
     }
 
@@ -35,7 +37,10 @@ public:
     void loadSoundModule() override;
 
 private:
+    SampleData allocate(uint64_t samples) const;
+
     StreamScratch* scratch_;
+    SampleMemory* memory_;
 };
 
 }  // namespace bn

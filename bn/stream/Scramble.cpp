@@ -24,6 +24,25 @@ constexpr std::size_t multiplicativeOrder() noexcept
 constexpr std::size_t streamPeriod = multiplicativeOrder();
 static_assert(streamPeriod == 2706, "the key stream's period");
 
+// stepFactor^i mod stepModulus for i in 0 .. streamPeriod - 1.
+struct FactorPowers {
+    uint16_t value[streamPeriod];
+};
+
+constexpr FactorPowers factorPowers() noexcept
+{
+    FactorPowers powers{};
+    uint32_t power = 1;
+    for (std::size_t i = 0; i < streamPeriod; ++i) {
+        powers.value[i] = static_cast<uint16_t>(power);
+        power = (stepFactor * power) % stepModulus;
+    }
+    return powers;
+}
+
+constexpr FactorPowers powerTable = factorPowers();
+static_assert(stepModulus <= 65536, "the powers are stored in 16 bits");
+
 // One step of the key stream. The second term's divisor is the full modulus product (not 44488)
 // as the file format fixes it; for every state below 2^31 that term is 0.
 int64_t nextState(int64_t x) noexcept
@@ -137,14 +156,14 @@ void unscramble(unsigned char* bytes, std::size_t count, const std::string& path
     // r(i + 1) = (stepFactor x r(i)) mod stepModulus (see unscrambleLanes), and stepFactor is
     // prime to stepModulus with order streamPeriod, so r(i + streamPeriod) = r(i) whatever r(0):
     // one period of the key stream is computed and laid over the data again and again, eight
-    // bytes at a time.
+    // bytes at a time. Within the period r(i) = (r(0) x stepFactor^i) mod stepModulus, each byte
+    // on its own (no chain of steps: a file's period costs about as much as XORing it), and every
+    // product stays below 2^31.
     unsigned char key[streamPeriod + 8];
     const std::size_t period = count < streamPeriod ? count : streamPeriod;
-    uint32_t r = static_cast<uint32_t>(seed % stepModulus);
-    for (std::size_t i = 0; i < period; ++i) {
-        key[i] = static_cast<unsigned char>(stepFactor * r);
-        r = (stepFactor * r) % stepModulus;
-    }
+    const uint32_t r0 = static_cast<uint32_t>(seed % stepModulus);
+    for (std::size_t i = 0; i < period; ++i)
+        key[i] = static_cast<unsigned char>(stepFactor * ((r0 * powerTable.value[i]) % stepModulus));
     for (std::size_t start = 0; start < count; start += period) {
         const std::size_t n = count - start < period ? count - start : period;
         unsigned char* data = bytes + start;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <chrono>
 #include <numeric>
 #include <thread>
@@ -233,6 +234,44 @@ TEST_F(DataLoadTest, KeySameInBothKitsPlaysOnThroughTheChange)
     EXPECT_EQ(&loader->keyLookup()[36], kickRecord);
     const KeyChannels kickAfter = loader->keyLookup()[36].channels(100);
     EXPECT_EQ(kickAfter.first, kickBefore.first) << "the kick's record was not rebuilt";
+    test::expectConsistent(*loader);
+}
+
+// Every change frees what only the old kit used and reads the new samples into the memory the
+// loader kept: the data is the files' to the last frame each time, and the memory stops growing.
+TEST_F(DataLoadTest, KitChangesBackAndForthReadEverySampleExactlyIntoTheMemoryTheLoaderKeeps)
+{
+    start();
+    const char* const kits[] = {"Natural", "Processed", "Natural", "Processed", "Natural"};
+    std::size_t mappedAfterTwo = 0;
+    for (std::size_t n = 0; n < std::size(kits); ++n) {
+        load(kits[n], n + 1);
+        test::waitUntil([&] { return !loader->isLoading(); }, "the loader to go idle");
+        SCOPED_TRACE(std::string("after ") + kits[n] + " #" + std::to_string(n));
+        int64_t loaded = 0;
+        for (const auto& entry : loader->getSdlRef()->kitData->channels) {
+            const auto* stream = dynamic_cast<const AudioStreamInt24*>(entry.second->stream.get());
+            if (!stream)
+                continue;
+            const std::string& file = entry.first;
+            ASSERT_EQ(stream->getFrames(), static_cast<uint64_t>(bytesOf(file) / 6)) << file;
+            const int frames = static_cast<int>(stream->getFrames());
+            int wrong = 0;
+            for (int frame = 0; frame < frames; ++frame)
+                wrong += stream->getSample()[frame].toInt() != test::writtenSample(file, frame) ||
+                         stream->getSample()[frames + frame].toInt() != -test::writtenSample(file, frame);
+            EXPECT_EQ(wrong, 0) << file;
+            loaded += bytesOf(file);
+        }
+        EXPECT_EQ(loader->getSdlRef()->sampleMemory(), loaded);
+        const std::size_t mapped = loader->getSdlRef()->sampleMemoryMapped();
+        EXPECT_GE(mapped, static_cast<std::size_t>(loaded));
+        if (n == 1)
+            mappedAfterTwo = mapped;
+        if (n > 1) {
+            EXPECT_EQ(mapped, mappedAfterTwo);
+        }
+    }
     test::expectConsistent(*loader);
 }
 

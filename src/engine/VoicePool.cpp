@@ -266,63 +266,6 @@ void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end
     }
 }
 
-template <typename Write>
-void VoicePool::writeStretch(MixSample* const* buffers, int pair, std::int64_t from, std::int64_t frames,
-                             Write write) noexcept
-{
-    if (frames <= 0)
-        return;
-    if (!fillsBuffers_) {
-        write(0, frames, false);
-        return;
-    }
-    const std::int64_t to = from + frames;
-    const unsigned bit = 1u << pair;
-    std::int64_t& begin = writtenBegin_[static_cast<std::size_t>(pair)];
-    std::int64_t& end = writtenEnd_[static_cast<std::size_t>(pair)];
-    if (!(touched_ & bit)) {
-        touched_ |= bit;
-        begin = from;
-        end = to;
-        write(0, frames, true);
-        return;
-    }
-    // Frames between what the pair holds and this stretch become 0 first, so that what is
-    // written stays one run of frames.
-    if (from > end) {
-        clearPair(buffers, pair, end, from);
-        end = from;
-    }
-    if (to < begin) {
-        clearPair(buffers, pair, to, begin);
-        begin = to;
-    }
-    if (from < begin)
-        write(0, begin - from, true);
-    const std::int64_t overlapBegin = std::max(from, begin);
-    const std::int64_t overlapEnd = std::min(to, end);
-    if (overlapBegin < overlapEnd)
-        write(overlapBegin - from, overlapEnd - overlapBegin, false);
-    if (to > end)
-        write(end - from, to - end, true);
-    begin = std::min(begin, from);
-    end = std::max(end, to);
-}
-
-namespace {
-// The part of a stretch's input and output `offset` frames on.
-voicemix::SpanIo shifted(voicemix::SpanIo io, std::int64_t offset, bool store) noexcept
-{
-    io.left += offset;
-    io.right += offset;
-    io.readable -= offset;
-    io.outLeft += offset;
-    io.outRight += offset;
-    io.store = store;
-    return io;
-}
-} // namespace
-
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
@@ -330,7 +273,7 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
     // Each voice reads its own sample data, from memory when many voices play: the data of the
     // stretch a few ahead is asked for while this one mixes.
     constexpr std::size_t prefetchAhead = 3;
-    touched_ = 0;
+    unsigned touched = 0; // pairs that a stretch wrote into in this piece
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
         prefetchSpan(spans_[i], begin, end);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
@@ -344,12 +287,19 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         if (frames <= 0)
             continue;
         Voice& v = slots_[s.slot];
-        const voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        // The first stretch into a pair in this piece stores its frames and clears the others.
+        const bool first = fillsBuffers_ && io.outLeft && !(touched & (1u << s.pair));
+        if (first) {
+            touched |= 1u << s.pair;
+            clearPair(buffers, s.pair, begin, from);
+            io.store = true;
+        }
         if (!fading) {
             if (io.outLeft)
-                writeStretch(buffers, s.pair, from, frames, [&](std::int64_t offset, std::int64_t count, bool store) {
-                    voicemix::mixHolding(shifted(io, offset, store), count, s.level);
-                });
+                voicemix::mixHolding(io, frames, s.level);
+            if (first)
+                clearPair(buffers, s.pair, from + frames, end);
             continue;
         }
         std::int64_t played;
@@ -359,18 +309,17 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             const float* ramp = ramps_.data() + (k - rampFirst_) * rampStride;
             played = voicemix::rampFramesPlayed(ramp, s.level, frames);
             if (io.outLeft)
-                writeStretch(buffers, s.pair, from, played, [&](std::int64_t offset, std::int64_t count, bool store) {
-                    voicemix::mixRamp(shifted(io, offset, store), count, ramp + offset);
-                });
+                voicemix::mixRamp(io, played, ramp);
+            if (first)
+                clearPair(buffers, s.pair, from + played, end);
             s.level = played < frames ? 0.0f : ramp[frames - 1];
         } else {
             // A step the ramps do not take (it would not let the level fall): the frame loop
-            // adds, so the frames it may reach hold their sums, or 0, first.
-            if (io.outLeft)
-                writeStretch(buffers, s.pair, from, frames, [&](std::int64_t offset, std::int64_t count, bool store) {
-                    if (store)
-                        clearPair(buffers, s.pair, from + offset, from + offset + count);
-                });
+            // adds, so its frames hold 0 first.
+            if (first) {
+                clearPair(buffers, s.pair, from, end);
+                io.store = false;
+            }
             played = voicemix::mixPlain(io, frames, s.level, s.step);
         }
         v.level = s.level;
@@ -379,16 +328,10 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             s.frames = from - s.blockFrame + played; // nothing more in later pieces
         }
     }
-    if (fillsBuffers_) {
-        for (int pair = 0; pair < bufferCount / 2; ++pair) {
-            if (!(touched_ & (1u << pair))) {
+    if (fillsBuffers_)
+        for (int pair = 0; pair < bufferCount / 2; ++pair)
+            if (!(touched & (1u << pair)))
                 clearPair(buffers, pair, begin, end);
-                continue;
-            }
-            clearPair(buffers, pair, begin, writtenBegin_[static_cast<std::size_t>(pair)]);
-            clearPair(buffers, pair, writtenEnd_[static_cast<std::size_t>(pair)], end);
-        }
-    }
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept

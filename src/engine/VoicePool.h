@@ -84,9 +84,9 @@ public:
     // the voices that have ended. Voices that are not releasing (step below normalRate) take
     // their level from `mixer` again, so mixer changes reach them at the next block.
     // With `fillsBuffers` the buffers need not be cleared before: every frame of all 16 is
-    // written, as 0 plus its voices (the same numbers as into cleared buffers): a stretch stores
-    // into the frames no stretch before it reached, and only the frames no stretch reaches are
-    // cleared. Only the fast way does that.
+    // written, as 0 plus its voices (the same numbers as into cleared buffers): the first stretch
+    // into a pair stores rather than adds and clears the pair's other frames. Only the fast way
+    // does that.
     void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
              bool fillsBuffers = false) noexcept;
 
@@ -112,7 +112,6 @@ private:
         float level = 0.0f;            // before the first frame still to mix
         float step = 0.0f;             // 0: holding
     };
-    static constexpr int bufferPairs = 8;
     // Longest stretch of frames whose ramps are worked out at once; longer blocks are mixed in
     // pieces of this size, every piece summing its voices in list order.
     static constexpr std::int64_t rampFrames = 1024;
@@ -127,15 +126,6 @@ private:
     // Second pass, over block frames [begin, end).
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
-    // Frames [from, from + frames) of a stretch into `pair` (0..7), written through
-    // write(offset, count, store) for frames from + offset .. + count - 1: with store the buffers'
-    // frames there held nothing of this piece yet (they become 0 + the product), else they hold
-    // the sums of the stretches before. Keeps what the pair holds one run of frames
-    // (writtenBegin_/writtenEnd_), clearing a gap between it and the stretch; the frames outside
-    // that run are cleared at the end of the piece. Without fillsBuffers_ every frame adds.
-    template <typename Write>
-    void writeStretch(MixSample* const* buffers, int pair, std::int64_t from, std::int64_t frames,
-                      Write write) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
     static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
     // Asks the cache for the sample data that frames [begin, end) of a stretch read.
@@ -162,9 +152,4 @@ private:
     float master_ = 0.0f;       // the block's "Master Volume"
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's
-    // Per pair, in the piece being mixed: whether a stretch wrote into it (bit p), and the block
-    // frames [writtenBegin_, writtenEnd_) that hold its stretches' sums.
-    unsigned touched_ = 0;
-    std::int64_t writtenBegin_[bufferPairs] = {};
-    std::int64_t writtenEnd_[bufferPairs] = {};
 };

@@ -41,6 +41,7 @@ struct Quad {
     __m256d gain;
     double* left[4];
     double* right[4];
+    bool silent[4];
 };
 
 BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int first) noexcept
@@ -51,6 +52,7 @@ BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int f
         q.makeUp[k] = _mm256_set1_pd(pairs.makeUp[first + k]);
         q.left[k] = buffers[2 * (first + k)];
         q.right[k] = buffers[2 * (first + k) + 1];
+        q.silent[k] = (pairs.silent >> (first + k)) & 1u;
     }
     q.attack = _mm256_loadu_pd(pairs.attack + first);
     q.release = _mm256_loadu_pd(pairs.release + first);
@@ -65,6 +67,10 @@ BN_AVX2 inline void targetsOfFour(const Quad& q, int i, __m256d frameTargets[4])
     const __m256d signBit = _mm256_set1_pd(-0.0);
     __m256d targets[4];
     for (int k = 0; k < 4; ++k) {
+        if (q.silent[k]) {
+            targets[k] = one; // 1 / (|0 + 0| x drive + 1)
+            continue;
+        }
         const __m256d sum = _mm256_add_pd(_mm256_loadu_pd(q.left[k] + i), _mm256_loadu_pd(q.right[k] + i));
         const __m256d s = _mm256_andnot_pd(signBit, sum);
         targets[k] = _mm256_div_pd(one, _mm256_add_pd(_mm256_mul_pd(s, q.drive[k]), one));
@@ -85,6 +91,8 @@ BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noe
     __m256d gains[4];
     transpose(frameGains, gains);
     for (int k = 0; k < 4; ++k) {
+        if (q.silent[k])
+            continue;
         double* left = q.left[k] + i;
         double* right = q.right[k] + i;
         _mm256_storeu_pd(left, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(left), q.makeUp[k]), gains[k]));
@@ -140,6 +148,11 @@ BN_AVX2 inline void targetsOf(double* const* buffers, const PullPairs& pairs, Ch
                               int from, int to) noexcept
 {
     const __m256d one = _mm256_set1_pd(1.0);
+    if ((pairs.silent >> k) & 1u) {
+        for (int i = from; i < to; i += 4)
+            _mm256_store_pd(rows.row[k] + i, one); // 1 / (|0 + 0| x drive + 1)
+        return;
+    }
     const __m256d signBit = _mm256_set1_pd(-0.0);
     const __m256d drive = _mm256_set1_pd(pairs.drive[k]);
     const double* left = buffers[2 * k] + chunkStart;
@@ -154,6 +167,8 @@ BN_AVX2 inline void targetsOf(double* const* buffers, const PullPairs& pairs, Ch
 BN_AVX2 inline void scaleBy(double* const* buffers, const PullPairs& pairs, const ChunkRows& rows, int chunkStart,
                             int k, int from, int to) noexcept
 {
+    if ((pairs.silent >> k) & 1u)
+        return;
     const __m256d makeUp = _mm256_set1_pd(pairs.makeUp[k]);
     double* left = buffers[2 * k] + chunkStart;
     double* right = buffers[2 * k + 1] + chunkStart;

@@ -118,6 +118,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     spans_.clear();
     fading_.clear();
     soundingPairs_ = 0;
+    ended_ = false;
     master_ = mixer.masterVolume;
     for (int slot : order_)
         planVoice(slot, frames, mixer, normalRate);
@@ -127,7 +128,8 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
             mixSpansFast(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
     }
-    removeIf([](const Voice& v) { return v.remaining == 0; });
+    if (ended_)
+        removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
 void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
@@ -147,6 +149,8 @@ void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, floa
     const std::int64_t n = std::min<std::int64_t>(frames - start, v.remaining);
     v.position = v.frameCount - v.remaining;
     v.remaining -= n;
+    if (v.remaining == 0)
+        ended_ = true;
     if (n <= 0)
         return;
 
@@ -189,9 +193,13 @@ void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_
         soundingPairs_ |= 1u << s.pair;
     s.blockFrame = blockFrame;
     s.frames = frames;
-    s.position = v.position + from;
+    const std::int64_t position = v.position + from;
+    s.left = v.data + position;
+    s.readable = v.frameCount - position;
+    s.frameCount = v.frameCount;
     s.level = v.level;
     s.step = v.releaseStep;
+    s.velocity = static_cast<float>(v.velocity);
     if (s.step != 0.0f)
         fading_.push_back(static_cast<int>(spans_.size()) - 1);
 }
@@ -200,20 +208,20 @@ void VoicePool::endVoice(Voice& v) noexcept
 {
     v.level = 0.0f;
     v.remaining = 0;
+    ended_ = true;
 }
 
 voicemix::SpanIo VoicePool::spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept
 {
-    const Voice& v = slots_[s.slot];
     voicemix::SpanIo io;
-    io.left = v.data + s.position + offset;
-    io.right = v.data + v.frameCount + s.position + offset;
-    io.readable = v.frameCount - s.position - offset;
+    io.left = s.left + offset;
+    io.right = s.left + s.frameCount + offset;
+    io.readable = s.readable - offset;
     if (s.pair >= 0) {
         io.outLeft = buffers[2 * s.pair] + s.blockFrame + offset;
         io.outRight = buffers[2 * s.pair + 1] + s.blockFrame + offset;
     }
-    io.velocity = static_cast<float>(v.velocity);
+    io.velocity = s.velocity;
     io.master = master_;
     return io;
 }
@@ -226,7 +234,7 @@ void VoicePool::mixSpansPlain(MixSample* const* buffers) noexcept
         const std::int64_t played = voicemix::mixPlain(spanIo(s, buffers, 0), s.frames, level, s.step);
         v.level = level;
         if (played < s.frames)
-            v.remaining = 0;
+            endVoice(v);
     }
 }
 
@@ -254,11 +262,10 @@ void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end
     const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
     if (frames <= 0 || s.pair < 0)
         return;
-    const Voice& v = slots_[s.slot];
-    const std::int64_t first = s.position + from - s.blockFrame;
-    const std::int64_t count = std::min(frames, v.frameCount - first);
-    const auto* left = reinterpret_cast<const char*>(v.data + first);
-    const auto* right = reinterpret_cast<const char*>(v.data + v.frameCount + first);
+    const std::int64_t offset = from - s.blockFrame;
+    const std::int64_t count = std::min(frames, s.readable - offset);
+    const auto* left = reinterpret_cast<const char*>(s.left + offset);
+    const auto* right = reinterpret_cast<const char*>(s.left + s.frameCount + offset);
     const std::int64_t bytes = count * static_cast<std::int64_t>(sizeof(bn::Int24));
     for (std::int64_t b = 0; b < bytes; b += 64) {
         __builtin_prefetch(left + b);
@@ -286,7 +293,6 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
         if (frames <= 0)
             continue;
-        Voice& v = slots_[s.slot];
         voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
         // The first stretch into a pair in this piece stores its frames and clears the others.
         const bool first = fillsBuffers_ && io.outLeft && !(touched & (1u << s.pair));
@@ -322,9 +328,10 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             }
             played = voicemix::mixPlain(io, frames, s.level, s.step);
         }
+        Voice& v = slots_[s.slot];
         v.level = s.level;
         if (played < frames) {
-            v.remaining = 0;
+            endVoice(v);
             s.frames = from - s.blockFrame + played; // nothing more in later pieces
         }
     }

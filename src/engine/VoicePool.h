@@ -102,15 +102,19 @@ public:
     const Voice& voice(int i) const noexcept { return slots_[order_[i]]; }
 
 private:
-    // Frames of one voice in this block that sound at one level or fade by one step.
+    // Frames of one voice in this block that sound at one level or fade by one step, with where
+    // they read: the mix pass need not look at the voice again.
     struct Span {
+        const bn::Int24* left = nullptr; // the left sample of the first frame
+        std::int64_t readable = 0;       // left samples from there inside the data (as many right)
+        std::int64_t frameCount = 0;     // the voice's: from a left sample to its frame's right one
+        std::int64_t blockFrame = 0;     // first frame in the block
+        std::int64_t frames = 0;         // cut short when the level reaches 0
         int slot = 0;
-        int pair = 0;                  // output pair; outside 0..7 the voice advances silently
-        std::int64_t blockFrame = 0;   // first frame in the block
-        std::int64_t frames = 0;       // cut short when the level reaches 0
-        std::int64_t position = 0;     // sample frame of the first frame
-        float level = 0.0f;            // before the first frame still to mix
-        float step = 0.0f;             // 0: holding
+        int pair = 0;                    // output pair; outside 0..7 the voice advances silently
+        float level = 0.0f;              // before the first frame still to mix
+        float step = 0.0f;               // 0: holding
+        float velocity = 0.0f;
     };
     // Longest stretch of frames whose ramps are worked out at once; longer blocks are mixed in
     // pieces of this size, every piece summing its voices in list order.
@@ -152,4 +156,5 @@ private:
     float master_ = 0.0f;       // the block's "Master Volume"
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's
+    bool ended_ = false;        // a voice's frames ran out in the current mix
 };

@@ -208,6 +208,10 @@ void PluginProcess::setEventListener(Listener* listener) noexcept
 template <class Send>
 void PluginProcess::toListener(Send send) noexcept
 {
+    // Without a listener nothing is sent, nor counted: only a send that may use a listener needs
+    // the count that setEventListener waits for (two locked operations a render otherwise pays).
+    if (!listener_.load(std::memory_order_relaxed))
+        return;
     sendsInFlight_.fetch_add(1);
     if (Listener* listener = listener_.load())
         send(*listener);

@@ -132,7 +132,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
-void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
+__attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
 {
     Voice& v = slots_[slot];
     std::int64_t start = 0;
@@ -183,7 +183,7 @@ void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, floa
     addSpan(slot, pair, start + before, n - before, before);
 }
 
-void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
+__attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
 {
     const Voice& v = slots_[slot];
     Span& s = spans_.emplace_back(); // in place: a copy from the stack stalls on its halves
@@ -211,7 +211,7 @@ void VoicePool::endVoice(Voice& v) noexcept
     ended_ = true;
 }
 
-voicemix::SpanIo VoicePool::spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept
+__attribute__((always_inline)) inline voicemix::SpanIo VoicePool::spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept
 {
     voicemix::SpanIo io;
     io.left = s.left + offset;
@@ -256,7 +256,7 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     rampFirst_ = first;
 }
 
-void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
+__attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
 {
     const std::int64_t from = std::max(s.blockFrame, begin);
     const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;

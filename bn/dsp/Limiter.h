@@ -44,15 +44,17 @@ public:
     // pair alone leaves the core waiting on that chain; the pairs advance frame by frame
     // side by side instead, their independent chains overlapping. Eight double-precision
     // pairs in mode 1 (the engine's) go through the vector unit where it has one
-    // (LimiterPairs.h), the frames it leaves through this loop.
+    // (LimiterPairs.h), the frames it leaves through this loop. Bit k of `silentPairs` says that
+    // the buffers of pair k hold 0 in every frame: the vector unit then leaves them alone.
     template <std::size_t Count>
-    static void processPairs(std::array<Limiter, Count>& limiters, T* const* buffers, int frames) noexcept
+    static void processPairs(std::array<Limiter, Count>& limiters, T* const* buffers, int frames,
+                             unsigned silentPairs = 0) noexcept
     {
         if (frames <= 0)
             return;
         int begin = 0;
         if constexpr (std::is_same<T, double>::value && Count == vectorPairCount)
-            begin = processVectorPairs(limiters, buffers, frames);
+            begin = processVectorPairs(limiters, buffers, frames, silentPairs);
         T gains[Count];
         bool pulls[Count];
         for (std::size_t k = 0; k < Count; ++k) {
@@ -139,7 +141,7 @@ public:
 private:
     // The frames limitPullPairs takes, when every limiter is in mode 1; 0 otherwise.
     static int processVectorPairs(std::array<Limiter, vectorPairCount>& limiters, double* const* buffers,
-                                  int frames) noexcept
+                                  int frames, unsigned silentPairs) noexcept
     {
         double drive[vectorPairCount], makeUp[vectorPairCount], attack[vectorPairCount];
         double release[vectorPairCount], gains[vectorPairCount];
@@ -153,7 +155,7 @@ private:
             release[k] = l.release_;
             gains[k] = l.gain_;
         }
-        const PullPairs pairs{drive, makeUp, attack, release, gains};
+        const PullPairs pairs{drive, makeUp, attack, release, gains, silentPairs};
         const int done = limitPullPairs(buffers, frames, pairs);
         for (int k = 0; k < vectorPairCount; ++k)
             limiters[k].gain_ = gains[k];

@@ -41,6 +41,7 @@ struct Quad {
     __m256d gain;
     double* left[4];
     double* right[4];
+    bool silent[4];
 };
 
 BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int first) noexcept
@@ -51,6 +52,7 @@ BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int f
         q.makeUp[k] = _mm256_set1_pd(pairs.makeUp[first + k]);
         q.left[k] = buffers[2 * (first + k)];
         q.right[k] = buffers[2 * (first + k) + 1];
+        q.silent[k] = (pairs.silent >> (first + k)) & 1u;
     }
     q.attack = _mm256_loadu_pd(pairs.attack + first);
     q.release = _mm256_loadu_pd(pairs.release + first);
@@ -59,12 +61,17 @@ BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int f
 }
 
 // The targets of frames i .. i + 3 of the four pairs, one vector per frame.
+template <bool SkipsSilent>
 BN_AVX2 inline void targetsOfFour(const Quad& q, int i, __m256d frameTargets[4]) noexcept
 {
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d signBit = _mm256_set1_pd(-0.0);
     __m256d targets[4];
     for (int k = 0; k < 4; ++k) {
+        if (SkipsSilent && q.silent[k]) {
+            targets[k] = one; // 1 / (|0 + 0| x drive + 1)
+            continue;
+        }
         const __m256d sum = _mm256_add_pd(_mm256_loadu_pd(q.left[k] + i), _mm256_loadu_pd(q.right[k] + i));
         const __m256d s = _mm256_andnot_pd(signBit, sum);
         targets[k] = _mm256_div_pd(one, _mm256_add_pd(_mm256_mul_pd(s, q.drive[k]), one));
@@ -73,6 +80,7 @@ BN_AVX2 inline void targetsOfFour(const Quad& q, int i, __m256d frameTargets[4])
 }
 
 // The gains of frames i .. i + 3 from their targets, and the scaled samples.
+template <bool SkipsSilent>
 BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noexcept
 {
     __m256d frameGains[4];
@@ -85,6 +93,8 @@ BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noe
     __m256d gains[4];
     transpose(frameGains, gains);
     for (int k = 0; k < 4; ++k) {
+        if (SkipsSilent && q.silent[k])
+            continue;
         double* left = q.left[k] + i;
         double* right = q.right[k] + i;
         _mm256_storeu_pd(left, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(left), q.makeUp[k]), gains[k]));
@@ -92,6 +102,7 @@ BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noe
     }
 }
 
+template <bool SkipsSilent>
 BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
     // Two independent gain chains in flight, and the next four frames' divisions issued ahead of
@@ -100,8 +111,8 @@ BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullP
     Quad high = quadOf(buffers, pairs, 4);
     const int done = frames / 4 * 4;
     __m256d lowTargets[4], highTargets[4];
-    targetsOfFour(low, 0, lowTargets);
-    targetsOfFour(high, 0, highTargets);
+    targetsOfFour<SkipsSilent>(low, 0, lowTargets);
+    targetsOfFour<SkipsSilent>(high, 0, highTargets);
     for (int i = 0; i < done; i += 4) {
         __m256d lowNow[4], highNow[4];
         for (int j = 0; j < 4; ++j) {
@@ -109,11 +120,11 @@ BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullP
             highNow[j] = highTargets[j];
         }
         if (i + 4 < done) {
-            targetsOfFour(low, i + 4, lowTargets);
-            targetsOfFour(high, i + 4, highTargets);
+            targetsOfFour<SkipsSilent>(low, i + 4, lowTargets);
+            targetsOfFour<SkipsSilent>(high, i + 4, highTargets);
         }
-        limitFour(low, i, lowNow);
-        limitFour(high, i, highNow);
+        limitFour<SkipsSilent>(low, i, lowNow);
+        limitFour<SkipsSilent>(high, i, highNow);
     }
     _mm256_storeu_pd(pairs.gains, low.gain);
     _mm256_storeu_pd(pairs.gains + 4, high.gain);
@@ -136,10 +147,16 @@ struct alignas(32) ChunkRows {
 };
 
 // Frames chunkStart + from .. chunkStart + to - 1 of pair k: targets into its row.
+template <bool SkipsSilent>
 BN_AVX2 inline void targetsOf(double* const* buffers, const PullPairs& pairs, ChunkRows& rows, int chunkStart, int k,
                               int from, int to) noexcept
 {
     const __m256d one = _mm256_set1_pd(1.0);
+    if (SkipsSilent && ((pairs.silent >> k) & 1u)) {
+        for (int i = from; i < to; i += 4)
+            _mm256_store_pd(rows.row[k] + i, one); // 1 / (|0 + 0| x drive + 1)
+        return;
+    }
     const __m256d signBit = _mm256_set1_pd(-0.0);
     const __m256d drive = _mm256_set1_pd(pairs.drive[k]);
     const double* left = buffers[2 * k] + chunkStart;
@@ -151,9 +168,12 @@ BN_AVX2 inline void targetsOf(double* const* buffers, const PullPairs& pairs, Ch
 }
 
 // The same frames of pair k scaled by make-up, then by the gains in its row.
+template <bool SkipsSilent>
 BN_AVX2 inline void scaleBy(double* const* buffers, const PullPairs& pairs, const ChunkRows& rows, int chunkStart,
                             int k, int from, int to) noexcept
 {
+    if (SkipsSilent && ((pairs.silent >> k) & 1u))
+        return;
     const __m256d makeUp = _mm256_set1_pd(pairs.makeUp[k]);
     double* left = buffers[2 * k] + chunkStart;
     double* right = buffers[2 * k + 1] + chunkStart;
@@ -195,6 +215,7 @@ struct Chains {
     }
 };
 
+template <bool SkipsSilent>
 BN_AVX2 int limitChunkedAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
     const int done = frames / 4 * 4;
@@ -215,7 +236,7 @@ BN_AVX2 int limitChunkedAvx2(double* const* buffers, int frames, const PullPairs
     static_assert(chunkFrames / 4 == 2 * vectorPairCount, "a chunk's steps cover every pair's halves");
     if (fullChunks > 0)
         for (int k = 0; k < vectorPairCount; ++k)
-            targetsOf(buffers, pairs, rows[0], 0, k, 0, chunkFrames);
+            targetsOf<SkipsSilent>(buffers, pairs, rows[0], 0, k, 0, chunkFrames);
     for (int c = 0; c < fullChunks; ++c) {
         ChunkRows& now = rows[c % 3];
         ChunkRows& ahead = rows[(c + 1) % 3];
@@ -226,24 +247,24 @@ BN_AVX2 int limitChunkedAvx2(double* const* buffers, int frames, const PullPairs
             const int k = g / 2;
             const int half = (g % 2) * halfChunk;
             if (more)
-                targetsOf(buffers, pairs, ahead, (c + 1) * chunkFrames, k, half, half + halfChunk);
+                targetsOf<SkipsSilent>(buffers, pairs, ahead, (c + 1) * chunkFrames, k, half, half + halfChunk);
             if (c > 0)
-                scaleBy(buffers, pairs, behind, (c - 1) * chunkFrames, k, half, half + halfChunk);
+                scaleBy<SkipsSilent>(buffers, pairs, behind, (c - 1) * chunkFrames, k, half, half + halfChunk);
         }
     }
     if (fullChunks > 0)
         for (int k = 0; k < vectorPairCount; ++k)
-            scaleBy(buffers, pairs, rows[(fullChunks - 1) % 3], (fullChunks - 1) * chunkFrames, k, 0, chunkFrames);
+            scaleBy<SkipsSilent>(buffers, pairs, rows[(fullChunks - 1) % 3], (fullChunks - 1) * chunkFrames, k, 0, chunkFrames);
     // The frames after the whole chunks, stage after stage.
     if (rest > 0) {
         const int start = fullChunks * chunkFrames;
         ChunkRows& last = rows[fullChunks % 3];
         for (int k = 0; k < vectorPairCount; ++k)
-            targetsOf(buffers, pairs, last, start, k, 0, rest);
+            targetsOf<SkipsSilent>(buffers, pairs, last, start, k, 0, rest);
         for (int i = 0; i < rest; i += 4)
             chains.step(last, i);
         for (int k = 0; k < vectorPairCount; ++k)
-            scaleBy(buffers, pairs, last, start, k, 0, rest);
+            scaleBy<SkipsSilent>(buffers, pairs, last, start, k, 0, rest);
     }
     _mm256_storeu_pd(pairs.gains, chains.low);
     _mm256_storeu_pd(pairs.gains + 4, chains.high);
@@ -269,8 +290,12 @@ bool crowdsOneCacheSet(double* const* buffers) noexcept
 
 BN_AVX2 int limitPullPairsAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
-    return crowdsOneCacheSet(buffers) ? limitChunkedAvx2(buffers, frames, pairs)
-                                      : limitInterleavedAvx2(buffers, frames, pairs);
+    // The silent pairs are looked for only where there are some.
+    if (crowdsOneCacheSet(buffers))
+        return pairs.silent != 0 ? limitChunkedAvx2<true>(buffers, frames, pairs)
+                                 : limitChunkedAvx2<false>(buffers, frames, pairs);
+    return pairs.silent != 0 ? limitInterleavedAvx2<true>(buffers, frames, pairs)
+                             : limitInterleavedAvx2<false>(buffers, frames, pairs);
 }
 
 } // namespace

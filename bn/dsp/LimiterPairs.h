@@ -22,6 +22,10 @@ struct PullPairs {
     const double* attack = nullptr;
     const double* release = nullptr;
     double* gains = nullptr;
+    // Bit k: the buffers of pair k hold 0 in every frame. Such a pair's targets are all 1, and its
+    // samples stay 0 (0 x make-up x gain), so its buffers are neither read nor written; only its
+    // gain moves.
+    unsigned silent = 0;
 };
 
 // Limits buffers 2k and 2k + 1 with limiter k over the first frames that this CPU's vector unit

@@ -75,7 +75,7 @@ void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, do
         if (soundingPairs & (1u << k))
             sounding[count++] = k;
     if (count >= allFromCount) {
-        Limiter<T>::processPairs(limiters_, buffers, frames);
+        Limiter<T>::processPairs(limiters_, buffers, frames, all & ~soundingPairs);
         recoverPairs(buffers, frames, all);
         return;
     }

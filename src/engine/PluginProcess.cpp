@@ -208,6 +208,10 @@ void PluginProcess::setEventListener(Listener* listener) noexcept
 template <class Send>
 void PluginProcess::toListener(Send send) noexcept
 {
+    // Without a listener nothing is sent, nor counted: only a send that may use a listener needs
+    // the count that setEventListener waits for (two locked operations a render otherwise pays).
+    if (!listener_.load(std::memory_order_relaxed))
+        return;
     sendsInFlight_.fetch_add(1);
     if (Listener* listener = listener_.load())
         send(*listener);
@@ -423,13 +427,14 @@ void PluginProcess::renderPiece(MixSample* const* buffers, int frames, int offse
         mixBlock(buffers, frames);
 }
 
-bool PluginProcess::outputsOverlap(MixSample* const* outputs, int count, int frames) noexcept
+const std::array<MixSample*, outputChannelCount>& PluginProcess::directOutputs(MixSample* const* outputs, int count,
+                                                                             int frames) noexcept
 {
     bool same = frames <= checkedFrames_ && count == checkedCount_;
     for (int c = 0; c < count && same; ++c)
         same = outputs[c] == checkedOutputs_[c];
     if (same)
-        return checkedOverlap_;
+        return direct_;
     bool overlap = false;
     for (int a = 0; a < count && !overlap; ++a) {
         for (int b = a + 1; b < count && !overlap; ++b) {
@@ -446,8 +451,14 @@ bool PluginProcess::outputsOverlap(MixSample* const* outputs, int count, int fra
         checkedOutputs_[c] = outputs[c];
     checkedCount_ = count;
     checkedFrames_ = frames;
-    checkedOverlap_ = overlap;
-    return overlap;
+    // Each mix buffer goes straight into the last host channel that carries it (in the RTAS form
+    // the 16 outputs, the main pair then copied from the first); host channels that overlap all
+    // go through the internal buffers.
+    direct_.fill(nullptr);
+    for (int c = 0; c < count && !overlap; ++c)
+        if (outputs[c])
+            direct_[static_cast<std::size_t>(mixBufferOfHostChannel(c))] = outputs[c];
+    return direct_;
 }
 
 void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int frames, int /*firstOutput*/,
@@ -460,20 +471,16 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
     const bool hostPlaying = getHostPlaying();
     const double hostPosition = getHostSamplePosition();
     requestWantedKit();
-    // The fast path renders each mix buffer straight into the last host channel that carries it
-    // (in the RTAS form the 16 outputs, the main pair then copied from the first), the others
-    // into the internal buffers. Host channels that overlap go through the internal buffers.
-    std::array<MixSample*, outputChannelCount> direct{};
-    if (renderPath_ == RenderPath::fast && total > 0 && !outputsOverlap(outputs, copyCount, total))
-        for (int c = 0; c < copyCount; ++c)
-            if (outputs[c])
-                direct[static_cast<std::size_t>(mixBufferOfHostChannel(c))] = outputs[c];
+    // The fast path renders into the host's channels where it can (directOutputs), the other mix
+    // buffers into the internal ones.
+    const std::array<MixSample*, outputChannelCount>* direct =
+        renderPath_ == RenderPath::fast && total > 0 ? &directOutputs(outputs, copyCount, total) : nullptr;
     int done = 0;
     do {
         const int n = std::min(maxBlockFrames, total - done);
         std::array<MixSample*, outputChannelCount> piece;
         for (std::size_t b = 0; b < piece.size(); ++b)
-            piece[b] = direct[b] ? direct[b] + done : buffers_[b];
+            piece[b] = direct && (*direct)[b] ? (*direct)[b] + done : buffers_[b];
         renderPiece(piece.data(), n, done, hostTempo, hostPlaying, hostPosition);
         for (int c = 0; c < copyCount; ++c) {
             MixSample* const from = piece[static_cast<std::size_t>(mixBufferOfHostChannel(c))];

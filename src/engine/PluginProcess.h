@@ -156,9 +156,12 @@ private:
     // into the 16 `buffers`, every frame of which it writes.
     void renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo, bool hostPlaying,
                      double hostPosition) noexcept;
-    // Audio thread: whether two of the `count` host channels (null ones aside) share a sample
-    // within `frames`; remembered for the same channels, as hosts pass the same ones each block.
-    bool outputsOverlap(MixSample* const* outputs, int count, int frames) noexcept;
+    // Audio thread: per mix buffer, the one of the `count` host channels the fast path renders it
+    // into, null for the internal buffer; all null when two of the channels (null ones aside)
+    // share a sample within `frames`. Remembered for the same channels, as hosts pass the same
+    // ones each block.
+    const std::array<MixSample*, outputChannelCount>& directOutputs(MixSample* const* outputs, int count,
+                                                                    int frames) noexcept;
     void playPadTriggers() noexcept;
     // The parameters a block reads: the mixer, the limiter's switch and settings.
     struct BlockSettings {
@@ -213,10 +216,10 @@ private:
     bool padsRead_ = false;
     std::vector<MixSample> bufferData_; // 16 buffers of maxBlockFrames, bufferStride apart
     std::array<MixSample*, outputChannelCount> buffers_{};
-    std::array<MixSample*, hostChannelCount> checkedOutputs_{}; // what outputsOverlap last checked
+    std::array<MixSample*, hostChannelCount> checkedOutputs_{}; // what directOutputs last checked
     int checkedCount_ = -1;
     int checkedFrames_ = 0;
-    bool checkedOverlap_ = false;
+    std::array<MixSample*, outputChannelCount> direct_{}; // its answer
     std::array<bn::audio::MidiFilter, 2> filters_;
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

@@ -118,6 +118,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     spans_.clear();
     fading_.clear();
     soundingPairs_ = 0;
+    ended_ = false;
     master_ = mixer.masterVolume;
     for (int slot : order_)
         planVoice(slot, frames, mixer, normalRate);
@@ -127,10 +128,11 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
             mixSpansFast(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
     }
-    removeIf([](const Voice& v) { return v.remaining == 0; });
+    if (ended_)
+        removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
-void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
+__attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
 {
     Voice& v = slots_[slot];
     std::int64_t start = 0;
@@ -147,6 +149,8 @@ void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, floa
     const std::int64_t n = std::min<std::int64_t>(frames - start, v.remaining);
     v.position = v.frameCount - v.remaining;
     v.remaining -= n;
+    if (v.remaining == 0)
+        ended_ = true;
     if (n <= 0)
         return;
 
@@ -179,7 +183,7 @@ void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, floa
     addSpan(slot, pair, start + before, n - before, before);
 }
 
-void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
+__attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
 {
     const Voice& v = slots_[slot];
     Span& s = spans_.emplace_back(); // in place: a copy from the stack stalls on its halves
@@ -189,9 +193,13 @@ void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_
         soundingPairs_ |= 1u << s.pair;
     s.blockFrame = blockFrame;
     s.frames = frames;
-    s.position = v.position + from;
+    const std::int64_t position = v.position + from;
+    s.left = v.data + position;
+    s.readable = v.frameCount - position;
+    s.frameCount = v.frameCount;
     s.level = v.level;
     s.step = v.releaseStep;
+    s.velocity = static_cast<float>(v.velocity);
     if (s.step != 0.0f)
         fading_.push_back(static_cast<int>(spans_.size()) - 1);
 }
@@ -200,20 +208,20 @@ void VoicePool::endVoice(Voice& v) noexcept
 {
     v.level = 0.0f;
     v.remaining = 0;
+    ended_ = true;
 }
 
-voicemix::SpanIo VoicePool::spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept
+__attribute__((always_inline)) inline voicemix::SpanIo VoicePool::spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept
 {
-    const Voice& v = slots_[s.slot];
     voicemix::SpanIo io;
-    io.left = v.data + s.position + offset;
-    io.right = v.data + v.frameCount + s.position + offset;
-    io.readable = v.frameCount - s.position - offset;
+    io.left = s.left + offset;
+    io.right = s.left + s.frameCount + offset;
+    io.readable = s.readable - offset;
     if (s.pair >= 0) {
         io.outLeft = buffers[2 * s.pair] + s.blockFrame + offset;
         io.outRight = buffers[2 * s.pair + 1] + s.blockFrame + offset;
     }
-    io.velocity = static_cast<float>(v.velocity);
+    io.velocity = s.velocity;
     io.master = master_;
     return io;
 }
@@ -226,7 +234,7 @@ void VoicePool::mixSpansPlain(MixSample* const* buffers) noexcept
         const std::int64_t played = voicemix::mixPlain(spanIo(s, buffers, 0), s.frames, level, s.step);
         v.level = level;
         if (played < s.frames)
-            v.remaining = 0;
+            endVoice(v);
     }
 }
 
@@ -248,80 +256,22 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     rampFirst_ = first;
 }
 
-void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
+__attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
 {
     const std::int64_t from = std::max(s.blockFrame, begin);
     const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
     if (frames <= 0 || s.pair < 0)
         return;
-    const Voice& v = slots_[s.slot];
-    const std::int64_t first = s.position + from - s.blockFrame;
-    const std::int64_t count = std::min(frames, v.frameCount - first);
-    const auto* left = reinterpret_cast<const char*>(v.data + first);
-    const auto* right = reinterpret_cast<const char*>(v.data + v.frameCount + first);
+    const std::int64_t offset = from - s.blockFrame;
+    const std::int64_t count = std::min(frames, s.readable - offset);
+    const auto* left = reinterpret_cast<const char*>(s.left + offset);
+    const auto* right = reinterpret_cast<const char*>(s.left + s.frameCount + offset);
     const std::int64_t bytes = count * static_cast<std::int64_t>(sizeof(bn::Int24));
     for (std::int64_t b = 0; b < bytes; b += 64) {
         __builtin_prefetch(left + b);
         __builtin_prefetch(right + b);
     }
 }
-
-template <typename Write>
-void VoicePool::writeStretch(MixSample* const* buffers, int pair, std::int64_t from, std::int64_t frames,
-                             Write write) noexcept
-{
-    if (frames <= 0)
-        return;
-    if (!fillsBuffers_) {
-        write(0, frames, false);
-        return;
-    }
-    const std::int64_t to = from + frames;
-    const unsigned bit = 1u << pair;
-    std::int64_t& begin = writtenBegin_[static_cast<std::size_t>(pair)];
-    std::int64_t& end = writtenEnd_[static_cast<std::size_t>(pair)];
-    if (!(touched_ & bit)) {
-        touched_ |= bit;
-        begin = from;
-        end = to;
-        write(0, frames, true);
-        return;
-    }
-    // Frames between what the pair holds and this stretch become 0 first, so that what is
-    // written stays one run of frames.
-    if (from > end) {
-        clearPair(buffers, pair, end, from);
-        end = from;
-    }
-    if (to < begin) {
-        clearPair(buffers, pair, to, begin);
-        begin = to;
-    }
-    if (from < begin)
-        write(0, begin - from, true);
-    const std::int64_t overlapBegin = std::max(from, begin);
-    const std::int64_t overlapEnd = std::min(to, end);
-    if (overlapBegin < overlapEnd)
-        write(overlapBegin - from, overlapEnd - overlapBegin, false);
-    if (to > end)
-        write(end - from, to - end, true);
-    begin = std::min(begin, from);
-    end = std::max(end, to);
-}
-
-namespace {
-// The part of a stretch's input and output `offset` frames on.
-voicemix::SpanIo shifted(voicemix::SpanIo io, std::int64_t offset, bool store) noexcept
-{
-    io.left += offset;
-    io.right += offset;
-    io.readable -= offset;
-    io.outLeft += offset;
-    io.outRight += offset;
-    io.store = store;
-    return io;
-}
-} // namespace
 
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
@@ -330,7 +280,7 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
     // Each voice reads its own sample data, from memory when many voices play: the data of the
     // stretch a few ahead is asked for while this one mixes.
     constexpr std::size_t prefetchAhead = 3;
-    touched_ = 0;
+    unsigned touched = 0; // pairs that a stretch wrote into in this piece
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
         prefetchSpan(spans_[i], begin, end);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
@@ -343,13 +293,19 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
         if (frames <= 0)
             continue;
-        Voice& v = slots_[s.slot];
-        const voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        // The first stretch into a pair in this piece stores its frames and clears the others.
+        const bool first = fillsBuffers_ && io.outLeft && !(touched & (1u << s.pair));
+        if (first) {
+            touched |= 1u << s.pair;
+            clearPair(buffers, s.pair, begin, from);
+            io.store = true;
+        }
         if (!fading) {
             if (io.outLeft)
-                writeStretch(buffers, s.pair, from, frames, [&](std::int64_t offset, std::int64_t count, bool store) {
-                    voicemix::mixHolding(shifted(io, offset, store), count, s.level);
-                });
+                voicemix::mixHolding(io, frames, s.level);
+            if (first)
+                clearPair(buffers, s.pair, from + frames, end);
             continue;
         }
         std::int64_t played;
@@ -359,36 +315,30 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
             const float* ramp = ramps_.data() + (k - rampFirst_) * rampStride;
             played = voicemix::rampFramesPlayed(ramp, s.level, frames);
             if (io.outLeft)
-                writeStretch(buffers, s.pair, from, played, [&](std::int64_t offset, std::int64_t count, bool store) {
-                    voicemix::mixRamp(shifted(io, offset, store), count, ramp + offset);
-                });
+                voicemix::mixRamp(io, played, ramp);
+            if (first)
+                clearPair(buffers, s.pair, from + played, end);
             s.level = played < frames ? 0.0f : ramp[frames - 1];
         } else {
             // A step the ramps do not take (it would not let the level fall): the frame loop
-            // adds, so the frames it may reach hold their sums, or 0, first.
-            if (io.outLeft)
-                writeStretch(buffers, s.pair, from, frames, [&](std::int64_t offset, std::int64_t count, bool store) {
-                    if (store)
-                        clearPair(buffers, s.pair, from + offset, from + offset + count);
-                });
+            // adds, so its frames hold 0 first.
+            if (first) {
+                clearPair(buffers, s.pair, from, end);
+                io.store = false;
+            }
             played = voicemix::mixPlain(io, frames, s.level, s.step);
         }
+        Voice& v = slots_[s.slot];
         v.level = s.level;
         if (played < frames) {
-            v.remaining = 0;
+            endVoice(v);
             s.frames = from - s.blockFrame + played; // nothing more in later pieces
         }
     }
-    if (fillsBuffers_) {
-        for (int pair = 0; pair < bufferCount / 2; ++pair) {
-            if (!(touched_ & (1u << pair))) {
+    if (fillsBuffers_)
+        for (int pair = 0; pair < bufferCount / 2; ++pair)
+            if (!(touched & (1u << pair)))
                 clearPair(buffers, pair, begin, end);
-                continue;
-            }
-            clearPair(buffers, pair, begin, writtenBegin_[static_cast<std::size_t>(pair)]);
-            clearPair(buffers, pair, writtenEnd_[static_cast<std::size_t>(pair)], end);
-        }
-    }
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept

@@ -84,9 +84,9 @@ public:
     // the voices that have ended. Voices that are not releasing (step below normalRate) take
     // their level from `mixer` again, so mixer changes reach them at the next block.
     // With `fillsBuffers` the buffers need not be cleared before: every frame of all 16 is
-    // written, as 0 plus its voices (the same numbers as into cleared buffers): a stretch stores
-    // into the frames no stretch before it reached, and only the frames no stretch reaches are
-    // cleared. Only the fast way does that.
+    // written, as 0 plus its voices (the same numbers as into cleared buffers): the first stretch
+    // into a pair stores rather than adds and clears the pair's other frames. Only the fast way
+    // does that.
     void mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
              bool fillsBuffers = false) noexcept;
 
@@ -102,17 +102,20 @@ public:
     const Voice& voice(int i) const noexcept { return slots_[order_[i]]; }
 
 private:
-    // Frames of one voice in this block that sound at one level or fade by one step.
+    // Frames of one voice in this block that sound at one level or fade by one step, with where
+    // they read: the mix pass need not look at the voice again.
     struct Span {
+        const bn::Int24* left = nullptr; // the left sample of the first frame
+        std::int64_t readable = 0;       // left samples from there inside the data (as many right)
+        std::int64_t frameCount = 0;     // the voice's: from a left sample to its frame's right one
+        std::int64_t blockFrame = 0;     // first frame in the block
+        std::int64_t frames = 0;         // cut short when the level reaches 0
         int slot = 0;
-        int pair = 0;                  // output pair; outside 0..7 the voice advances silently
-        std::int64_t blockFrame = 0;   // first frame in the block
-        std::int64_t frames = 0;       // cut short when the level reaches 0
-        std::int64_t position = 0;     // sample frame of the first frame
-        float level = 0.0f;            // before the first frame still to mix
-        float step = 0.0f;             // 0: holding
+        int pair = 0;                    // output pair; outside 0..7 the voice advances silently
+        float level = 0.0f;              // before the first frame still to mix
+        float step = 0.0f;               // 0: holding
+        float velocity = 0.0f;
     };
-    static constexpr int bufferPairs = 8;
     // Longest stretch of frames whose ramps are worked out at once; longer blocks are mixed in
     // pieces of this size, every piece summing its voices in list order.
     static constexpr std::int64_t rampFrames = 1024;
@@ -127,15 +130,6 @@ private:
     // Second pass, over block frames [begin, end).
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
-    // Frames [from, from + frames) of a stretch into `pair` (0..7), written through
-    // write(offset, count, store) for frames from + offset .. + count - 1: with store the buffers'
-    // frames there held nothing of this piece yet (they become 0 + the product), else they hold
-    // the sums of the stretches before. Keeps what the pair holds one run of frames
-    // (writtenBegin_/writtenEnd_), clearing a gap between it and the stretch; the frames outside
-    // that run are cleared at the end of the piece. Without fillsBuffers_ every frame adds.
-    template <typename Write>
-    void writeStretch(MixSample* const* buffers, int pair, std::int64_t from, std::int64_t frames,
-                      Write write) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
     static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
     // Asks the cache for the sample data that frames [begin, end) of a stretch read.
@@ -162,9 +156,5 @@ private:
     float master_ = 0.0f;       // the block's "Master Volume"
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's
-    // Per pair, in the piece being mixed: whether a stretch wrote into it (bit p), and the block
-    // frames [writtenBegin_, writtenEnd_) that hold its stretches' sums.
-    unsigned touched_ = 0;
-    std::int64_t writtenBegin_[bufferPairs] = {};
-    std::int64_t writtenEnd_[bufferPairs] = {};
+    bool ended_ = false;        // a voice's frames ran out in the current mix
 };

@@ -178,21 +178,27 @@ TEST(Limiter, SideBySidePairsMatchOneByOne)
 // frames left over one by one. Any frame count, two calls in a row, a silent pair, loud bursts
 // and settings that differ per pair give exactly what each limiter gives alone; so does a set
 // with one pair in mode 0, which takes the frame loop. Buffers a multiple of 4 KiB apart (one
-// cache set for all sixteen) take the chunked way: the same again.
+// cache set for all sixteen) take the chunked way: the same again. Told that the silent pair is
+// silent, either way leaves its buffers alone and only moves its gain: the same again.
 TEST(Limiter, EightPairsMatchOneByOne)
 {
     struct Case {
         int frames;
         bool oneInThresholdMode;
         bool pageApart;
+        bool toldSilent;
     };
-    const Case cases[] = {{1, false, false},   {3, false, false},   {4, false, false},        {5, false, false},
-                          {64, false, false},  {777, false, false}, {4096 + 65, false, false}, {777, true, false},
-                          {5, false, true},    {64, false, true},   {200, false, true},       {777, false, true},
-                          {4096 + 65, false, true}};
+    const Case cases[] = {{1, false, false, false},   {3, false, false, false},   {4, false, false, false},
+                          {5, false, false, false},   {64, false, false, false},  {777, false, false, false},
+                          {4096 + 65, false, false, false}, {777, true, false, false}, {5, false, true, false},
+                          {64, false, true, false},   {200, false, true, false},  {777, false, true, false},
+                          {4096 + 65, false, true, false},  {5, false, false, true},   {777, false, false, true},
+                          {4096 + 65, false, false, true},  {64, false, true, true},   {777, false, true, true},
+                          {4096 + 65, false, true, true},   {777, true, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames" << (c.oneInThresholdMode ? ", one in mode 0" : "")
-                                        << (c.pageApart ? ", buffers 4 KiB apart" : ""));
+                                        << (c.pageApart ? ", buffers 4 KiB apart" : "")
+                                        << (c.toldSilent ? ", told the silent pair" : ""));
         std::array<Limiter<double>, 8> together, alone;
         for (std::size_t k = 0; k < 8; ++k) {
             for (auto* group : {&together, &alone}) {
@@ -227,10 +233,11 @@ TEST(Limiter, EightPairsMatchOneByOne)
             std::copy(a[ch].begin(), a[ch].end(), pointers.back());
         }
         const int first = c.frames / 3;
-        Limiter<double>::processPairs(together, pointers.data(), first);
+        const unsigned silent = c.toldSilent ? 1u << 3 : 0u;
+        Limiter<double>::processPairs(together, pointers.data(), first, silent);
         for (auto& p : pointers)
             p += first;
-        Limiter<double>::processPairs(together, pointers.data(), c.frames - first);
+        Limiter<double>::processPairs(together, pointers.data(), c.frames - first, silent);
         if (c.pageApart)
             for (std::size_t ch = 0; ch < a.size(); ++ch)
                 std::copy(block.begin() + static_cast<std::ptrdiff_t>(ch * stride),

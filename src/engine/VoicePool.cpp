@@ -248,19 +248,28 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     rampFirst_ = first;
 }
 
-void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
+VoicePool::SpanData VoicePool::spanData(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
 {
+    SpanData d;
     const std::int64_t from = std::max(s.blockFrame, begin);
     const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
     if (frames <= 0 || s.pair < 0)
-        return;
+        return d;
     const Voice& v = slots_[s.slot];
     const std::int64_t first = s.position + from - s.blockFrame;
-    const std::int64_t count = std::min(frames, v.frameCount - first);
-    const auto* left = reinterpret_cast<const char*>(v.data + first);
-    const auto* right = reinterpret_cast<const char*>(v.data + v.frameCount + first);
-    const std::int64_t bytes = count * static_cast<std::int64_t>(sizeof(bn::Int24));
-    for (std::int64_t b = 0; b < bytes; b += 64) {
+    d.left = v.data + first;
+    d.right = v.data + v.frameCount + first;
+    d.frames = std::min(frames, v.frameCount - first);
+    return d;
+}
+
+void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept
+{
+    const SpanData d = spanData(s, begin, end);
+    const auto* left = reinterpret_cast<const char*>(d.left);
+    const auto* right = reinterpret_cast<const char*>(d.right);
+    const std::int64_t bytes = d.frames * static_cast<std::int64_t>(sizeof(bn::Int24));
+    for (std::int64_t b = skip * static_cast<std::int64_t>(sizeof(bn::Int24)); b < bytes; b += 64) {
         __builtin_prefetch(left + b);
         __builtin_prefetch(right + b);
     }
@@ -318,6 +327,11 @@ voicemix::SpanIo shifted(voicemix::SpanIo io, std::int64_t offset, bool store) n
     io.readable -= offset;
     io.outLeft += offset;
     io.outRight += offset;
+    if (io.aheadLeft) {
+        io.aheadLeft += offset;
+        io.aheadRight += offset;
+        io.aheadFrames -= offset;
+    }
     io.store = store;
     return io;
 }
@@ -327,24 +341,34 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
 {
     rampFirst_ = noRamps;
     std::size_t fadingIndex = 0;
-    // Each voice reads its own sample data, from memory when many voices play: the data of the
-    // stretch a few ahead is asked for while this one mixes.
+    // Each voice reads its own sample data, from memory when many voices play. The data of the
+    // stretch prefetchAhead places on is asked for while this one mixes: the vector loops ask
+    // for its frame j as they mix frame j here, which spreads the requests over the mix. The
+    // first stretches of a piece, and the frames of that stretch this one does not mix, are
+    // asked for at once.
     constexpr std::size_t prefetchAhead = 3;
     touched_ = 0;
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
-        prefetchSpan(spans_[i], begin, end);
+        prefetchSpan(spans_[i], begin, end, 0);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
-        if (i + prefetchAhead < spans_.size())
-            prefetchSpan(spans_[i + prefetchAhead], begin, end);
         Span& s = spans_[i];
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;
         const std::int64_t from = std::max(s.blockFrame, begin);
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
+        voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        if (i + prefetchAhead < spans_.size()) {
+            const Span& ahead = spans_[i + prefetchAhead];
+            const std::int64_t alongside = io.outLeft ? std::max<std::int64_t>(frames, 0) : 0;
+            prefetchSpan(ahead, begin, end, alongside);
+            const SpanData data = spanData(ahead, begin, end);
+            io.aheadLeft = data.left;
+            io.aheadRight = data.right;
+            io.aheadFrames = std::min(data.frames, alongside);
+        }
         if (frames <= 0)
             continue;
         Voice& v = slots_[s.slot];
-        const voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
         if (!fading) {
             if (io.outLeft)
                 writeStretch(buffers, s.pair, from, frames, [&](std::int64_t offset, std::int64_t count, bool store) {

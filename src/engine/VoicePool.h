@@ -138,8 +138,15 @@ private:
                       Write write) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
     static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
-    // Asks the cache for the sample data that frames [begin, end) of a stretch read.
-    void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
+    // The sample data that frames [begin, end) of a stretch read: none where it has no output.
+    struct SpanData {
+        const bn::Int24* left = nullptr;
+        const bn::Int24* right = nullptr;
+        std::int64_t frames = 0;
+    };
+    SpanData spanData(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
+    // Asks the cache for that data, but for its first `skip` frames.
+    void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;

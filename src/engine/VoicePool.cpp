@@ -17,6 +17,7 @@ VoicePool::VoicePool(int capacity, MixPath path)
     free_.reserve(slots_.size());
     spans_.reserve(2 * slots_.size());
     fading_.reserve(2 * slots_.size());
+    mixOrder_.reserve(2 * slots_.size());
     ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
@@ -337,6 +338,24 @@ voicemix::SpanIo shifted(voicemix::SpanIo io, std::int64_t offset, bool store) n
 }
 } // namespace
 
+void VoicePool::orderByPair() noexcept
+{
+    // Pairs 0..7, then the stretches without output; a count of each, then where each begins.
+    std::size_t start[bufferPairs + 2] = {};
+    auto bucket = [](const Span& s) { return s.pair >= 0 ? s.pair : bufferPairs; };
+    for (const Span& s : spans_)
+        ++start[bucket(s) + 1];
+    for (int b = 0; b < bufferPairs + 1; ++b)
+        start[b + 1] += start[b];
+    mixOrder_.resize(spans_.size());
+    for (std::size_t i = 0; i < spans_.size(); ++i)
+        mixOrder_[start[bucket(spans_[i])]++] = static_cast<int>(i);
+    fading_.clear();
+    for (int i : mixOrder_)
+        if (spans_[static_cast<std::size_t>(i)].step != 0.0f)
+            fading_.push_back(i);
+}
+
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
@@ -348,17 +367,18 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
     // asked for at once.
     constexpr std::size_t prefetchAhead = 3;
     touched_ = 0;
+    orderByPair();
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
-        prefetchSpan(spans_[i], begin, end, 0);
+        prefetchSpan(spans_[mixOrder_[i]], begin, end, 0);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
-        Span& s = spans_[i];
+        Span& s = spans_[mixOrder_[i]];
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;
         const std::int64_t from = std::max(s.blockFrame, begin);
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
         voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
         if (i + prefetchAhead < spans_.size()) {
-            const Span& ahead = spans_[i + prefetchAhead];
+            const Span& ahead = spans_[mixOrder_[i + prefetchAhead]];
             const std::int64_t alongside = io.outLeft ? std::max<std::int64_t>(frames, 0) : 0;
             prefetchSpan(ahead, begin, end, alongside);
             const SpanData data = spanData(ahead, begin, end);

@@ -5,7 +5,12 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+// g++ 12's AVX-512 headers leave some intrinsics' unused inputs undefined on purpose, which its
+// own uninitialised-use check then reports at every use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace voicemix {
@@ -112,8 +117,15 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_
     const __m256 scale = _mm256_set1_ps(velocityScale);
     const __m256 master = _mm256_set1_ps(io.master);
     const __m256 held = _mm256_set1_ps(level);
+    const auto* aheadLeft = reinterpret_cast<const char*>(io.aheadLeft);
+    const auto* aheadRight = reinterpret_cast<const char*>(io.aheadRight);
+    const std::int64_t aheadFrames = io.aheadFrames;
     const std::int64_t groups = std::min(frames, readable - 2) / 8 * 8;
     for (std::int64_t i = 0; i < groups; i += 8) {
+        if (i % 16 == 0 && i < aheadFrames) { // 48 bytes on: every line of the data
+            _mm_prefetch(aheadLeft + 3 * i, _MM_HINT_T0);
+            _mm_prefetch(aheadRight + 3 * i, _MM_HINT_T0);
+        }
         const __m256 gain = Fading ? _mm256_loadu_ps(levels + i) : held;
         // The same products in the same order as fastSample.
         __m256 left = _mm256_mul_ps(samplesAvx2(inLeft + 3 * i), reciprocal);
@@ -124,6 +136,119 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_
         addAvx2<Store>(io.outRight + i, right);
     }
     mixFramesGeneric<Fading>(io, std::max<std::int64_t>(groups, 0), frames, level, levels);
+}
+
+// Sixteen frames at a time with AVX-512 (with its byte permutes): sixteen 24-bit samples are
+// 48 bytes, read as one 64-byte load and permuted into sixteen 32-bit lanes that hold a sample in
+// their top three bytes. The load reaches 16 bytes past the sixteenth sample, so a full group is
+// taken this way only where 22 samples can be read; the last frames of a stretch are read,
+// weighted and written under masks, which touch nothing past them.
+#define RDX_MIX_AVX512 1
+#define RDX_AVX512_TARGET target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")
+
+struct alignas(64) ByteLanes {
+    std::uint8_t index[64];
+};
+// Lane k takes bytes 3k, 3k, 3k + 1, 3k + 2: its sample in the top three bytes.
+constexpr ByteLanes sampleLanes = [] {
+    ByteLanes t{};
+    for (int k = 0; k < 16; ++k) {
+        t.index[4 * k] = static_cast<std::uint8_t>(3 * k);
+        t.index[4 * k + 1] = static_cast<std::uint8_t>(3 * k);
+        t.index[4 * k + 2] = static_cast<std::uint8_t>(3 * k + 1);
+        t.index[4 * k + 3] = static_cast<std::uint8_t>(3 * k + 2);
+    }
+    return t;
+}();
+
+__attribute__((RDX_AVX512_TARGET)) inline __m512 samplesAvx512(__m512i raw) noexcept
+{
+    const __m512i lanes = _mm512_load_si512(sampleLanes.index);
+    return _mm512_cvtepi32_ps(_mm512_srai_epi32(_mm512_permutexvar_epi8(lanes, raw), 8));
+}
+
+// Sixteen frames' products (the first `mask` ones) added into a sum of either form's sample
+// type; with Store into 0 without reading the buffer.
+template <bool Store>
+__attribute__((RDX_AVX512_TARGET)) inline void addAvx512(float* out, __m512 x, __mmask16 mask) noexcept
+{
+    const __m512 sum = _mm512_add_ps(Store ? _mm512_setzero_ps() : _mm512_maskz_loadu_ps(mask, out), x);
+    _mm512_mask_storeu_ps(out, mask, sum);
+}
+
+template <bool Store>
+__attribute__((RDX_AVX512_TARGET)) inline void addAvx512(double* out, __m512 x, __mmask16 mask) noexcept
+{
+    const __mmask8 lowMask = static_cast<__mmask8>(mask);
+    const __mmask8 highMask = static_cast<__mmask8>(mask >> 8);
+    const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
+    const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
+    _mm512_mask_storeu_pd(out, lowMask,
+                          _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(lowMask, out), low));
+    _mm512_mask_storeu_pd(out + 8, highMask,
+                          _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(highMask, out + 8), high));
+}
+
+template <bool Store>
+__attribute__((RDX_AVX512_TARGET)) inline void addAvx512(float* out, __m512 x) noexcept
+{
+    _mm512_storeu_ps(out, _mm512_add_ps(Store ? _mm512_setzero_ps() : _mm512_loadu_ps(out), x));
+}
+
+template <bool Store>
+__attribute__((RDX_AVX512_TARGET)) inline void addAvx512(double* out, __m512 x) noexcept
+{
+    const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
+    const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
+    _mm512_storeu_pd(out, _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_loadu_pd(out), low));
+    _mm512_storeu_pd(out + 8, _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_loadu_pd(out + 8), high));
+}
+
+// The factors of one stretch's products, in the order fastSample takes them.
+struct Gains {
+    __m512 velocity, scale, master;
+};
+
+__attribute__((RDX_AVX512_TARGET)) inline __m512 weighAvx512(__m512 x, __m512 gain, const Gains& g) noexcept
+{
+    x = _mm512_mul_ps(x, _mm512_set1_ps(fullScaleReciprocal));
+    return _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(x, g.velocity), g.scale), g.master), gain);
+}
+
+template <bool Fading, bool Store>
+__attribute__((RDX_AVX512_TARGET)) void mixFramesAvx512(const SpanIo& io, std::int64_t frames, std::int64_t readable,
+                                                       float level, const float* levels) noexcept
+{
+    const auto* inLeft = reinterpret_cast<const std::uint8_t*>(io.left);
+    const auto* inRight = reinterpret_cast<const std::uint8_t*>(io.right);
+    const Gains gains{_mm512_set1_ps(io.velocity), _mm512_set1_ps(velocityScale), _mm512_set1_ps(io.master)};
+    const __m512 held = _mm512_set1_ps(level);
+    const std::int64_t groups = std::max<std::int64_t>(std::min(frames, readable - 6) / 16 * 16, 0);
+    std::int64_t i = 0;
+    const auto* aheadLeft = reinterpret_cast<const char*>(io.aheadLeft);
+    const auto* aheadRight = reinterpret_cast<const char*>(io.aheadRight);
+    const std::int64_t aheadFrames = io.aheadFrames;
+    for (; i < groups; i += 16) {
+        if (i < aheadFrames) { // 48 bytes on: every line of the data
+            _mm_prefetch(aheadLeft + 3 * i, _MM_HINT_T0);
+            _mm_prefetch(aheadRight + 3 * i, _MM_HINT_T0);
+        }
+        const __m512 gain = Fading ? _mm512_loadu_ps(levels + i) : held;
+        const __m512 left = weighAvx512(samplesAvx512(_mm512_loadu_si512(inLeft + 3 * i)), gain, gains);
+        const __m512 right = weighAvx512(samplesAvx512(_mm512_loadu_si512(inRight + 3 * i)), gain, gains);
+        addAvx512<Store>(io.outLeft + i, left);
+        addAvx512<Store>(io.outRight + i, right);
+    }
+    for (; i < frames; i += 16) {
+        const std::int64_t n = std::min<std::int64_t>(frames - i, 16);
+        const auto mask = static_cast<__mmask16>((1u << n) - 1);
+        const auto bytes = static_cast<__mmask64>((std::uint64_t{1} << (3 * n)) - 1);
+        const __m512 gain = Fading ? _mm512_maskz_loadu_ps(mask, levels + i) : held;
+        const __m512 left = weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, inLeft + 3 * i)), gain, gains);
+        const __m512 right = weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, inRight + 3 * i)), gain, gains);
+        addAvx512<Store>(io.outLeft + i, left, mask);
+        addAvx512<Store>(io.outRight + i, right, mask);
+    }
 }
 
 // Rows become columns: in[j] holds frame j of the eight lanes, out[k] eight frames of lane k.
@@ -186,9 +311,16 @@ const bool cpuHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
+const bool cpuHasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vbmi");
+}();
 #endif
 
 std::atomic<bool> vectorUnitWanted{true};
+std::atomic<bool> wideWanted{true};
 
 bool vectorUnit() noexcept
 {
@@ -203,6 +335,13 @@ template <bool Fading>
 void mixFrames(const SpanIo& io, std::int64_t frames, std::int64_t readable, float level, const float* levels) noexcept
 {
 #ifdef RDX_MIX_AVX2
+    if (vectorUnit() && cpuHasAvx512 && wideWanted.load(std::memory_order_relaxed)) {
+        if (io.store)
+            mixFramesAvx512<Fading, true>(io, frames, readable, level, levels);
+        else
+            mixFramesAvx512<Fading, false>(io, frames, readable, level, levels);
+        return;
+    }
     if (vectorUnit()) {
         if (io.store)
             mixFramesAvx2<Fading, true>(io, frames, readable, level, levels);
@@ -219,6 +358,11 @@ void mixFrames(const SpanIo& io, std::int64_t frames, std::int64_t readable, flo
 void useVectorUnit(bool on) noexcept
 {
     vectorUnitWanted.store(on, std::memory_order_relaxed);
+}
+
+void useWideVectors(bool on) noexcept
+{
+    wideWanted.store(on, std::memory_order_relaxed);
 }
 
 std::int64_t mixPlain(const SpanIo& io, std::int64_t frames, float& level, float step) noexcept

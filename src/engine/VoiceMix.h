@@ -36,6 +36,11 @@ struct SpanIo {
     // The first stretch written into these frames: each frame is stored as 0 + its product (the
     // sum a cleared buffer would hold), so the buffer need not be cleared before.
     bool store = false;
+    // Sample data of a later stretch, asked for from the cache while this one mixes: frame i of
+    // this stretch asks for frame i there, for the first `aheadFrames` frames.
+    const bn::Int24* aheadLeft = nullptr;
+    const bn::Int24* aheadRight = nullptr;
+    std::int64_t aheadFrames = 0;
 };
 
 // The frame loop as written above, one frame at a time: for each frame, stops (level 0) when the level is 0 or
@@ -68,5 +73,7 @@ std::int64_t rampFramesPlayed(const float* ramp, float level, std::int64_t frame
 // For tests, before any mixing: false keeps to the portable loops even where the CPU has the
 // vector unit, so that both can be checked against the frame loop. On by default.
 void useVectorUnit(bool on) noexcept;
+// For tests, likewise: false keeps the vector loops to 256 bits where the CPU has 512. On by default.
+void useWideVectors(bool on) noexcept;
 
 } // namespace voicemix

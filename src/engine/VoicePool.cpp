@@ -17,6 +17,7 @@ VoicePool::VoicePool(int capacity, MixPath path)
     free_.reserve(slots_.size());
     spans_.reserve(2 * slots_.size());
     fading_.reserve(2 * slots_.size());
+    mixOrder_.reserve(2 * slots_.size());
     ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
@@ -256,44 +257,82 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     rampFirst_ = first;
 }
 
-__attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
+__attribute__((always_inline)) inline VoicePool::SpanData VoicePool::spanData(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
 {
+    SpanData d;
     const std::int64_t from = std::max(s.blockFrame, begin);
     const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
     if (frames <= 0 || s.pair < 0)
-        return;
+        return d;
     const std::int64_t offset = from - s.blockFrame;
-    const std::int64_t count = std::min(frames, s.readable - offset);
-    const auto* left = reinterpret_cast<const char*>(s.left + offset);
-    const auto* right = reinterpret_cast<const char*>(s.left + s.frameCount + offset);
-    const std::int64_t bytes = count * static_cast<std::int64_t>(sizeof(bn::Int24));
-    for (std::int64_t b = 0; b < bytes; b += 64) {
+    d.left = s.left + offset;
+    d.right = s.left + s.frameCount + offset;
+    d.frames = std::min(frames, s.readable - offset);
+    return d;
+}
+
+__attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept
+{
+    const SpanData d = spanData(s, begin, end);
+    const auto* left = reinterpret_cast<const char*>(d.left);
+    const auto* right = reinterpret_cast<const char*>(d.right);
+    const std::int64_t bytes = d.frames * static_cast<std::int64_t>(sizeof(bn::Int24));
+    for (std::int64_t b = skip * static_cast<std::int64_t>(sizeof(bn::Int24)); b < bytes; b += 64) {
         __builtin_prefetch(left + b);
         __builtin_prefetch(right + b);
     }
+}
+
+void VoicePool::orderByPair() noexcept
+{
+    // Pairs 0..7, then the stretches without output; a count of each, then where each begins.
+    std::size_t start[bufferCount / 2 + 2] = {};
+    auto bucket = [](const Span& s) { return s.pair >= 0 ? s.pair : bufferCount / 2; };
+    for (const Span& s : spans_)
+        ++start[bucket(s) + 1];
+    for (int b = 0; b < bufferCount / 2 + 1; ++b)
+        start[b + 1] += start[b];
+    mixOrder_.resize(spans_.size());
+    for (std::size_t i = 0; i < spans_.size(); ++i)
+        mixOrder_[start[bucket(spans_[i])]++] = static_cast<int>(i);
+    fading_.clear();
+    for (int i : mixOrder_)
+        if (spans_[static_cast<std::size_t>(i)].step != 0.0f)
+            fading_.push_back(i);
 }
 
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
     std::size_t fadingIndex = 0;
-    // Each voice reads its own sample data, from memory when many voices play: the data of the
-    // stretch a few ahead is asked for while this one mixes.
+    // Each voice reads its own sample data, from memory when many voices play. The data of the
+    // stretch prefetchAhead places on is asked for while this one mixes: the vector loops ask
+    // for its frame j as they mix frame j here, which spreads the requests over the mix. The
+    // first stretches of a piece, and the frames of that stretch this one does not mix, are
+    // asked for at once.
     constexpr std::size_t prefetchAhead = 3;
     unsigned touched = 0; // pairs that a stretch wrote into in this piece
+    orderByPair();
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
-        prefetchSpan(spans_[i], begin, end);
+        prefetchSpan(spans_[mixOrder_[i]], begin, end, 0);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
-        if (i + prefetchAhead < spans_.size())
-            prefetchSpan(spans_[i + prefetchAhead], begin, end);
-        Span& s = spans_[i];
+        Span& s = spans_[mixOrder_[i]];
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;
         const std::int64_t from = std::max(s.blockFrame, begin);
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
+        voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
+        if (i + prefetchAhead < spans_.size()) {
+            const Span& ahead = spans_[mixOrder_[i + prefetchAhead]];
+            const std::int64_t alongside = io.outLeft ? std::max<std::int64_t>(frames, 0) : 0;
+            prefetchSpan(ahead, begin, end, alongside);
+            const SpanData data = spanData(ahead, begin, end);
+            io.aheadLeft = data.left;
+            io.aheadRight = data.right;
+            io.aheadFrames = std::min(data.frames, alongside);
+        }
         if (frames <= 0)
             continue;
-        voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
         // The first stretch into a pair in this piece stores its frames and clears the others.
         const bool first = fillsBuffers_ && io.outLeft && !(touched & (1u << s.pair));
         if (first) {

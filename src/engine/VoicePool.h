@@ -127,13 +127,23 @@ private:
     // First pass: the bookkeeping of one voice and its stretches, appended to spans_.
     void planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept;
     void addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept;
-    // Second pass, over block frames [begin, end).
+    // Second pass, over block frames [begin, end). The fast way mixes the stretches output pair
+    // by output pair (each pair's in list order, so every frame sums its voices as before),
+    // which keeps one pair's buffers in the cache at a time.
+    void orderByPair() noexcept; // mixOrder_, and fading_ in that order
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
     static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
-    // Asks the cache for the sample data that frames [begin, end) of a stretch read.
-    void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
+    // The sample data that frames [begin, end) of a stretch read: none where it has no output.
+    struct SpanData {
+        const bn::Int24* left = nullptr;
+        const bn::Int24* right = nullptr;
+        std::int64_t frames = 0;
+    };
+    SpanData spanData(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
+    // Asks the cache for that data, but for its first `skip` frames.
+    void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;
@@ -150,7 +160,8 @@ private:
     MixPath path_;
     // Per block, reserved at construction: at most two stretches per voice, one of them fading.
     std::vector<Span> spans_;
-    std::vector<int> fading_;  // indices into spans_ of the fading stretches, in order
+    std::vector<int> fading_;  // indices into spans_ of the fading stretches, in the order mixed
+    std::vector<int> mixOrder_; // indices into spans_ in the order the fast way mixes them
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
     float master_ = 0.0f;       // the block's "Master Volume"

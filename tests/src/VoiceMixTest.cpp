@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace voicemix;
@@ -61,11 +62,22 @@ void expectSameBits(const std::vector<double>& a, const std::vector<double>& b)
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
 }
 
-// Every test runs with the vector unit (where the CPU has one) and with the portable loops.
-class VoiceMix : public testing::TestWithParam<bool> {
+// Every test runs with the widest vector loops the CPU has, with the 256-bit ones (where the
+// CPU has wider ones, these are what it would take otherwise) and with the portable loops.
+enum class Loops { widest, vector256, portable };
+
+class VoiceMix : public testing::TestWithParam<Loops> {
 protected:
-    void SetUp() override { useVectorUnit(GetParam()); }
-    void TearDown() override { useVectorUnit(true); }
+    void SetUp() override
+    {
+        useVectorUnit(GetParam() != Loops::portable);
+        useWideVectors(GetParam() == Loops::widest);
+    }
+    void TearDown() override
+    {
+        useVectorUnit(true);
+        useWideVectors(true);
+    }
 };
 
 } // namespace
@@ -185,5 +197,20 @@ TEST_P(VoiceMix, SamplesAtTheEndOfTheDataMixLikeTheFrameLoop)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, VoiceMix, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "Portable"; });
+namespace {
+std::string loopsName(const testing::TestParamInfo<Loops>& info)
+{
+    switch (info.param) {
+    case Loops::widest:
+        return "Vector";
+    case Loops::vector256:
+        return "Vector256";
+    case Loops::portable:
+        break;
+    }
+    return "Portable";
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Loops, VoiceMix, testing::Values(Loops::widest, Loops::vector256, Loops::portable),
+                         loopsName);

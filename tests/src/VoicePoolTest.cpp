@@ -415,12 +415,16 @@ void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
 TEST(VoicePool, FastMixMatchesThePlainFrameLoop)
 {
     const std::vector<TestSample> samples = variedSamples();
-    for (bool vector : {true, false}) {
-        voicemix::useVectorUnit(vector);
+    // The widest vector loops, the 256-bit ones, the portable ones.
+    const char* loops[] = {", widest vector loops", ", 256-bit vector loops", ", portable loops"};
+    for (int l = 0; l < 3; ++l) {
+        voicemix::useVectorUnit(l < 2);
+        voicemix::useWideVectors(l == 0);
         for (int block : {1, 63, 512, 3000}) {
-            SCOPED_TRACE(testing::Message() << "blocks of " << block << (vector ? ", vector unit" : ", portable loops"));
+            SCOPED_TRACE(testing::Message() << "blocks of " << block << loops[l]);
             expectFastMatchesPlain(samples, block);
         }
     }
     voicemix::useVectorUnit(true);
+    voicemix::useWideVectors(true);
 }

@@ -283,7 +283,23 @@ __attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s
     }
 }
 
-void VoicePool::orderByPair() noexcept
+void VoicePool::orderByPair(std::int64_t frames) noexcept
+{
+    // Short pieces keep the list order: their buffers stay in the cache anyway.
+    mixOrder_.resize(spans_.size());
+    if (frames < pairOrderFrames) {
+        for (std::size_t i = 0; i < spans_.size(); ++i)
+            mixOrder_[i] = static_cast<int>(i);
+    } else {
+        orderPairs();
+    }
+    fading_.clear();
+    for (int i : mixOrder_)
+        if (spans_[static_cast<std::size_t>(i)].step != 0.0f)
+            fading_.push_back(i);
+}
+
+void VoicePool::orderPairs() noexcept
 {
     // Pairs 0..7, then the stretches without output; a count of each, then where each begins.
     std::size_t start[bufferCount / 2 + 2] = {};
@@ -292,13 +308,8 @@ void VoicePool::orderByPair() noexcept
         ++start[bucket(s) + 1];
     for (int b = 0; b < bufferCount / 2 + 1; ++b)
         start[b + 1] += start[b];
-    mixOrder_.resize(spans_.size());
     for (std::size_t i = 0; i < spans_.size(); ++i)
         mixOrder_[start[bucket(spans_[i])]++] = static_cast<int>(i);
-    fading_.clear();
-    for (int i : mixOrder_)
-        if (spans_[static_cast<std::size_t>(i)].step != 0.0f)
-            fading_.push_back(i);
 }
 
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
@@ -312,7 +323,7 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
     // asked for at once.
     constexpr std::size_t prefetchAhead = 3;
     unsigned touched = 0; // pairs that a stretch wrote into in this piece
-    orderByPair();
+    orderByPair(end - begin);
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
         prefetchSpan(spans_[mixOrder_[i]], begin, end, 0);
     for (std::size_t i = 0; i < spans_.size(); ++i) {

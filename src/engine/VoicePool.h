@@ -130,7 +130,11 @@ private:
     // Second pass, over block frames [begin, end). The fast way mixes the stretches output pair
     // by output pair (each pair's in list order, so every frame sums its voices as before),
     // which keeps one pair's buffers in the cache at a time.
-    void orderByPair() noexcept; // mixOrder_, and fading_ in that order
+    // mixOrder_, and fading_ in that order, for a piece of `frames` frames; pieces shorter than
+    // pairOrderFrames are mixed in list order (their buffers stay in the cache anyway).
+    static constexpr std::int64_t pairOrderFrames = 128;
+    void orderByPair(std::int64_t frames) noexcept;
+    void orderPairs() noexcept; // mixOrder_ alone, pair by pair
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.

@@ -306,10 +306,11 @@ TEST_P(FastRender, GivesThePlainRenderBitForBit)
     expectSame(render({PluginProcess::RenderPath::plain, GetParam()}), render({PluginProcess::RenderPath::fast, GetParam()}));
 }
 
-// 1 and 32: small blocks; 333: blocks that never meet a beat; 8192: the internal buffers' size;
-// 10000: host blocks rendered in pieces. (Each size against the plain render of the same size:
+// 1 and 32: small blocks; 333: blocks that never meet a beat; 1100: a long piece then a short one
+// (the short one mixed in list order); 8192: the internal buffers' size; 10000: host blocks
+// rendered in pieces. (Each size against the plain render of the same size:
 // MIDI input and the rhythm meeting on one key within a block, and the sustain pedal's release,
 // which begins at the block's start, make the output depend on the block size.)
-INSTANTIATE_TEST_SUITE_P(Blocks, FastRender, testing::Values(1, 32, 333, 512, 8192, 10000));
+INSTANTIATE_TEST_SUITE_P(Blocks, FastRender, testing::Values(1, 32, 333, 512, 1100, 8192, 10000));
 
 } // namespace

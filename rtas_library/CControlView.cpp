@@ -77,12 +77,7 @@ void CControlView::GetHighlightInfo(int16_t* color, int32_t* value, unsigned cha
 void CControlView::InitFromDescription(CDescriptionParser& parser)
 {
     CCustomView::InitFromDescription(parser);
-    const SDescriptionNode* group = parser.NextGroup();
-    if (!group)
-        throw CDAEError(DAEErr::NullOrZero);
-    const SDescriptionNode* node = group->group;
-    if (!node || node->kind != SDescriptionNode::kString)
-        throw CDAEError(DAEErr::CheckFailed);
+    const SDescriptionNode* node = parser.NextGroupStartingWith(SDescriptionNode::kString);
     name_.assign(reinterpret_cast<const char*>(node->string + 1), std::min<size_t>(node->string[0], 63));
     node = node->next;
     if (!node || node->kind != SDescriptionNode::kInteger)
@@ -436,11 +431,8 @@ void CControlEditor::HandleEvent(const EventRecord* event)
 void CControlEditor::InitFromDescription(CDescriptionParser& parser)
 {
     CCustomView::InitFromDescription(parser);
-    const SDescriptionNode* group = parser.NextGroup();
-    if (!group)
-        throw CDAEError(DAEErr::NullOrZero);
-    const SDescriptionNode* node = group->group;
-    if (!node || node->kind != SDescriptionNode::kCode || node->next)
+    const SDescriptionNode* node = parser.NextGroupStartingWith(SDescriptionNode::kCode);
+    if (node->next)
         throw CDAEError(DAEErr::CheckFailed);
     controlViewID_ = uint32_t(node->value);
 }

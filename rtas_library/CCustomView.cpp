@@ -79,10 +79,7 @@ void CCustomView::LoadSharedPatterns()
 
 void CCustomView::InitFromDescription(CDescriptionParser& parser)
 {
-    const SDescriptionNode* group = parser.NextGroup();
-    const SDescriptionNode* node = group->group;
-    if (!node || node->kind != SDescriptionNode::kCode)
-        throw CDAEError(DAEErr::CheckFailed);
+    const SDescriptionNode* node = parser.NextGroupStartingWith(SDescriptionNode::kCode);
     SetID(uint32_t(node->value));
     for (node = node->next; node; node = node->next) {
         if (node->kind == SDescriptionNode::kInteger)

@@ -77,6 +77,14 @@ const SDescriptionNode* CDescriptionParser::NextGroup()
     return group;
 }
 
+const SDescriptionNode* CDescriptionParser::NextGroupStartingWith(int16_t kind)
+{
+    const SDescriptionNode* node = NextGroup()->group;
+    if (!node || node->kind != kind)
+        throw CDAEError(DAEErr::CheckFailed);
+    return node;
+}
+
 SDescriptionNode* CDescriptionParser::NewNode(int16_t kind)
 {
     const size_t start = (used_ + alignof(SDescriptionNode) - 1) & ~(alignof(SDescriptionNode) - 1);

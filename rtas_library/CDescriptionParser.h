@@ -57,6 +57,8 @@ public:
     // The next group inside the outer group, one per class level from the base class on;
     // CDAEError -7053 when none is left.
     const SDescriptionNode* NextGroup();
+    // The first node of the next group, which must be of `kind` (CDAEError -7400 otherwise).
+    const SDescriptionNode* NextGroupStartingWith(int16_t kind);
     // The first node of the outer group's list.
     const SDescriptionNode* GetGroups() const { return groups_; }
 

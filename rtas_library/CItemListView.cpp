@@ -100,12 +100,7 @@ void CItemListView::Open()
 void CItemListView::InitFromDescription(CDescriptionParser& parser)
 {
     CCustomView::InitFromDescription(parser);
-    const SDescriptionNode* group = parser.NextGroup();
-    if (!group)
-        throw CDAEError(DAEErr::NullOrZero);
-    const SDescriptionNode* node = group->group;
-    if (!node || node->kind != SDescriptionNode::kInteger)
-        throw CDAEError(DAEErr::CheckFailed);
+    const SDescriptionNode* node = parser.NextGroupStartingWith(SDescriptionNode::kInteger);
     itemListID_ = int16_t(node->value);
     uint32_t* scrolls[2] = {&horizontalScrollID_, &verticalScrollID_};
     int found = 0;

@@ -308,12 +308,7 @@ void CMacControlView::HandleEvent(const EventRecord* event)
 void CMacControlView::InitFromDescription(CDescriptionParser& parser)
 {
     CCustomView::InitFromDescription(parser);
-    const SDescriptionNode* group = parser.NextGroup();
-    if (!group)
-        throw CDAEError(DAEErr::NullOrZero);
-    const SDescriptionNode* node = group->group;
-    if (!node || node->kind != SDescriptionNode::kString)
-        throw CDAEError(DAEErr::CheckFailed);
+    const SDescriptionNode* node = parser.NextGroupStartingWith(SDescriptionNode::kString);
     title_.assign(reinterpret_cast<const char*>(node->string + 1), node->string[0]);
     int16_t* numbers[3] = {&minimum_, &maximum_, &value_};
     for (int16_t* number : numbers) {

@@ -47,12 +47,7 @@ int CViewPopupControlEditor::GetFoundViewCount() const
 void CViewPopupControlEditor::InitFromDescription(CDescriptionParser& parser)
 {
     CControlEditor::InitFromDescription(parser);
-    const SDescriptionNode* group = parser.NextGroup();
-    if (!group)
-        throw CDAEError(DAEErr::NullOrZero);
-    const SDescriptionNode* node = group->group;
-    if (!node || node->kind != SDescriptionNode::kInteger)
-        throw CDAEError(DAEErr::CheckFailed);
+    const SDescriptionNode* node = parser.NextGroupStartingWith(SDescriptionNode::kInteger);
     dialogID_ = int16_t(node->value);
     viewIDCount_ = 0;
     for (node = node->next; node; node = node->next) {

@@ -29,6 +29,37 @@ constexpr std::size_t roundUp(std::size_t value, std::size_t step) noexcept
     return (value + step - 1) / step * step;
 }
 
+// Linux 5.14 and later: faults every page of a range in at once, writable.
+#ifdef MADV_POPULATE_WRITE
+constexpr int populateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int populateWrite = 23;
+#endif
+
+// `bytes` (a multiple of pageBytes) of fresh memory on a pageBytes boundary, or null.
+//
+// The load fills a region at once, and a first touch of a page costs far more than the read
+// into it (in a virtual machine most of all). On the processor's large pages, where the system
+// grants them, one fault covers 2 MB and the mix's reads keep fewer address translations; the
+// pages are then faulted in with one call rather than one by one as the reads touch them. A
+// system that refuses either advice (no large pages, a kernel older than 5.14) leaves the pages
+// to fault in as they are touched.
+void* mapRegion(std::size_t bytes) noexcept
+{
+    const std::size_t mapped = bytes + pageBytes;
+    void* const base = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    auto* const first = static_cast<unsigned char*>(base);
+    auto* const begin = first + (pageBytes - reinterpret_cast<std::uintptr_t>(first) % pageBytes) % pageBytes;
+    if (begin != first)
+        ::munmap(first, static_cast<std::size_t>(begin - first));
+    ::munmap(begin + bytes, static_cast<std::size_t>(first + mapped - (begin + bytes)));
+    ::madvise(begin, bytes, MADV_HUGEPAGE);
+    ::madvise(begin, bytes, populateWrite);
+    return begin;
+}
+
 }  // namespace
 
 void SampleDelete::operator()(Int24* data) const noexcept
@@ -61,8 +92,8 @@ SampleData SampleMemory::allocate(std::size_t samples)
         if (bytes > SIZE_MAX - pageBytes)
             throw std::bad_alloc();
         const std::size_t regionSize = bytes > regionBytes ? roundUp(bytes, pageBytes) : regionBytes;
-        void* base = ::mmap(nullptr, regionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED)
+        void* const base = mapRegion(regionSize);
+        if (base == nullptr)
             throw std::bad_alloc();
         auto* begin = static_cast<unsigned char*>(base);
         try {

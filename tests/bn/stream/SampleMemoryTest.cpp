@@ -87,6 +87,28 @@ TEST(SampleMemory, LargeSampleGetsARegionOfItsOwnSize)
     EXPECT_EQ(memory->mappedBytes(), region + region + 4 * 1024 * 1024);
 }
 
+TEST(SampleMemory, RegionsLieOnLargePageBoundariesAndAreWholeToTheirEnd)
+{
+    // A region's mapping is cut to a 2 MB boundary out of a larger one: the first block of each
+    // new region starts on the boundary and every byte up to the region's end is there to write.
+    constexpr std::size_t largePage = std::size_t{2} << 20;
+    for (std::size_t bytes : {std::size_t{64}, region, region + 3 * 1024 * 1024 - 9}) {
+        const auto memory = std::make_shared<SampleMemory>();
+        const SampleData data = memory->allocate(samplesOf(bytes));
+        const std::size_t mapped = memory->mappedBytes();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data.get()) % largePage, 0u) << bytes;
+        if (bytes < mapped) {
+            const SampleData rest = memory->allocate(samplesOf(mapped - (bytes + 63) / 64 * 64));
+            std::memset(rest.get(), 0x7e, mapped - (bytes + 63) / 64 * 64);
+        }
+        auto* const bytesOf = reinterpret_cast<unsigned char*>(data.get());
+        std::memset(bytesOf, 0x5c, bytes);
+        EXPECT_EQ(bytesOf[0], 0x5c);
+        EXPECT_EQ(bytesOf[bytes - 1], 0x5c);
+        EXPECT_EQ(memory->mappedBytes(), mapped) << bytes;
+    }
+}
+
 TEST(SampleMemory, TrimKeepsAtMostTheFreeBytesAskedAndEveryRegionInUse)
 {
     struct Case {

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -49,5 +50,30 @@ BENCHMARK(BM_OutputLimiters)
     ->Args({1024, 0})
     ->Args({2048, 0})
     ->Args({4096, 0});
+
+// The render's usual case: only some pairs sound (the others hold 0 and only move their gains),
+// with buffers laid out as the engine's. range(0): frames; range(1): sounding pairs (the first
+// ones). Counted per sounding pair-frame.
+void BM_OutputLimitersSounding(benchmark::State& state)
+{
+    const int frames = static_cast<int>(state.range(0));
+    const int sounding = static_cast<int>(state.range(1));
+    std::vector<double> data;
+    std::array<double*, 16> pointers{};
+    fillNoise(data, pointers, frames, false);
+    for (int c = 2 * sounding; c < 16; ++c)
+        std::fill(pointers[c], pointers[c] + frames, 0.0);
+    const unsigned pairs = (1u << sounding) - 1;
+    bn::dsp::OutputLimiters limiters;
+    for (auto _ : state) {
+        limiters.run(pointers.data(), frames, true, 0.3, 0.4, pairs);
+        benchmark::DoNotOptimize(pointers[0][frames - 1]);
+        benchmark::ClobberMemory();
+    }
+    const double pairFrames = static_cast<double>(frames) * sounding;
+    state.counters["per_pair_frame"] =
+        benchmark::Counter(pairFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OutputLimitersSounding)->Args({512, 1})->Args({512, 2})->Args({512, 3});
 
 } // namespace

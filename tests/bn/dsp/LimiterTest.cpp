@@ -250,3 +250,62 @@ TEST(Limiter, EightPairsMatchOneByOne)
             EXPECT_EQ(together[k].gain(), alone[k].gain()) << "pair " << k;
     }
 }
+
+// Any set of pairs limited side by side (four at a time in registers, the rest after them), in
+// double and in single precision, with pairs in either mode and loud bursts: exactly what each
+// limiter gives alone, over two calls in a row.
+template <typename T>
+void checkSomePairsMatchOneByOne(const std::vector<int>& pairs, bool all)
+{
+    const int frames = 777;
+    std::array<Limiter<T>, 8> together, alone;
+    for (std::size_t k = 0; k < 8; ++k) {
+        for (auto* group : {&together, &alone}) {
+            (*group)[k].setDrive(static_cast<T>(0.1 * std::pow(10.0, 0.3 * k)));
+            (*group)[k].setMakeUp(static_cast<T>(1.0 + 0.4 * k));
+            if (k == 2 || k == 5)
+                (*group)[k].setMode(T(0));
+        }
+    }
+    std::vector<std::vector<T>> a, b;
+    for (unsigned ch = 0; ch < 16; ++ch) {
+        const std::vector<double> source = noise(frames, 60 + ch, 0.2 + 0.3 * (ch / 2));
+        a.emplace_back(source.begin(), source.end());
+        for (int i = 0; i < frames; ++i)
+            if (i % 90 < 15)
+                a.back()[static_cast<std::size_t>(i)] *= T(8);
+        b.push_back(a.back());
+    }
+    std::vector<T*> pointers;
+    for (auto& v : a)
+        pointers.push_back(v.data());
+    const int first = 301;
+    for (int part = 0; part < 2; ++part) {
+        const int count = part == 0 ? first : frames - first;
+        if (all)
+            Limiter<T>::processPairs(together, pointers.data(), count);
+        else
+            Limiter<T>::processSome(together, pointers.data(), pairs.data(), static_cast<int>(pairs.size()), count);
+        for (auto& p : pointers)
+            p += count;
+    }
+    for (int k : pairs)
+        alone[k].process(b[2 * k].data(), b[2 * k + 1].data(), frames);
+    for (int k : pairs) {
+        EXPECT_EQ(a[2 * k], b[2 * k]) << "pair " << k;
+        EXPECT_EQ(a[2 * k + 1], b[2 * k + 1]) << "pair " << k;
+        EXPECT_EQ(together[k].gain(), alone[k].gain()) << "pair " << k;
+    }
+}
+
+TEST(Limiter, SomePairsMatchOneByOne)
+{
+    const std::vector<std::vector<int>> sets = {{0}, {5}, {1, 6}, {0, 2, 7}, {1, 3, 4, 6}, {0, 1, 2, 3, 4, 5, 6}, {7, 2, 4, 0, 5}};
+    for (const auto& pairs : sets) {
+        SCOPED_TRACE(testing::Message() << pairs.size() << " pairs from " << pairs[0]);
+        checkSomePairsMatchOneByOne<double>(pairs, false);
+        checkSomePairsMatchOneByOne<float>(pairs, false);
+    }
+    // All eight in single precision: the frame loop alone (the vector unit takes only doubles).
+    checkSomePairsMatchOneByOne<float>({0, 1, 2, 3, 4, 5, 6, 7}, true);
+}

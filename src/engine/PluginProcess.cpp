@@ -196,8 +196,24 @@ void PluginProcess::setRenderPath(RenderPath path) noexcept
     voices_.setMixPath(path == RenderPath::plain ? VoicePool::MixPath::plain : VoicePool::MixPath::fast);
 }
 
+bool PluginProcess::handOutLimiterStage(bool on) noexcept
+{
+    if (on && (mainOutputChannels != 0 || listener_.load() != nullptr))
+        return false;
+    handOutStage_ = on;
+    return true;
+}
+
+void PluginProcess::runLimiterStage(const LimiterStage& stage, MixSample* const* channels) noexcept
+{
+    const ScopedDenormals denormals;
+    limiters_.run(channels, stage.frames, stage.limiterOn, stage.limit, stage.makeUp, stage.soundingPairs);
+}
+
 void PluginProcess::setEventListener(Listener* listener) noexcept
 {
+    if (listener)
+        handOutStage_ = false;
     // Sequentially consistent on both sides: a send that still read the old listener has
     // counted itself before this store, so the wait below sees it.
     listener_.store(listener);
@@ -358,6 +374,14 @@ void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
     voices_.mix(buffers, frames, settings.mixer, normalRate_.load(std::memory_order_relaxed),
                 renderPath_ == RenderPath::fast);
 
+    if (stageHandedOut_) {
+        handedOut_.frames = frames;
+        handedOut_.limiterOn = settings.limiterOn;
+        handedOut_.limit = settings.limit;
+        handedOut_.makeUp = settings.makeUp;
+        handedOut_.soundingPairs = voices_.soundingPairs(); // the fast path's
+        return; // no listener: nothing to measure
+    }
     if (renderPath_ == RenderPath::plain)
         limiters_.run(buffers, frames, settings.limiterOn, settings.limit, settings.makeUp);
     else // the pairs no voice reached are still 0: their limiters only move their state on
@@ -475,6 +499,11 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
     // buffers into the internal ones.
     const std::array<MixSample*, outputChannelCount>* direct =
         renderPath_ == RenderPath::fast && total > 0 ? &directOutputs(outputs, copyCount, total) : nullptr;
+    // The stage is handed out only where it can run on the host's channels afterwards (the fast
+    // path renders into them).
+    stageHandedOut_ = handOutStage_ && total > 0 && total <= maxBlockFrames && direct &&
+                      std::none_of(direct->begin(), direct->end(), [](MixSample* c) { return c == nullptr; }) &&
+                      listener_.load(std::memory_order_relaxed) == nullptr;
     int done = 0;
     do {
         const int n = std::min(maxBlockFrames, total - done);

@@ -130,6 +130,31 @@ public:
     // thread), so the editor may go right after setEventListener(nullptr). Not from sendEvent.
     void setEventListener(Listener* listener) noexcept;
 
+    // The limiter stage of one block: the limiters over the voices' mix, then the level meters.
+    // For an offline render that wants to run it on a thread of its own while the next block
+    // mixes (rdx-render's direct path); the plug-in never hands it out.
+    struct LimiterStage {
+        int frames = 0;
+        bool limiterOn = false;
+        double limit = 0.0;
+        double makeUp = 0.0;
+        unsigned soundingPairs = 0; // bit k: pair k may hold signal; the others hold 0
+    };
+    // Main thread, between renders. While on, a fast-path process call that renders at most
+    // maxBlockFrames frames straight into 16 distinct host channels (the VST 2 form; none null,
+    // none sharing a sample) with no listener attached leaves its limiter stage out: the channels
+    // hold the voices' mix, and handedOutStage() tells what is left to do. Other calls run the
+    // stage as usual. Refused (false) in the RTAS form and while a listener is attached;
+    // attaching one turns it off. The caller runs every stage handed out, in order, with
+    // runLimiterStage.
+    bool handOutLimiterStage(bool on) noexcept;
+    // Audio thread, after process: the stage that call left out, or null when it ran it itself.
+    const LimiterStage* handedOutStage() const noexcept { return stageHandedOut_ ? &handedOut_ : nullptr; }
+    // Any one thread at a time, the stages in the order process handed them out (the next
+    // process call may run meanwhile: while the stage is handed out, process leaves the limiters
+    // alone): limits the 16 channels of that call as process would have.
+    void runLimiterStage(const LimiterStage& stage, MixSample* const* channels) noexcept;
+
     // Audio thread. The mix of one piece of a block into 16 buffers of at least `frames`
     // samples, cleared ones (on the fast path they need not be): voices, then the limiters
     // while "Limiter On/Off" is on, then the level meters to the listener.
@@ -220,6 +245,9 @@ private:
     int checkedCount_ = -1;
     int checkedFrames_ = 0;
     std::array<MixSample*, outputChannelCount> direct_{}; // its answer
+    bool handOutStage_ = false;        // main thread sets it between renders
+    bool stageHandedOut_ = false;      // the last process call left its stage in handedOut_
+    LimiterStage handedOut_;
     std::array<bn::audio::MidiFilter, 2> filters_;
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

@@ -442,6 +442,36 @@ TEST_F(Engine, MetersReportEachBlockToTheListener)
     EXPECT_EQ(log.events.size(), 4u);
 }
 
+// The limiter stage is handed out only where the caller can run it on all 16 channels and no
+// listener waits for the meters: with a listener attached it is refused, and attaching one ends it.
+TEST_F(Engine, LimiterStageIsHandedOutOnlyToAllChannelsWithoutAListener)
+{
+    if (mainOutputChannels != 0) {
+        EXPECT_FALSE(engine.handOutLimiterStage(true));
+        GTEST_SKIP() << "the RTAS form never hands the stage out";
+    }
+    Outputs o(256);
+    ASSERT_TRUE(engine.handOutLimiterStage(true));
+    engine.noteOn(0, 36, 127, 0);
+    engine.process(nullptr, o.pointers.data(), 256, 0, 16);
+    const PluginProcess::LimiterStage* stage = engine.handedOutStage();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->frames, 256);
+    EXPECT_EQ(stage->soundingPairs, 1u); // the kick on the first pair
+    engine.process(nullptr, o.pointers.data(), 256, 0, 8); // 8 channels: the stage runs inside
+    EXPECT_EQ(engine.handedOutStage(), nullptr);
+
+    MeterLog log;
+    engine.setEventListener(&log);
+    EXPECT_FALSE(engine.handOutLimiterStage(true));
+    engine.process(nullptr, o.pointers.data(), 256, 0, 16);
+    EXPECT_EQ(engine.handedOutStage(), nullptr);
+    EXPECT_EQ(log.events.size(), 2u);
+    engine.setEventListener(nullptr);
+    engine.process(nullptr, o.pointers.data(), 256, 0, 16);
+    EXPECT_EQ(engine.handedOutStage(), nullptr); // attaching the listener ended it
+}
+
 namespace {
 // A listener that the audio thread is still inside when the editor detaches it: it stays in
 // its first send until the detach has begun, then lingers before it returns.

@@ -217,6 +217,7 @@ int kitInPlace(PluginProcess& engine)
 struct Run {
     PluginProcess::RenderPath path;
     int block;
+    bool handOutStage = false; // the limiter stage handed out and run after each block
 };
 
 // The whole script in blocks of `run.block` frames (cut where a cue falls), the host's output
@@ -228,6 +229,9 @@ Fingerprint render(const Run& run)
     print.sounding.assign(hostChannelCount, 0);
     PluginProcess engine;
     engine.setRenderPath(run.path);
+    if (run.handOutStage) {
+        EXPECT_TRUE(engine.handOutLimiterStage(true));
+    }
     engine.setSampleRate(static_cast<float>(sampleRate));
     engine.setBlockSize(run.block);
     engine.setPadValue(kParamInstrument, 0.0f); // row 6 with "Natural / Processed" on
@@ -247,6 +251,7 @@ Fingerprint render(const Run& run)
     std::size_t nextCue = 0;
     std::size_t nextMidi = 0;
     int swaps = 0;
+    std::int64_t handedOut = 0;
     for (std::int64_t start = 0; start < renderFrames;) {
         for (; nextCue < s.cues.size() && s.cues[nextCue].frame <= start; ++nextCue) {
             const Cue& c = s.cues[nextCue];
@@ -272,12 +277,22 @@ Fingerprint render(const Run& run)
         for (auto& b : buffers)
             std::fill(b.begin(), b.end(), MixSample(0.25));
         engine.process(nullptr, outputs.data(), frames, 0, hostChannelCount);
+        if (const PluginProcess::LimiterStage* stage = engine.handedOutStage()) {
+            EXPECT_TRUE(run.handOutStage);
+            EXPECT_LE(frames, maxBlockFrames);
+            handedOut += 1;
+            engine.runLimiterStage(*stage, outputs.data());
+        }
         print.add(outputs.data(), start, frames);
 
         start = end;
     }
     EXPECT_EQ(swaps, 4);
     EXPECT_EQ(kitInPlace(engine), 8);
+    // Handed out for every block a piece holds, never in pieces.
+    if (run.handOutStage && run.block <= maxBlockFrames) {
+        EXPECT_GT(handedOut, renderFrames / run.block);
+    }
     return print;
 }
 
@@ -312,5 +327,22 @@ TEST_P(FastRender, GivesThePlainRenderBitForBit)
 // MIDI input and the rhythm meeting on one key within a block, and the sustain pedal's release,
 // which begins at the block's start, make the output depend on the block size.)
 INSTANTIATE_TEST_SUITE_P(Blocks, FastRender, testing::Values(1, 32, 333, 512, 1100, 8192, 10000));
+
+// The limiter stage handed out after each block and run by the caller (as rdx-render runs it on a
+// thread of its own): the plain render again. In the RTAS form the engine refuses to hand it out
+// (its main pair is a copy of the first, made before the stage) and renders as usual; 10000
+// frames are rendered in pieces, whose stages it runs itself.
+class HandedOutLimiterStage : public testing::TestWithParam<int> {};
+
+TEST_P(HandedOutLimiterStage, GivesThePlainRenderBitForBit)
+{
+    PluginProcess probe;
+    const bool handsOut = probe.handOutLimiterStage(true);
+    EXPECT_EQ(handsOut, mainOutputChannels == 0);
+    expectSame(render({PluginProcess::RenderPath::plain, GetParam()}),
+               render({PluginProcess::RenderPath::fast, GetParam(), handsOut}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, HandedOutLimiterStage, testing::Values(32, 512, 10000));
 
 } // namespace

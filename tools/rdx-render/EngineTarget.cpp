@@ -60,6 +60,40 @@ void EngineTarget::render(const std::vector<BlockMidi>& midi, const HostTime& ti
     }
     engine_->setHostTime(time.tempoBpm, time.playing, time.samplePosition);
     engine_->process(nullptr, const_cast<double**>(outputs), frames, 0, engineOutputCount);
+    if (!stages_.empty()) {
+        std::optional<PluginProcess::LimiterStage>& stage = stages_[rendered_++ % stages_.size()];
+        stage.reset();
+        if (const PluginProcess::LimiterStage* handedOut = engine_->handedOutStage())
+            stage = *handedOut;
+    }
+}
+
+bool EngineTarget::splitRenders(int depth)
+{
+    if (depth < 1 || !engine_->handOutLimiterStage(true))
+        return false;
+    stages_.assign(static_cast<std::size_t>(depth), std::nullopt);
+    rendered_ = 0;
+    finished_ = 0;
+    return true;
+}
+
+unsigned EngineTarget::unfinishedPairs() const
+{
+    if (stages_.empty() || rendered_ == 0)
+        return allOutputPairs;
+    const std::optional<PluginProcess::LimiterStage>& stage = stages_[(rendered_ - 1) % stages_.size()];
+    // The fast render writes +0 into the pairs no voice reached, and their limiters leave them.
+    return stage ? stage->soundingPairs : allOutputPairs;
+}
+
+void EngineTarget::finishRender(double* const* outputs)
+{
+    if (stages_.empty())
+        return;
+    const std::optional<PluginProcess::LimiterStage>& stage = stages_[finished_++ % stages_.size()];
+    if (stage)
+        engine_->runLimiterStage(*stage, outputs);
 }
 
 bool EngineTarget::kitInPlace(const std::string& kitName) const

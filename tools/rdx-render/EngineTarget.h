@@ -3,10 +3,13 @@
 // setPadValue, MIDI through dispatchMidiEvent, the host's time, then process.
 #include "RenderTarget.h"
 
-#include <memory>
-#include <string>
+#include "PluginProcess.h"
 
-class PluginProcess;
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace rdx::render {
 
@@ -25,6 +28,10 @@ public:
                 int frames) override;
     // Renders until the loader is idle and every key slot of the kit's map is in place.
     int preRoll(int kitRow, const HostTime& stopped) override;
+    // The engine hands out each block's limiter stage, and finishRender runs it.
+    bool splitRenders(int depth) override;
+    unsigned unfinishedPairs() const override;
+    void finishRender(double* const* outputs) override;
 
     PluginProcess& engine() { return *engine_; }
 
@@ -33,6 +40,12 @@ private:
 
     std::shared_ptr<PluginProcess> engine_;
     int blockFrames_ = 512;
+    // While split: the stages of the calls not yet finished, call n at n % size. Render writes a
+    // place only once the renderer has seen the call that used it before finished.
+    // Empty for a call whose stage the engine ran itself.
+    std::vector<std::optional<PluginProcess::LimiterStage>> stages_;
+    std::uint64_t rendered_ = 0;   // the rendering thread's
+    std::uint64_t finished_ = 0;   // the finishing thread's
     double loadTimeoutSeconds_;
 };
 

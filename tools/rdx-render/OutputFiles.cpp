@@ -72,12 +72,12 @@ void OutputFiles::measure(const double* samples, int count)
 #ifdef RDX_WAV_AVX2
 namespace {
 
-// Frames [0, frames / 4 * 4): the sums' peak into `peak`, their squares into the four running
-// sums of each side (frame n into lane n % 4), the file's bytes into `out`; returns the clipped
-// count.
-__attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* outputs, int frames, double& peak,
-                                                     double (&leftSquares)[4], double (&rightSquares)[4],
-                                                     unsigned char* out) noexcept
+// Frames [0, frames / 4 * 4) of the stereo sum of the `count` pairs lefts[k], rights[k]: the sums'
+// peak into `peak`, their squares into the four running sums of each side (frame n into lane
+// n % 4), the file's bytes into `out`; returns the clipped count.
+__attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* lefts, const double* const* rights, int count,
+                                                     int frames, double& peak, double (&leftSquares)[4],
+                                                     double (&rightSquares)[4], unsigned char* out) noexcept
 {
     const __m256d signBit = _mm256_set1_pd(-0.0);
     __m256d peaks = _mm256_set1_pd(peak);
@@ -87,9 +87,9 @@ __attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* outpu
     for (int n = 0; n + 4 <= frames; n += 4) {
         __m256d l = _mm256_setzero_pd();
         __m256d r = _mm256_setzero_pd();
-        for (int pair = 0; pair < engineOutputCount / 2; ++pair) {
-            l = _mm256_add_pd(l, _mm256_loadu_pd(outputs[2 * pair] + n));
-            r = _mm256_add_pd(r, _mm256_loadu_pd(outputs[2 * pair + 1] + n));
+        for (int pair = 0; pair < count; ++pair) {
+            l = _mm256_add_pd(l, _mm256_loadu_pd(lefts[pair] + n));
+            r = _mm256_add_pd(r, _mm256_loadu_pd(rights[pair] + n));
         }
         // Like std::max(peak, |x|): a NaN leaves the peak as it was.
         peaks = _mm256_max_pd(_mm256_andnot_pd(signBit, l), peaks);
@@ -114,8 +114,18 @@ __attribute__((target("avx2"))) std::uint64_t sumAvx2(const double* const* outpu
 }  // namespace
 #endif
 
-void OutputFiles::writeSumFast(const double* const* outputs, int frames)
+void OutputFiles::writeSumFast(const double* const* outputs, int frames, unsigned soundingPairs)
 {
+    const double* lefts[engineOutputCount / 2];
+    const double* rights[engineOutputCount / 2];
+    int count = 0;
+    for (int pair = 0; pair < engineOutputCount / 2; ++pair) {
+        if (!(soundingPairs & (1u << pair)))
+            continue;
+        lefts[count] = outputs[2 * pair];
+        rights[count] = outputs[2 * pair + 1];
+        ++count;
+    }
     unsigned char* out = files_[0]->reserve(frames);
     std::uint64_t clipped = 0;
     double peak = peak_;
@@ -124,7 +134,7 @@ void OutputFiles::writeSumFast(const double* const* outputs, int frames)
     int n = 0;
 #ifdef RDX_WAV_AVX2
     if (int24pack::cpuHasAvx2()) {
-        clipped = sumAvx2(outputs, frames, peak, leftSquares, rightSquares, out);
+        clipped = sumAvx2(lefts, rights, count, frames, peak, leftSquares, rightSquares, out);
         n = frames / 4 * 4;
         out += 6 * static_cast<std::size_t>(n);
     }
@@ -132,9 +142,9 @@ void OutputFiles::writeSumFast(const double* const* outputs, int frames)
     for (; n < frames; ++n) {
         double l = 0.0;
         double r = 0.0;
-        for (int pair = 0; pair < engineOutputCount / 2; ++pair) {
-            l += outputs[2 * pair][n];
-            r += outputs[2 * pair + 1][n];
+        for (int pair = 0; pair < count; ++pair) {
+            l += lefts[pair][n];
+            r += rights[pair][n];
         }
         peak = std::max(peak, std::fabs(l));
         peak = std::max(peak, std::fabs(r));
@@ -155,13 +165,13 @@ void OutputFiles::writeSumFast(const double* const* outputs, int frames)
     samples_ += 2 * static_cast<std::uint64_t>(frames);
 }
 
-void OutputFiles::write(const double* const* outputs, int frames)
+void OutputFiles::write(const double* const* outputs, int frames, unsigned soundingPairs)
 {
     if (writePath_ == WritePath::fast) {
         switch (layout_) {
         case OutputLayout::StereoSum:
             if (frames > 0)
-                writeSumFast(outputs, frames);
+                writeSumFast(outputs, frames, soundingPairs);
             return;
         case OutputLayout::Channels16:
             files_[0]->writeBuffered(outputs, frames);

@@ -33,8 +33,10 @@ public:
     // The paths the files get.
     static std::vector<std::string> paths(OutputLayout layout, const std::string& path);
 
-    // outputs: the engine's 16 outputs of one block.
-    void write(const double* const* outputs, int frames);
+    // outputs: the engine's 16 outputs of one block. Pairs outside `soundingPairs` (bit k: outputs
+    // 2k and 2k + 1) hold +0 in every frame: the fast way leaves them out of the stereo sum (a
+    // sum that starts at +0 is never -0, so adding +0 never changes it).
+    void write(const double* const* outputs, int frames, unsigned soundingPairs = allOutputPairs);
     // Renames every finished file over its target.
     void commit();
 
@@ -43,7 +45,7 @@ public:
 
 private:
     void measure(const double* samples, int count);
-    void writeSumFast(const double* const* outputs, int frames);
+    void writeSumFast(const double* const* outputs, int frames, unsigned soundingPairs);
 
     OutputLayout layout_;
     WritePath writePath_;

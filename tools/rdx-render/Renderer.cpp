@@ -6,8 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <sched.h>
 
 namespace rdx::render {
 
@@ -24,9 +33,192 @@ double secondsSince(Clock::time_point start)
 // the bar, so that the fill waits for the bar end rather than starting at once.
 constexpr double fillLeadSeconds = 0.125;
 
+// Blocks rendered ahead of the one being written: enough to ride over a block that takes the
+// renderer longer than most, few enough that the slots stay in the processors' caches.
+constexpr int splitDepth = 8;
+
+// Whether this process may run on two processors or more at once.
+bool twoProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
+}
+
+// A count that one thread moves on and another waits on. The waiter looks again and again for a
+// while (the other thread moves it every few microseconds), then sleeps until the count reaches
+// what it asked for. The looks take no pause instruction: in a virtual machine a loop of pauses
+// may hand the processor back to the host, which then runs something else for a while.
+class Count {
+public:
+    static constexpr std::uint64_t closed = std::uint64_t(1) << 63;  // no more moves to come
+
+    std::uint64_t load() const { return value_.load(std::memory_order_acquire); }
+
+    void store(std::uint64_t value)
+    {
+        // Sequentially consistent with the waiter's mark and look below: either it sees the value
+        // or this sees it asleep and wakes it.
+        value_.store(value);
+        if (sleeping_.load() && value >= wakeAt_.load()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            moved_.notify_all();
+        }
+    }
+
+    // Returns once the count reaches `at` (or is closed) after the looks, or once it reaches
+    // `sleepUntil` (at least `at`) asleep.
+    void waitFor(std::uint64_t at, std::uint64_t sleepUntil)
+    {
+        constexpr int looks = 20000;
+        for (int n = 0; n < looks; ++n)
+            if (load() >= at)
+                return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        wakeAt_.store(sleepUntil);
+        sleeping_.store(true);
+        moved_.wait(lock, [&] { return value_.load() >= sleepUntil; });
+        sleeping_.store(false);
+    }
+
+private:
+    std::atomic<std::uint64_t> value_{0};
+    std::atomic<bool> sleeping_{false};
+    std::atomic<std::uint64_t> wakeAt_{0};
+    std::mutex mutex_;
+    std::condition_variable moved_;
+};
+
+// The second thread of a split render: finishes each block and writes it, in order, while the
+// rendering thread renders the next ones. The rendering thread renders into its own buffers,
+// which stay in its caches, and copies only the pairs that may hold signal into a free slot;
+// the other pairs of a free slot hold +0 (this thread clears what it was handed once written).
+class Finisher {
+public:
+    Finisher(RenderTarget& target, OutputFiles& output, int blockFrames, std::int64_t total, const ProgressFn& progress,
+             const BlockFn& observe)
+        : target_(target), output_(output), total_(total), progress_(progress), observe_(observe)
+    {
+        for (Slot& slot : slots_)
+            for (int c = 0; c < engineOutputCount; ++c) {
+                slot.buffers[c].assign(static_cast<std::size_t>(blockFrames), 0.0);
+                slot.outputs[c] = slot.buffers[c].data();
+            }
+        thread_ = std::thread(&Finisher::run, this);
+    }
+
+    ~Finisher()
+    {
+        if (thread_.joinable()) {
+            handedOver_.store(handedOver_.load() | Count::closed);
+            thread_.join();
+        }
+    }
+
+    Finisher(const Finisher&) = delete;
+    Finisher& operator=(const Finisher&) = delete;
+
+    // Rendering thread: hands over the block of `frames` just rendered into `outputs`, of which
+    // only `pairs` may hold signal, once a slot is free. False once writing failed (finish tells
+    // why).
+    bool handOver(const double* const* outputs, int frames, unsigned pairs)
+    {
+        const std::uint64_t next = handedOver_.load();
+        if (next >= splitDepth)
+            written_.waitFor(next - splitDepth + 1, next - splitDepth + 1);
+        if (failed_.load(std::memory_order_acquire))
+            return false;
+        Slot& slot = slots_[next % splitDepth];
+        for (int c = 0; c < engineOutputCount; ++c)
+            if (pairs & (1u << (c / 2)))
+                std::copy(outputs[c], outputs[c] + frames, slot.outputs[c]);
+        slot.frames = frames;
+        slot.pairs = pairs;
+        handedOver_.store(next + 1);
+        return true;
+    }
+
+    // Rendering thread: waits until every block handed over is written; rethrows the error that
+    // stopped the writing.
+    void finish()
+    {
+        handedOver_.store(handedOver_.load() | Count::closed);
+        thread_.join();
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    struct Slot {
+        std::array<std::vector<double>, engineOutputCount> buffers;
+        std::array<double*, engineOutputCount> outputs{};
+        int frames = 0;
+        unsigned pairs = 0;
+    };
+
+    void run()
+    {
+        std::int64_t done = 0;
+        for (std::uint64_t block = 0;; ++block) {
+            // Asleep, it waits for half the slots at once: fewer wake-ups for the rendering thread.
+            handedOver_.waitFor(block + 1, block + splitDepth / 2);
+            if ((handedOver_.load() & ~Count::closed) <= block)
+                return;
+            Slot& slot = slots_[block % splitDepth];
+            // After a failure the blocks are only counted, so that the rendering thread never waits
+            // for a slot.
+            if (!error_) {
+                try {
+                    claim(slot);
+                    target_.finishRender(slot.outputs.data());
+                    output_.write(slot.outputs.data(), slot.frames, slot.pairs);
+                    if (observe_)
+                        observe_(slot.outputs.data(), slot.frames);
+                    done += slot.frames;
+                    if (progress_)
+                        progress_(static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(total_));
+                } catch (...) {
+                    error_ = std::current_exception();
+                    failed_.store(true, std::memory_order_release);
+                }
+            }
+            for (int c = 0; c < engineOutputCount; ++c)
+                if (slot.pairs & (1u << (c / 2)))
+                    std::fill(slot.outputs[c], slot.outputs[c] + slot.frames, 0.0);
+            written_.store(block + 1);
+        }
+    }
+
+    // Asks for every cache line of the slot's pairs at once (they come from the rendering
+    // thread's processor): the limiters' gain chain would otherwise wait for them one by one.
+    static void claim(const Slot& slot)
+    {
+        constexpr int lineSamples = 64 / sizeof(double);
+        for (int c = 0; c < engineOutputCount; ++c)
+            if (slot.pairs & (1u << (c / 2)))
+                for (int n = 0; n < slot.frames; n += lineSamples)
+                    __builtin_prefetch(slot.outputs[c] + n, 1);
+    }
+
+    RenderTarget& target_;
+    OutputFiles& output_;
+    std::int64_t total_;
+    const ProgressFn& progress_;
+    const BlockFn& observe_;
+    std::array<Slot, splitDepth> slots_;
+    Count handedOver_;                 // blocks rendered; moved by the rendering thread
+    Count written_;                    // blocks written; moved by this thread
+    std::atomic<bool> failed_{false};
+    std::exception_ptr error_;         // this thread's until joined
+    std::thread thread_;
+};
+
 }  // namespace
 
-Renderer::Renderer(const RenderPlan& plan, RenderTarget& target) : plan_(plan), target_(target) {}
+Renderer::Renderer(const RenderPlan& plan, RenderTarget& target, Pipeline pipeline)
+    : plan_(plan), target_(target), pipeline_(pipeline)
+{
+}
 
 void Renderer::sendSettings()
 {
@@ -99,6 +291,11 @@ RenderReport Renderer::run(OutputFiles& output, const ProgressFn& progress, cons
 
     const Clock::time_point renderStart = Clock::now();
     const std::int64_t total = plan_.totalFrames;
+    std::unique_ptr<Finisher> finisher;
+    // The target keeps one call more than the slots: the next block renders before it waits for one.
+    if (pipeline_ == Pipeline::twoThreads && twoProcessors() && target_.splitRenders(splitDepth + 1))
+        finisher = std::make_unique<Finisher>(target_, output, plan_.blockFrames, total, progress, observe);
+    report.twoThreads = finisher != nullptr;
     std::int64_t start = 0;
     while (start < total) {
         for (; nextCue < cues.size() && cues[nextCue].frame <= start; ++nextCue)
@@ -126,15 +323,23 @@ RenderReport Renderer::run(OutputFiles& output, const ProgressFn& progress, cons
 
         const int frames = static_cast<int>(end - start);
         time.samplePosition = static_cast<double>(start);
+        ++report.renderCalls;
         target_.render(blockMidi, time, outputs.data(), frames);
+        if (finisher) {
+            if (!finisher->handOver(outputs.data(), frames, target_.unfinishedPairs()))
+                break;  // writing failed: finish says why
+            start = end;
+            continue;
+        }
         output.write(outputs.data(), frames);
         if (observe)
             observe(outputs.data(), frames);
-        ++report.renderCalls;
         start = end;
         if (progress)
             progress(static_cast<std::uint64_t>(start), static_cast<std::uint64_t>(total));
     }
+    if (finisher)
+        finisher->finish();
     report.renderSeconds = secondsSince(renderStart);
     report.frames = static_cast<std::uint64_t>(total);
     return report;

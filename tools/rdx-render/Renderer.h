@@ -25,19 +25,25 @@ struct RenderReport {
     std::uint64_t frames = 0;
     std::uint64_t renderCalls = 0;
     std::uint64_t droppedMidi = 0;  // messages beyond midiPerBlock on a single frame
+    bool twoThreads = false;        // the blocks were finished and written on a second thread
 };
 
-// Frames written so far and in all.
+// Frames written so far and in all. Called on the thread that writes the blocks.
 using ProgressFn = std::function<void(std::uint64_t done, std::uint64_t total)>;
-// Sees each rendered block's 16 outputs after they are written.
+// Sees each rendered block's 16 outputs after they are written, on the thread that writes them.
 using BlockFn = std::function<void(const double* const* outputs, int frames)>;
 
 // The most MIDI messages handed over before one render call (the plug-in host's list holds 512).
 constexpr int midiPerBlock = 512;
 
+// How the written blocks are rendered. Both give the same files bit for bit. `oneThread` is the
+// reference: each block rendered, then written, on the calling thread. `twoThreads` splits each
+// where the target and the processors allow (else it is `oneThread`).
+enum class Pipeline { twoThreads, oneThread };
+
 class Renderer {
 public:
-    Renderer(const RenderPlan& plan, RenderTarget& target);
+    Renderer(const RenderPlan& plan, RenderTarget& target, Pipeline pipeline = Pipeline::twoThreads);
 
     // Sample rate, block size and the parameters; then the pre-roll; then "Play" and every block
     // into `output`. `output` is not committed here.
@@ -57,6 +63,7 @@ private:
 
     const RenderPlan& plan_;
     RenderTarget& target_;
+    Pipeline pipeline_;
 };
 
 }  // namespace rdx::render

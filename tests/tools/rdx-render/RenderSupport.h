@@ -32,12 +32,18 @@ inline rdx::render::RenderOptions options(const std::string& rhythm, int variati
     return o;
 }
 
-// Each instrument on its own output pair (Kick on outputs 1-2 .. Perc2 on 15-16), no reverb send
-// and no limiter: each pair then carries one instrument's dry hits.
-inline void routeInstrumentsApart(rdx::render::RenderTarget& target)
+// Each instrument on its own output pair: Kick on outputs 1-2 .. Perc2 on 15-16.
+inline void routeEachInstrumentToItsPair(rdx::render::RenderTarget& target)
 {
     for (int instrument = 0; instrument < kInstrumentCount; ++instrument)
         target.setParameter(g_mixerParams[instrument][kStripOut], static_cast<float>(instrument) / 7.0f);
+}
+
+// Each instrument on its own output pair, no reverb send and no limiter: each pair then carries
+// one instrument's dry hits.
+inline void routeInstrumentsApart(rdx::render::RenderTarget& target)
+{
+    routeEachInstrumentToItsPair(target);
     target.setParameter(kParamReverb, 0.0f);
     target.setParameter(kParamLimiterOnOff, 0.0f);
 }

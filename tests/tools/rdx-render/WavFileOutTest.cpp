@@ -113,7 +113,8 @@ TEST(WavFileOut, AnUncommittedFileLeavesTheTargetAsItWas)
 
 // The one-pass writer gives the plain writer's files and levels bit for bit in every layout, over
 // blocks of odd lengths (more than one large write in all) with values past full scale, NaN,
-// infinities, signed zeros and ties halfway between two 24-bit steps.
+// infinities, signed zeros and ties halfway between two 24-bit steps. Most blocks name only some
+// pairs as sounding (the others +0): the one-pass writer leaves those out of the stereo sum.
 TEST(OutputFiles, TheFastWayWritesWhatThePlainWayWrites)
 {
     using rdx::render::OutputFiles;
@@ -136,16 +137,20 @@ TEST(OutputFiles, TheFastWayWritesWhatThePlainWayWrites)
             const int frames = 1 + static_cast<int>(rng() % 3000);
             std::vector<std::vector<double>> data(16, std::vector<double>(static_cast<std::size_t>(frames)));
             std::vector<const double*> pointers;
-            for (auto& channel : data) {
+            const unsigned sounding = rng() % 4 == 0 ? rdx::render::allOutputPairs : static_cast<unsigned>(rng() % 256);
+            for (std::size_t c = 0; c < data.size(); ++c) {
+                auto& channel = data[c];
                 for (auto& x : channel)
                     x = rng() % 50 == 0 ? special[rng() % std::size(special)] : level(rng);
                 if (!nonFinite)
                     for (auto& x : channel)
                         x = std::isfinite(x) ? x : 0.75;
+                if (!(sounding & (1u << (c / 2))))
+                    std::fill(channel.begin(), channel.end(), 0.0);
                 pointers.push_back(channel.data());
             }
             plain.write(pointers.data(), frames);
-            fast.write(pointers.data(), frames);
+            fast.write(pointers.data(), frames, sounding);
             written += frames;
         }
         plain.commit();

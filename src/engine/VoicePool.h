@@ -135,6 +135,9 @@ private:
     static constexpr std::int64_t pairOrderFrames = 128;
     void orderByPair(std::int64_t frames) noexcept;
     void orderPairs() noexcept; // mixOrder_ alone, pair by pair
+    // With ListOrder (a block shorter than pairOrderFrames, one piece) the stretches are mixed
+    // in list order without building mixOrder_.
+    template <bool ListOrder>
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
@@ -148,6 +151,8 @@ private:
     SpanData spanData(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Asks the cache for that data, but for its first `skip` frames.
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
+    // Asks the cache for the data the stretch's voice reads in the `frames` frames after it.
+    void prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;

@@ -16,7 +16,7 @@ VoicePool::VoicePool(int capacity, MixPath path)
     order_.reserve(slots_.size());
     free_.reserve(slots_.size());
     spans_.reserve(2 * slots_.size());
-    fading_.reserve(2 * slots_.size());
+    fading_.resize(2 * slots_.size());
     mixOrder_.reserve(2 * slots_.size());
     ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
     for (int i = capacity - 1; i >= 0; --i)
@@ -117,7 +117,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         for (int c = 0; c < bufferCount; ++c)
             std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
     spans_.clear();
-    fading_.clear();
+    fadingCount_ = 0;
     soundingPairs_ = 0;
     ended_ = false;
     master_ = mixer.masterVolume;
@@ -204,7 +204,7 @@ __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair
     s.step = v.releaseStep;
     s.velocity = static_cast<float>(v.velocity);
     if (s.step != 0.0f)
-        fading_.push_back(static_cast<int>(spans_.size()) - 1);
+        fading_[fadingCount_++] = static_cast<int>(spans_.size()) - 1;
 }
 
 void VoicePool::endVoice(Voice& v) noexcept
@@ -246,7 +246,7 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     float levels[voicemix::rampLanes] = {};
     float steps[voicemix::rampLanes] = {};
     std::int64_t longest = 0;
-    for (int k = 0; k < voicemix::rampLanes && first + k < fading_.size(); ++k) {
+    for (int k = 0; k < voicemix::rampLanes && first + k < fadingCount_; ++k) {
         const Span& s = spans_[fading_[first + k]];
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - std::max(s.blockFrame, begin);
         if (frames <= 0 || !(s.step > 0.0f))
@@ -311,10 +311,10 @@ void VoicePool::orderByPair(std::int64_t frames) noexcept
     } else {
         orderPairs();
     }
-    fading_.clear();
+    fadingCount_ = 0;
     for (int i : mixOrder_)
         if (spans_[static_cast<std::size_t>(i)].step != 0.0f)
-            fading_.push_back(i);
+            fading_[fadingCount_++] = i;
 }
 
 void VoicePool::orderPairs() noexcept

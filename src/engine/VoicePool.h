@@ -169,7 +169,10 @@ private:
     MixPath path_;
     // Per block, reserved at construction: at most two stretches per voice, one of them fading.
     std::vector<Span> spans_;
-    std::vector<int> fading_;  // indices into spans_ of the fading stretches, in the order mixed
+    // Indices into spans_ of the fading stretches, in the order mixed: the first fadingCount_
+    // (sized at construction, so that adding one is a plain store).
+    std::vector<int> fading_;
+    std::size_t fadingCount_ = 0;
     std::vector<int> mixOrder_; // indices into spans_ in the order the fast way mixes them
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0

@@ -356,8 +356,9 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         Span& s = spanAt(i);
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;
-        const std::int64_t from = std::max(s.blockFrame, begin);
-        const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
+        // In list order the piece is the whole block: every stretch lies inside it.
+        const std::int64_t from = ListOrder ? s.blockFrame : std::max(s.blockFrame, begin);
+        const std::int64_t frames = ListOrder ? s.frames : std::min(s.blockFrame + s.frames, end) - from;
         voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
         if (ListOrder) {
             prefetchNextBlock(s, end - begin);

@@ -343,6 +343,32 @@ std::vector<TestSample> variedSamples()
     return samples;
 }
 
+// The buffers of both pools, end to end: [0] the fast one's, [1] the plain one's.
+using BothOutputs = std::array<std::array<std::vector<double>, 16>, 2>;
+
+// One block of `n` frames, ending at frame `end`, from both pools, appended to `out`; then the
+// pools' voices compared. With `fills` the buffers hold garbage before: each mix fills them.
+void mixBoth(VoicePool& fast, VoicePool& plain, const MixerSettings& m, int n, int end, bool fills, BothOutputs& out)
+{
+    std::array<Outputs, 2> o{Outputs(n), Outputs(n)};
+    if (fills)
+        for (auto& each : o)
+            for (auto& buffer : each.data)
+                std::fill(buffer.begin(), buffer.end(), 0.25);
+    fast.mix(o[0].pointers.data(), n, m, normalRate, fills);
+    plain.mix(o[1].pointers.data(), n, m, normalRate, fills);
+    EXPECT_EQ(fast.soundingPairs(), plain.soundingPairs()) << "after frame " << end;
+    for (int p = 0; p < 2; ++p)
+        for (int c = 0; c < 16; ++c)
+            out[p][c].insert(out[p][c].end(), o[p].data[c].begin(), o[p].data[c].end());
+    ASSERT_EQ(fast.activeCount(), plain.activeCount()) << "after frame " << end;
+    for (int i = 0; i < fast.activeCount(); ++i) {
+        EXPECT_EQ(fast.voice(i).note, plain.voice(i).note) << "voice " << i;
+        EXPECT_EQ(fast.voice(i).level, plain.voice(i).level) << "voice " << i;
+        EXPECT_EQ(fast.voice(i).remaining, plain.voice(i).remaining) << "voice " << i;
+    }
+}
+
 void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
 {
     VoicePool fast(64, VoicePool::MixPath::fast);
@@ -367,7 +393,7 @@ void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
         both([&](VoicePool& p) { p.start(s); });
     }
     const int total = 9000;
-    std::array<std::array<std::vector<double>, 16>, 2> out;
+    BothOutputs out;
     for (int done = 0; done < total; done += block) {
         const int n = std::min(block, total - done);
         // Releases inside the block at the normal and the quick rate, a sustained release let
@@ -387,17 +413,9 @@ void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
             both([&](VoicePool& p) { p.releaseKeysUp(quickRate); });
             m.strips[2].volume = 0.05f;
         }
-        std::array<Outputs, 2> o{Outputs(n), Outputs(n)};
-        fast.mix(o[0].pointers.data(), n, m, normalRate);
-        plain.mix(o[1].pointers.data(), n, m, normalRate);
-        for (int p = 0; p < 2; ++p)
-            for (int c = 0; c < 16; ++c)
-                out[p][c].insert(out[p][c].end(), o[p].data[c].begin(), o[p].data[c].end());
-        ASSERT_EQ(fast.activeCount(), plain.activeCount()) << "after frame " << done + n;
-        for (int i = 0; i < fast.activeCount(); ++i) {
-            EXPECT_EQ(fast.voice(i).level, plain.voice(i).level) << "voice " << i;
-            EXPECT_EQ(fast.voice(i).remaining, plain.voice(i).remaining) << "voice " << i;
-        }
+        mixBoth(fast, plain, m, n, done + n, false, out);
+        if (testing::Test::HasFatalFailure())
+            return;
     }
     EXPECT_EQ(out[0], out[1]);
     EXPECT_LT(fast.activeCount(), 24); // some voices ended on the way
@@ -452,7 +470,7 @@ TEST(VoicePool, ShortBlocksFillTheBuffersAsThePlainMixDoes)
             m.strips[i].outPair = i % 4;
         }
         const int total = 6000;
-        std::array<std::vector<double>, 16> out[2];
+        BothOutputs out;
         int started = 0;
         for (int done = 0; done < total; done += block) {
             const int n = std::min(block, total - done);
@@ -475,22 +493,9 @@ TEST(VoicePool, ShortBlocksFillTheBuffersAsThePlainMixDoes)
             }
             if (done <= 4500 && 4500 < done + n)
                 m.strips[2].outPair = 3;
-            std::array<Outputs, 2> o{Outputs(n), Outputs(n)};
-            for (auto& each : o)
-                for (auto& buffer : each.data)
-                    std::fill(buffer.begin(), buffer.end(), 0.25);
-            fast.mix(o[0].pointers.data(), n, m, normalRate, true);
-            plain.mix(o[1].pointers.data(), n, m, normalRate, true);
-            EXPECT_EQ(fast.soundingPairs(), plain.soundingPairs()) << "after frame " << done + n;
-            for (int p = 0; p < 2; ++p)
-                for (int c = 0; c < 16; ++c)
-                    out[p][c].insert(out[p][c].end(), o[p].data[c].begin(), o[p].data[c].end());
-            ASSERT_EQ(fast.activeCount(), plain.activeCount()) << "after frame " << done + n;
-            for (int i = 0; i < fast.activeCount(); ++i) {
-                EXPECT_EQ(fast.voice(i).note, plain.voice(i).note) << "voice " << i;
-                EXPECT_EQ(fast.voice(i).level, plain.voice(i).level) << "voice " << i;
-                EXPECT_EQ(fast.voice(i).remaining, plain.voice(i).remaining) << "voice " << i;
-            }
+            mixBoth(fast, plain, m, n, done + n, true, out);
+            if (testing::Test::HasFatalFailure())
+                return;
         }
         for (int c = 0; c < 16; ++c)
             EXPECT_EQ(out[0][c], out[1][c]) << "buffer " << c;

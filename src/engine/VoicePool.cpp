@@ -297,6 +297,7 @@ __attribute__((always_inline)) inline void VoicePool::prefetchNextBlock(const Sp
         __builtin_prefetch(left + b);
         __builtin_prefetch(right + b);
     }
+    // The data need not start on a line: its last line may lie past the last step.
     __builtin_prefetch(left + bytes - 1);
     __builtin_prefetch(right + bytes - 1);
 }

@@ -262,7 +262,8 @@ void Sequencer::playNote(const bn::AutoMidiEvent& event, long offset) noexcept
 
 void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) noexcept
 {
-    if (switchRequested_.exchange(false, std::memory_order_acq_rel))
+    // Looked at before it is taken: the exchange is a locked operation every block would pay.
+    if (switchRequested_.load(std::memory_order_acquire) && switchRequested_.exchange(false, std::memory_order_acq_rel))
         changeRhythmOrAttack(true);
     if (!updateFlags(host.playing)) {
         counter_ = 0;

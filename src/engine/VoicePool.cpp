@@ -16,7 +16,7 @@ VoicePool::VoicePool(int capacity, MixPath path)
     order_.reserve(slots_.size());
     free_.reserve(slots_.size());
     spans_.reserve(2 * slots_.size());
-    fading_.reserve(2 * slots_.size());
+    fading_.resize(2 * slots_.size());
     mixOrder_.reserve(2 * slots_.size());
     ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
     for (int i = capacity - 1; i >= 0; --i)
@@ -117,7 +117,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         for (int c = 0; c < bufferCount; ++c)
             std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
     spans_.clear();
-    fading_.clear();
+    fadingCount_ = 0;
     soundingPairs_ = 0;
     ended_ = false;
     master_ = mixer.masterVolume;
@@ -125,9 +125,11 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         planVoice(slot, frames, mixer, normalRate);
     if (path_ == MixPath::plain) {
         mixSpansPlain(buffers);
+    } else if (frames < pairOrderFrames) {
+        mixSpansFast<true>(buffers, 0, frames);
     } else {
         for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
-            mixSpansFast(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
+            mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
     }
     if (ended_)
         removeIf([](const Voice& v) { return v.remaining == 0; });
@@ -202,7 +204,7 @@ __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair
     s.step = v.releaseStep;
     s.velocity = static_cast<float>(v.velocity);
     if (s.step != 0.0f)
-        fading_.push_back(static_cast<int>(spans_.size()) - 1);
+        fading_[fadingCount_++] = static_cast<int>(spans_.size()) - 1;
 }
 
 void VoicePool::endVoice(Voice& v) noexcept
@@ -244,7 +246,7 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
     float levels[voicemix::rampLanes] = {};
     float steps[voicemix::rampLanes] = {};
     std::int64_t longest = 0;
-    for (int k = 0; k < voicemix::rampLanes && first + k < fading_.size(); ++k) {
+    for (int k = 0; k < voicemix::rampLanes && first + k < fadingCount_; ++k) {
         const Span& s = spans_[fading_[first + k]];
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - std::max(s.blockFrame, begin);
         if (frames <= 0 || !(s.step > 0.0f))
@@ -283,6 +285,23 @@ __attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s
     }
 }
 
+__attribute__((always_inline)) inline void VoicePool::prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept
+{
+    const std::int64_t readable = std::min(frames, s.readable - s.frames);
+    if (readable <= 0 || s.pair < 0)
+        return;
+    const auto* left = reinterpret_cast<const char*>(s.left + s.frames);
+    const auto* right = reinterpret_cast<const char*>(s.left + s.frameCount + s.frames);
+    const std::int64_t bytes = readable * static_cast<std::int64_t>(sizeof(bn::Int24));
+    for (std::int64_t b = 0; b < bytes; b += 64) {
+        __builtin_prefetch(left + b);
+        __builtin_prefetch(right + b);
+    }
+    // The data need not start on a line: its last line may lie past the last step.
+    __builtin_prefetch(left + bytes - 1);
+    __builtin_prefetch(right + bytes - 1);
+}
+
 void VoicePool::orderByPair(std::int64_t frames) noexcept
 {
     // Short pieces keep the list order: their buffers stay in the cache anyway.
@@ -293,10 +312,10 @@ void VoicePool::orderByPair(std::int64_t frames) noexcept
     } else {
         orderPairs();
     }
-    fading_.clear();
+    fadingCount_ = 0;
     for (int i : mixOrder_)
         if (spans_[static_cast<std::size_t>(i)].step != 0.0f)
-            fading_.push_back(i);
+            fading_[fadingCount_++] = i;
 }
 
 void VoicePool::orderPairs() noexcept
@@ -312,6 +331,7 @@ void VoicePool::orderPairs() noexcept
         mixOrder_[start[bucket(spans_[i])]++] = static_cast<int>(i);
 }
 
+template <bool ListOrder>
 void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept
 {
     rampFirst_ = noRamps;
@@ -321,20 +341,30 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
     // for its frame j as they mix frame j here, which spreads the requests over the mix. The
     // first stretches of a piece, and the frames of that stretch this one does not mix, are
     // asked for at once.
+    // A block shorter than pairOrderFrames mixes too few frames per stretch for that to hide
+    // the wait: there each stretch asks for the data its voice reads in a next block of the same
+    // size instead, a whole block ahead.
     constexpr std::size_t prefetchAhead = 3;
     unsigned touched = 0; // pairs that a stretch wrote into in this piece
-    orderByPair(end - begin);
-    for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
-        prefetchSpan(spans_[mixOrder_[i]], begin, end, 0);
+    // In list order mixOrder_ would be 0, 1, 2, ... and fading_ stays as the plan made it.
+    if (!ListOrder)
+        orderByPair(end - begin);
+    auto spanAt = [&](std::size_t i) -> Span& { return spans_[ListOrder ? i : static_cast<std::size_t>(mixOrder_[i])]; };
+    if (!ListOrder)
+        for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
+            prefetchSpan(spanAt(i), begin, end, 0);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
-        Span& s = spans_[mixOrder_[i]];
+        Span& s = spanAt(i);
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;
-        const std::int64_t from = std::max(s.blockFrame, begin);
-        const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - from;
+        // In list order the piece is the whole block: every stretch lies inside it.
+        const std::int64_t from = ListOrder ? s.blockFrame : std::max(s.blockFrame, begin);
+        const std::int64_t frames = ListOrder ? s.frames : std::min(s.blockFrame + s.frames, end) - from;
         voicemix::SpanIo io = spanIo(s, buffers, from - s.blockFrame);
-        if (i + prefetchAhead < spans_.size()) {
-            const Span& ahead = spans_[mixOrder_[i + prefetchAhead]];
+        if (ListOrder) {
+            prefetchNextBlock(s, end - begin);
+        } else if (i + prefetchAhead < spans_.size()) {
+            const Span& ahead = spanAt(i + prefetchAhead);
             const std::int64_t alongside = io.outLeft ? std::max<std::int64_t>(frames, 0) : 0;
             prefetchSpan(ahead, begin, end, alongside);
             const SpanData data = spanData(ahead, begin, end);

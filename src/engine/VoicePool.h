@@ -135,6 +135,9 @@ private:
     static constexpr std::int64_t pairOrderFrames = 128;
     void orderByPair(std::int64_t frames) noexcept;
     void orderPairs() noexcept; // mixOrder_ alone, pair by pair
+    // With ListOrder (a block shorter than pairOrderFrames, one piece) the stretches are mixed
+    // in list order without building mixOrder_.
+    template <bool ListOrder>
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
@@ -148,6 +151,8 @@ private:
     SpanData spanData(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Asks the cache for that data, but for its first `skip` frames.
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
+    // Asks the cache for the data the stretch's voice reads in the `frames` frames after it.
+    void prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;
@@ -164,7 +169,10 @@ private:
     MixPath path_;
     // Per block, reserved at construction: at most two stretches per voice, one of them fading.
     std::vector<Span> spans_;
-    std::vector<int> fading_;  // indices into spans_ of the fading stretches, in the order mixed
+    // Indices into spans_ of the fading stretches, in the order mixed: the first fadingCount_
+    // (sized at construction, so that adding one is a plain store).
+    std::vector<int> fading_;
+    std::size_t fadingCount_ = 0;
     std::vector<int> mixOrder_; // indices into spans_ in the order the fast way mixes them
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0

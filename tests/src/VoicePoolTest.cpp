@@ -343,6 +343,32 @@ std::vector<TestSample> variedSamples()
     return samples;
 }
 
+// The buffers of both pools, end to end: [0] the fast one's, [1] the plain one's.
+using BothOutputs = std::array<std::array<std::vector<double>, 16>, 2>;
+
+// One block of `n` frames, ending at frame `end`, from both pools, appended to `out`; then the
+// pools' voices compared. With `fills` the buffers hold garbage before: each mix fills them.
+void mixBoth(VoicePool& fast, VoicePool& plain, const MixerSettings& m, int n, int end, bool fills, BothOutputs& out)
+{
+    std::array<Outputs, 2> o{Outputs(n), Outputs(n)};
+    if (fills)
+        for (auto& each : o)
+            for (auto& buffer : each.data)
+                std::fill(buffer.begin(), buffer.end(), 0.25);
+    fast.mix(o[0].pointers.data(), n, m, normalRate, fills);
+    plain.mix(o[1].pointers.data(), n, m, normalRate, fills);
+    EXPECT_EQ(fast.soundingPairs(), plain.soundingPairs()) << "after frame " << end;
+    for (int p = 0; p < 2; ++p)
+        for (int c = 0; c < 16; ++c)
+            out[p][c].insert(out[p][c].end(), o[p].data[c].begin(), o[p].data[c].end());
+    ASSERT_EQ(fast.activeCount(), plain.activeCount()) << "after frame " << end;
+    for (int i = 0; i < fast.activeCount(); ++i) {
+        EXPECT_EQ(fast.voice(i).note, plain.voice(i).note) << "voice " << i;
+        EXPECT_EQ(fast.voice(i).level, plain.voice(i).level) << "voice " << i;
+        EXPECT_EQ(fast.voice(i).remaining, plain.voice(i).remaining) << "voice " << i;
+    }
+}
+
 void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
 {
     VoicePool fast(64, VoicePool::MixPath::fast);
@@ -367,7 +393,7 @@ void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
         both([&](VoicePool& p) { p.start(s); });
     }
     const int total = 9000;
-    std::array<std::array<std::vector<double>, 16>, 2> out;
+    BothOutputs out;
     for (int done = 0; done < total; done += block) {
         const int n = std::min(block, total - done);
         // Releases inside the block at the normal and the quick rate, a sustained release let
@@ -387,17 +413,9 @@ void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
             both([&](VoicePool& p) { p.releaseKeysUp(quickRate); });
             m.strips[2].volume = 0.05f;
         }
-        std::array<Outputs, 2> o{Outputs(n), Outputs(n)};
-        fast.mix(o[0].pointers.data(), n, m, normalRate);
-        plain.mix(o[1].pointers.data(), n, m, normalRate);
-        for (int p = 0; p < 2; ++p)
-            for (int c = 0; c < 16; ++c)
-                out[p][c].insert(out[p][c].end(), o[p].data[c].begin(), o[p].data[c].end());
-        ASSERT_EQ(fast.activeCount(), plain.activeCount()) << "after frame " << done + n;
-        for (int i = 0; i < fast.activeCount(); ++i) {
-            EXPECT_EQ(fast.voice(i).level, plain.voice(i).level) << "voice " << i;
-            EXPECT_EQ(fast.voice(i).remaining, plain.voice(i).remaining) << "voice " << i;
-        }
+        mixBoth(fast, plain, m, n, done + n, false, out);
+        if (testing::Test::HasFatalFailure())
+            return;
     }
     EXPECT_EQ(out[0], out[1]);
     EXPECT_LT(fast.activeCount(), 24); // some voices ended on the way
@@ -427,4 +445,64 @@ TEST(VoicePool, FastMixMatchesThePlainFrameLoop)
     }
     voicemix::useVectorUnit(true);
     voicemix::useWideVectors(true);
+}
+
+// Blocks shorter than the pair-by-pair order are mixed in list order straight from the plan,
+// into buffers the mix fills itself (the engine's fast render does not clear them). Against the
+// plain mix, bit for bit, with the buffers full of garbage before every block: voices that start
+// inside a block and steal from a full pool, releases inside a block, a sample's end, a key's
+// voices removed at once (the kit swap), and mixer changes between blocks that move holding
+// voices to other pairs or to none while fading ones keep going.
+TEST(VoicePool, ShortBlocksFillTheBuffersAsThePlainMixDoes)
+{
+    const std::vector<TestSample> samples = variedSamples();
+    for (int block : {1, 7, 32, 127, 128, 300}) {
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        VoicePool fast(10, VoicePool::MixPath::fast);
+        VoicePool plain(10, VoicePool::MixPath::plain);
+        auto both = [&](auto action) {
+            action(fast);
+            action(plain);
+        };
+        MixerSettings m = fullMixer();
+        for (int i = 0; i < 8; ++i) {
+            m.strips[i].volume = 0.4f + 0.07f * static_cast<float>(i);
+            m.strips[i].outPair = i % 4;
+        }
+        const int total = 6000;
+        BothOutputs out;
+        int started = 0;
+        for (int done = 0; done < total; done += block) {
+            const int n = std::min(block, total - done);
+            // A voice every 250 frames, somewhere inside its block.
+            for (int at = (done + 249) / 250 * 250; at < done + n; at += 250, ++started) {
+                VoiceStart s = startOf(samples[started % samples.size()], 36 + started % 6, 30 + 7 * started,
+                                       at - done, 1 + started % 8);
+                s.level = m.voiceLevel(s.instrument, false);
+                both([&](VoicePool& p) { p.start(s); });
+            }
+            if (done <= 1500 && 1500 < done + n)
+                both([&](VoicePool& p) { p.releaseNote(37, false, quickRate, 1500 - done); });
+            if (done <= 2200 && 2200 < done + n)
+                both([&](VoicePool& p) { p.releaseNote(38, false, normalRate, 2200 - done); });
+            if (done <= 3000 && 3000 < done + n) {
+                both([&](VoicePool& p) { p.removeNote(39); });
+                m.strips[1].outPair = 6;
+                m.strips[2].outPair = 9; // no such pair: advances silently
+                m.strips[3].volume = 0.0f;
+            }
+            if (done <= 4500 && 4500 < done + n)
+                m.strips[2].outPair = 3;
+            mixBoth(fast, plain, m, n, done + n, true, out);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(out[0][c], out[1][c]) << "buffer " << c;
+        EXPECT_GT(fast.stolenCount(), 0);
+        EXPECT_EQ(fast.stolenCount(), plain.stolenCount());
+        // Garbage left anywhere would show here: every pair but the moved ones got silence at times.
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(std::count(out[0][c].begin(), out[0][c].end(), 0.25), 0) << "buffer " << c;
+    }
 }

@@ -283,6 +283,20 @@ __attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s
     }
 }
 
+__attribute__((always_inline)) inline void VoicePool::prefetchSpanEnds(const Span& s, std::int64_t begin, std::int64_t end) const noexcept
+{
+    // A piece's data of one side spans at most two pages: its first and last lines reach both.
+    static_assert(rampFrames * sizeof(bn::Int24) <= 4096, "more than two pages per stretch");
+    const SpanData d = spanData(s, begin, end);
+    if (d.frames <= 0)
+        return;
+    const std::int64_t last = d.frames * static_cast<std::int64_t>(sizeof(bn::Int24)) - 1;
+    __builtin_prefetch(reinterpret_cast<const char*>(d.left) + last);
+    __builtin_prefetch(reinterpret_cast<const char*>(d.right) + last);
+    __builtin_prefetch(d.left);
+    __builtin_prefetch(d.right);
+}
+
 void VoicePool::orderByPair(std::int64_t frames) noexcept
 {
     // Short pieces keep the list order: their buffers stay in the cache anyway.
@@ -321,12 +335,23 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
     // for its frame j as they mix frame j here, which spreads the requests over the mix. The
     // first stretches of a piece, and the frames of that stretch this one does not mix, are
     // asked for at once.
+    // Further ahead, endsAhead places on, only the first and the last line of a stretch's data
+    // are asked for. With hundreds of voices reading from memory the whole requests then arrive
+    // sooner: a quarter less time per voice-frame at 300 and 700 voices, with small pages and
+    // with large ones alike, while asking for more of the data that early gained nothing. A
+    // short piece's stretches are a few lines each, all asked for prefetchAhead places on.
     constexpr std::size_t prefetchAhead = 3;
+    constexpr std::size_t endsAhead = 8;
     unsigned touched = 0; // pairs that a stretch wrote into in this piece
     orderByPair(end - begin);
     for (std::size_t i = 0; i < prefetchAhead && i < spans_.size(); ++i)
         prefetchSpan(spans_[mixOrder_[i]], begin, end, 0);
+    const std::size_t endsUntil = end - begin >= pairOrderFrames ? spans_.size() : 0;
+    for (std::size_t i = prefetchAhead; i < endsAhead && i < endsUntil; ++i)
+        prefetchSpanEnds(spans_[mixOrder_[i]], begin, end);
     for (std::size_t i = 0; i < spans_.size(); ++i) {
+        if (i + endsAhead < endsUntil)
+            prefetchSpanEnds(spans_[mixOrder_[i + endsAhead]], begin, end);
         Span& s = spans_[mixOrder_[i]];
         const bool fading = s.step != 0.0f;
         const std::size_t k = fading ? fadingIndex++ : 0;

@@ -148,6 +148,8 @@ private:
     SpanData spanData(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Asks the cache for that data, but for its first `skip` frames.
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
+    // Asks for the first and the last line of that data only.
+    void prefetchSpanEnds(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;

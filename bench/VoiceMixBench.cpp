@@ -97,10 +97,15 @@ const std::vector<std::vector<bn::Int24>>& streamSamples()
     return samples;
 }
 
-void BM_MixStreamingVoices(benchmark::State& state)
+// The voices start at the same frame of their samples, so all of them read at the same place
+// within their pages; `staggered` starts voice v (v x 1237) % 4096 frames into its data (the
+// frames left are as many for every voice), as voices started at different times read.
+void mixStreamingVoices(benchmark::State& state, bool staggered)
 {
+    constexpr std::int64_t staggerFrames = 4096;
     const int voices = static_cast<int>(state.range(0));
     const auto& samples = streamSamples();
+    const std::int64_t frameCount = staggered ? streamFrames - staggerFrames : streamFrames;
     std::vector<double> buffers(16 * blockFrames);
     std::array<double*, 16> pointers{};
     for (int c = 0; c < 16; ++c)
@@ -119,8 +124,8 @@ void BM_MixStreamingVoices(benchmark::State& state)
             s.velocity = 100;
             s.instrument = 1 + v % 8;
             s.level = 0.75f;
-            s.data = samples[static_cast<std::size_t>(v)].data();
-            s.frameCount = streamFrames;
+            s.data = samples[static_cast<std::size_t>(v)].data() + (staggered ? v * 1237 % staggerFrames : 0);
+            s.frameCount = frameCount;
             pool.start(s);
         }
     };
@@ -130,7 +135,7 @@ void BM_MixStreamingVoices(benchmark::State& state)
         pool.mix(pointers.data(), blockFrames, mixer, normalRate);
         benchmark::ClobberMemory();
         played += blockFrames;
-        if (played + blockFrames > streamFrames) {
+        if (played + blockFrames > frameCount) {
             state.PauseTiming();
             pool.removeAll();
             startAll();
@@ -142,6 +147,17 @@ void BM_MixStreamingVoices(benchmark::State& state)
         static_cast<double>(voices) * blockFrames,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_MixStreamingVoices(benchmark::State& state)
+{
+    mixStreamingVoices(state, false);
+}
+
+void BM_MixStreamingVoicesStaggered(benchmark::State& state)
+{
+    mixStreamingVoices(state, true);
+}
 BENCHMARK(BM_MixStreamingVoices)->Arg(100)->Arg(300)->Arg(700);
+BENCHMARK(BM_MixStreamingVoicesStaggered)->Arg(100)->Arg(300)->Arg(700);
 
 } // namespace

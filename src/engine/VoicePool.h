@@ -153,6 +153,8 @@ private:
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
     // Asks the cache for the data the stretch's voice reads in the `frames` frames after it.
     void prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept;
+    // Asks for the first and the last line of that data only.
+    void prefetchSpanEnds(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;

@@ -33,6 +33,8 @@ double BasicOutputLimiters<T>::makeUpFor(double makeUp) noexcept
 template <typename T>
 void BasicOutputLimiters<T>::applySettings(double limit, double makeUp) noexcept
 {
+    takenLimit_ = limit;
+    takenMakeUp_ = makeUp;
     limit = normalised(limit);
     makeUp = normalised(makeUp);
     if (std::fabs(limit - lastLimit_) > settingTolerance) {
@@ -68,7 +70,8 @@ void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, do
     constexpr int allFromCount = 4;
     if (!enabled)
         return;
-    applySettings(limit, makeUp);
+    if (limit != takenLimit_ || makeUp != takenMakeUp_)
+        applySettings(limit, makeUp);
     int sounding[pairCount];
     int count = 0;
     for (int k = 0; k < pairCount; ++k)

@@ -72,16 +72,16 @@ void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, do
         return;
     if (limit != takenLimit_ || makeUp != takenMakeUp_)
         applySettings(limit, makeUp);
+    if (__builtin_popcount(soundingPairs) >= allFromCount) {
+        Limiter<T>::processPairs(limiters_, buffers, frames, all & ~soundingPairs);
+        recoverPairs(buffers, frames, all);
+        return;
+    }
     int sounding[pairCount];
     int count = 0;
     for (int k = 0; k < pairCount; ++k)
         if (soundingPairs & (1u << k))
             sounding[count++] = k;
-    if (count >= allFromCount) {
-        Limiter<T>::processPairs(limiters_, buffers, frames, all & ~soundingPairs);
-        recoverPairs(buffers, frames, all);
-        return;
-    }
     Limiter<T>::processSome(limiters_, buffers, sounding, count, frames);
     for (int k = 0; k < pairCount; ++k)
         if (!(soundingPairs & (1u << k)))

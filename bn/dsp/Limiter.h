@@ -58,6 +58,8 @@ public:
         int begin = 0;
         if constexpr (std::is_same<T, double>::value && Count == vectorPairCount)
             begin = processVectorPairs(limiters, buffers, frames, silentPairs);
+        if (begin == frames)
+            return; // the vector unit took every frame
         int pairs[Count];
         for (std::size_t k = 0; k < Count; ++k)
             pairs[k] = static_cast<int>(k);

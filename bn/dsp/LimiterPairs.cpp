@@ -276,15 +276,13 @@ BN_AVX2 int limitChunkedAvx2(double* const* buffers, int frames, const PullPairs
 bool crowdsOneCacheSet(double* const* buffers) noexcept
 {
     constexpr int setCount = 64; // of 64-byte lines: the sets repeat every 4 KiB
-    int lines[setCount] = {};
+    // Asked every block: the counts only grow, so the first to pass 8 answers.
+    std::uint8_t lines[setCount] = {};
     for (int c = 0; c < 2 * vectorPairCount; ++c) {
         const auto set = static_cast<int>((reinterpret_cast<std::uintptr_t>(buffers[c]) >> 6) % setCount);
-        ++lines[set];
-        ++lines[(set + 1) % setCount];
-    }
-    for (int n : lines)
-        if (n > 8)
+        if (++lines[set] > 8 || ++lines[(set + 1) % setCount] > 8)
             return true;
+    }
     return false;
 }
 

@@ -33,6 +33,8 @@ double BasicOutputLimiters<T>::makeUpFor(double makeUp) noexcept
 template <typename T>
 void BasicOutputLimiters<T>::applySettings(double limit, double makeUp) noexcept
 {
+    takenLimit_ = limit;
+    takenMakeUp_ = makeUp;
     limit = normalised(limit);
     makeUp = normalised(makeUp);
     if (std::fabs(limit - lastLimit_) > settingTolerance) {
@@ -68,17 +70,18 @@ void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, do
     constexpr int allFromCount = 4;
     if (!enabled)
         return;
-    applySettings(limit, makeUp);
+    if (limit != takenLimit_ || makeUp != takenMakeUp_)
+        applySettings(limit, makeUp);
+    if (__builtin_popcount(soundingPairs) >= allFromCount) {
+        Limiter<T>::processPairs(limiters_, buffers, frames, all & ~soundingPairs);
+        recoverPairs(buffers, frames, all);
+        return;
+    }
     int sounding[pairCount];
     int count = 0;
     for (int k = 0; k < pairCount; ++k)
         if (soundingPairs & (1u << k))
             sounding[count++] = k;
-    if (count >= allFromCount) {
-        Limiter<T>::processPairs(limiters_, buffers, frames, all & ~soundingPairs);
-        recoverPairs(buffers, frames, all);
-        return;
-    }
     Limiter<T>::processSome(limiters_, buffers, sounding, count, frames);
     for (int k = 0; k < pairCount; ++k)
         if (!(soundingPairs & (1u << k)))

@@ -3,6 +3,7 @@
 #include "Limiter.h"
 
 #include <array>
+#include <limits>
 
 namespace bn {
 namespace dsp {
@@ -25,12 +26,14 @@ public:
     void run(T* const* buffers, int frames, bool enabled, double limit, double makeUp) noexcept;
     // The same where only the pairs of `soundingPairs` (bit k: pair k) may hold signal and the
     // buffers of the others hold 0: those are not touched (they stay 0, as limiting them would
-    // leave them) and their limiters' states move on as silence moves them.
+    // leave them) and their limiters' states move on as silence moves them. Settings equal to
+    // those applySettings last took are not applied again: it would leave everything as it is.
     void run(T* const* buffers, int frames, bool enabled, double limit, double makeUp,
              unsigned soundingPairs) noexcept;
 
     // Recomputes drive or make-up only for a value that moved by more than 1e-8 since it
-    // was last applied, so the powers of ten are not paid for every block.
+    // was last applied, so the powers of ten are not paid for every block. Called again with
+    // the same two values it changes nothing (each remembered value is then within 1e-8).
     void applySettings(double limit, double makeUp) noexcept;
 
     const Limiter<T>& limiter(int pair) const noexcept { return limiters_[pair]; }
@@ -49,6 +52,9 @@ private:
     // Start far from any real value so the first enabled block applies the parameters.
     double lastLimit_ = 1e-10;
     double lastMakeUp_ = 1e-10;
+    // The values applySettings last took, as given (NaN before the first call, and never equal).
+    double takenLimit_ = std::numeric_limits<double>::quiet_NaN();
+    double takenMakeUp_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 extern template class BasicOutputLimiters<double>;

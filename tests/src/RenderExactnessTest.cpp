@@ -133,6 +133,12 @@ const Script& script()
         cue(renderFrames / 4, kParamLimiter, 0.8f);
         cue(renderFrames / 2, kParamMakeUp, 0.9f);
         cue(renderFrames / 2 + 60000, kParamLimiter, 0.1f);
+        // "Limiter" and "Make Up" near 0 in steps under the limiters' tolerance that add up past it.
+        for (int step = 0; step < 4; ++step) {
+            cue(renderFrames / 2 + 80000 + step * 3000, kParamLimiter, static_cast<float>(step) * 6e-9f);
+            cue(renderFrames / 2 + 81500 + step * 3000, kParamMakeUp, static_cast<float>(step) * 6e-9f);
+        }
+        cue(renderFrames / 2 + 95000, kParamLimiter, 0.1f);
         cue(renderFrames / 6, g_mixerParams[1][kStripMute], 1.0f);
         cue(renderFrames / 6 + 30000, g_mixerParams[1][kStripMute], 0.0f);
         cue(2 * renderFrames / 5, g_mixerParams[3][kStripSolo], 1.0f);

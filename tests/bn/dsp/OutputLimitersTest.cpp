@@ -204,3 +204,50 @@ TEST(OutputLimiters, SilentPairsOnlyMoveTheirState)
             ASSERT_EQ(all.limiter(k).gain(), told.limiter(k).gain()) << "block " << block << ", pair " << k;
     }
 }
+
+// Told which pairs sound, the limiters take the settings again only when a value differs from the
+// one last taken. Settings that change between blocks (by steps under the tolerance that add up
+// past it, back and forth, past their range, NaN, while switched off) give the same drive, make-up,
+// gains and samples as the reference, which applies them every block.
+TEST(OutputLimiters, SettingsTakenOnlyWhenTheyChangeGiveTheSameBlocks)
+{
+    const double nan = std::nan("");
+    struct Block {
+        bool enabled;
+        double limit, makeUp;
+    };
+    const Block blocks[] = {
+        {true, 0.3, 0.4},         {true, 0.3, 0.4},         {true, 0.3 + 6e-9, 0.4},  {true, 0.3 + 6e-9, 0.4},
+        {true, 0.3 + 12e-9, 0.4}, {true, 0.3 + 12e-9, 0.4}, {true, 0.3 + 18e-9, 0.4}, {true, 0.3, 0.4 - 6e-9},
+        {true, 0.3, 0.4 - 6e-9},  {true, 0.3, 0.4 - 12e-9}, {true, 0.3, 0.4},         {false, 0.8, 0.9},
+        {false, 0.8, 0.9},        {true, 0.3, 0.4},         {true, 0.8, 0.9},         {true, 0.8, 0.9},
+        {true, 200.0, -3.0},      {true, 200.0, -3.0},      {true, 1.0, 0.0},         {true, nan, 0.5},
+        {true, nan, 0.5},         {true, 0.0, nan},         {true, 0.0, 0.5},         {true, 0.99999999999, 0.5},
+        {true, 0.99999999999, 0.5}, {true, 1.0, 0.5},       {true, 0.3, 0.4},
+    };
+    for (const unsigned sounding : {0x01u, 0x0Bu, 0xFFu}) {
+        SCOPED_TRACE(testing::Message() << "sounding pairs " << sounding);
+        OutputLimiters every;
+        OutputLimiters taken;
+        int index = 0;
+        for (const Block& block : blocks) {
+            SCOPED_TRACE(testing::Message() << "block " << index);
+            Buffers a(32, static_cast<unsigned>(index++));
+            for (int k = 0; k < OutputLimiters::pairCount; ++k)
+                if (!(sounding & (1u << k)))
+                    for (int side = 0; side < 2; ++side)
+                        std::fill(a.data[2 * k + side].begin(), a.data[2 * k + side].end(), 0.0);
+            Buffers b = a;
+            for (int c = 0; c < 16; ++c)
+                b.pointers[c] = b.data[c].data();
+            every.run(a.pointers.data(), 32, block.enabled, block.limit, block.makeUp);
+            taken.run(b.pointers.data(), 32, block.enabled, block.limit, block.makeUp, sounding);
+            ASSERT_EQ(a.data, b.data);
+            for (int k = 0; k < OutputLimiters::pairCount; ++k) {
+                ASSERT_EQ(every.limiter(k).drive(), taken.limiter(k).drive()) << "pair " << k;
+                ASSERT_EQ(every.limiter(k).makeUp(), taken.limiter(k).makeUp()) << "pair " << k;
+                ASSERT_EQ(every.limiter(k).gain(), taken.limiter(k).gain()) << "pair " << k;
+            }
+        }
+    }
+}

@@ -12,8 +12,10 @@ using bn::dsp::OutputLimiters;
 
 namespace {
 
+// Noise in the pairs of `soundingPairs` (bit k: buffers 2k and 2k + 1), 0 in the others. A copy
+// points at its own samples.
 struct Buffers {
-    explicit Buffers(int frames, unsigned seed = 3)
+    explicit Buffers(int frames, unsigned seed = 3, unsigned soundingPairs = 0xFFu)
     {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> dist(-1.2, 1.2);
@@ -21,9 +23,20 @@ struct Buffers {
             data[c].resize(frames);
             for (auto& x : data[c])
                 x = dist(rng);
-            pointers[c] = data[c].data();
+            if (!(soundingPairs & (1u << (c / 2))))
+                std::fill(data[c].begin(), data[c].end(), 0.0);
         }
+        point();
     }
+    Buffers(const Buffers& other) : data(other.data) { point(); }
+    Buffers& operator=(const Buffers&) = delete;
+
+    void point()
+    {
+        for (int c = 0; c < 16; ++c)
+            pointers[c] = data[c].data();
+    }
+
     std::array<std::vector<double>, 16> data;
     std::array<double*, 16> pointers{};
 };
@@ -187,14 +200,8 @@ TEST(OutputLimiters, SilentPairsOnlyMoveTheirState)
     for (int block = 0; block < 400; ++block) {
         const int frames = 1 + static_cast<int>(rng() % 700);
         const unsigned sounding = block % 50 < 10 ? 0xFFu : static_cast<unsigned>(rng() % 256) & (rng() % 2 ? 0xFFu : 0x01u);
-        Buffers a(frames, static_cast<unsigned>(block));
-        for (int k = 0; k < OutputLimiters::pairCount; ++k)
-            if (!(sounding & (1u << k)))
-                for (int side = 0; side < 2; ++side)
-                    std::fill(a.data[2 * k + side].begin(), a.data[2 * k + side].end(), 0.0);
+        Buffers a(frames, static_cast<unsigned>(block), sounding);
         Buffers b = a;
-        for (int c = 0; c < 16; ++c)
-            b.pointers[c] = b.data[c].data();
         const double limit = block < 200 ? 0.3 : 0.9;
         all.run(a.pointers.data(), frames, true, limit, 0.4);
         told.run(b.pointers.data(), frames, true, limit, 0.4, sounding);
@@ -232,14 +239,8 @@ TEST(OutputLimiters, SettingsTakenOnlyWhenTheyChangeGiveTheSameBlocks)
         int index = 0;
         for (const Block& block : blocks) {
             SCOPED_TRACE(testing::Message() << "block " << index);
-            Buffers a(32, static_cast<unsigned>(index++));
-            for (int k = 0; k < OutputLimiters::pairCount; ++k)
-                if (!(sounding & (1u << k)))
-                    for (int side = 0; side < 2; ++side)
-                        std::fill(a.data[2 * k + side].begin(), a.data[2 * k + side].end(), 0.0);
+            Buffers a(32, static_cast<unsigned>(index++), sounding);
             Buffers b = a;
-            for (int c = 0; c < 16; ++c)
-                b.pointers[c] = b.data[c].data();
             every.run(a.pointers.data(), 32, block.enabled, block.limit, block.makeUp);
             taken.run(b.pointers.data(), 32, block.enabled, block.limit, block.makeUp, sounding);
             ASSERT_EQ(a.data, b.data);

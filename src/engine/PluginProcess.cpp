@@ -200,7 +200,7 @@ bool PluginProcess::handOutLimiterStage(bool on) noexcept
 {
     if (on && (mainOutputChannels != 0 || listener_.load() != nullptr))
         return false;
-    handOutStage_ = on;
+    handOutStage_.store(on, std::memory_order_relaxed);
     return true;
 }
 
@@ -213,7 +213,7 @@ void PluginProcess::runLimiterStage(const LimiterStage& stage, MixSample* const*
 void PluginProcess::setEventListener(Listener* listener) noexcept
 {
     if (listener)
-        handOutStage_ = false;
+        handOutStage_.store(false, std::memory_order_relaxed); // the render may be running
     // Sequentially consistent on both sides: a send that still read the old listener has
     // counted itself before this store, so the wait below sees it.
     listener_.store(listener);
@@ -501,7 +501,8 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
         renderPath_ == RenderPath::fast && total > 0 ? &directOutputs(outputs, copyCount, total) : nullptr;
     // The stage is handed out only where it can run on the host's channels afterwards (the fast
     // path renders into them).
-    stageHandedOut_ = handOutStage_ && total > 0 && total <= maxBlockFrames && direct &&
+    stageHandedOut_ = handOutStage_.load(std::memory_order_relaxed) && total > 0 && total <= maxBlockFrames &&
+                      direct &&
                       std::none_of(direct->begin(), direct->end(), [](MixSample* c) { return c == nullptr; }) &&
                       listener_.load(std::memory_order_relaxed) == nullptr;
     int done = 0;

@@ -245,7 +245,7 @@ private:
     int checkedCount_ = -1;
     int checkedFrames_ = 0;
     std::array<MixSample*, outputChannelCount> direct_{}; // its answer
-    bool handOutStage_ = false;        // main thread sets it between renders
+    std::atomic<bool> handOutStage_{false}; // main thread; a listener attached during renders clears it
     bool stageHandedOut_ = false;      // the last process call left its stage in handedOut_
     LimiterStage handedOut_;
     std::array<bn::audio::MidiFilter, 2> filters_;

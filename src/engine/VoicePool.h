@@ -153,7 +153,7 @@ private:
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
     // Asks the cache for the data the stretch's voice reads in the `frames` frames after it.
     void prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept;
-    // Asks for the first and the last line of that data only.
+    // Asks for the first and the last line only of the data that frames [begin, end) of a stretch read.
     void prefetchSpanEnds(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
     // frames in [begin, end).

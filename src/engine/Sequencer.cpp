@@ -1,5 +1,6 @@
 #include "Sequencer.h"
 
+#include "BarLines.h"
 #include "PluginAudioData.h"
 
 #include <algorithm>
@@ -7,15 +8,11 @@
 
 namespace {
 
+using barlines::frameOf;
+using barlines::placeOf;
+
 constexpr int snareNote = 38;
 constexpr int sideStickNote = 37;
-
-// Added before a frame is rounded down, so that a note whose exact frame is a whole number
-// is not put one frame early by the rounding of its beat and of the samples per beat. Far
-// below the gap between a whole number and the nearest other exact frame (1 / (ticks per
-// quarter x tempo), 6.5e-6 frames at 480 ticks and 320 BPM), and far above the rounding
-// error (about 2e-8 frames after 20 minutes at 48 kHz).
-constexpr double frameSnap = 1e-6;
 
 // A block visits at most this many repetitions of a pattern. A pattern lasts a bar, and a
 // bar is thousands of frames at any tempo a host uses; only nonsense tempos reach the bound,
@@ -27,12 +24,6 @@ constexpr int maxRepetitionsPerBlock = 64;
 constexpr double maxHostFrame = 4503599627370496.0; // 2^52
 
 constexpr double tempoEventStep = 1e-9;
-
-// The frame on which beat `beat` of the clock starts.
-inline double frameOf(double beat, double samplesPerBeat) noexcept
-{
-    return std::floor(beat * samplesPerBeat + frameSnap);
-}
 
 int clampIndex(int index, std::size_t size) noexcept
 {
@@ -53,24 +44,6 @@ double playableTempo(double tempoBpm) noexcept
     if (!std::isfinite(tempoBpm) || !(tempoBpm > 0.0))
         return 0.0;
     return std::clamp(tempoBpm, static_cast<double>(kMinBpm), static_cast<double>(kMaxBpm));
-}
-
-// Repetition m and position p (beats, 0 <= p < length) of beat `beat` in a pattern of
-// `length` beats.
-struct Place {
-    double repetition;
-    double position;
-};
-
-Place placeOf(double beat, double length) noexcept
-{
-    const double m = std::floor(beat / length);
-    double p = beat - m * length;
-    if (p < 0.0)
-        p = 0.0;
-    if (p >= length)
-        p = std::nextafter(length, 0.0);
-    return {m, p};
 }
 
 } // namespace
@@ -176,38 +149,15 @@ int Sequencer::getHumanizeSampleFrameCount(double sampleRate) noexcept
     return static_cast<int>(frames);
 }
 
-double Sequencer::nextBarFrame(const Clock& clock) const noexcept
+double Sequencer::nextBarFrame(const Clock& clock) noexcept
 {
-    const double length = patternLength();
-    const double bar = barLength();
-    const double barsPerPattern = std::max(1.0, std::ceil(length / bar - 1e-9));
-    const Place place = placeOf(clock.start / clock.samplesPerBeat, length);
-    const double barIndex = std::floor(place.position / bar);
-    double best = HUGE_VAL;
-    // The bar line before the block's start, where it starts and the two after it: rounding
-    // may put the start's bar index one off.
-    for (int i = -1; i <= 2; ++i) {
-        double repetition = place.repetition;
-        double index = barIndex + i;
-        while (index < 0.0) {
-            repetition -= 1.0;
-            index += barsPerPattern;
-        }
-        while (index >= barsPerPattern) {
-            repetition += 1.0;
-            index -= barsPerPattern;
-        }
-        const double frame = frameOf(repetition * length + index * bar, clock.samplesPerBeat);
-        if (frame >= clock.start && frame < best)
-            best = frame;
-    }
-    return best;
+    return barLines_.next(clock.start, clock.samplesPerBeat, patternLength(), barLength());
 }
 
 bool Sequencer::reachesBeat(const Clock& clock) const noexcept
 {
     const double length = patternLength();
-    const Place place = placeOf(clock.start / clock.samplesPerBeat, length);
+    const barlines::Place place = placeOf(clock.start / clock.samplesPerBeat, length);
     for (double beat : {std::floor(place.position), std::ceil(place.position)}) {
         const double frame = frameOf(place.repetition * length + beat, clock.samplesPerBeat);
         if (frame >= clock.start && frame < clock.end)

@@ -19,6 +19,7 @@
 // block plays anything.
 
 #include "AudioData.h"
+#include "BarLines.h"
 #include "Rhythm.h"
 
 #include <atomic>
@@ -102,8 +103,9 @@ private:
     double barLength() const noexcept;
     double patternLength() const noexcept;
     // The frame of the first bar line at or after the block's start (the last one of the
-    // repetition around it is where a pattern shorter than a whole number of bars restarts).
-    double nextBarFrame(const Clock& clock) const noexcept;
+    // repetition around it is where a pattern shorter than a whole number of bars restarts):
+    // nextBarLineFrame, through barLines_.
+    double nextBarFrame(const Clock& clock) noexcept;
     // Whether the block reaches the pattern's next whole beat (first block on the host clock).
     bool reachesBeat(const Clock& clock) const noexcept;
     // Starts the notes of `pattern` (length in beats) whose frames lie in [from, to).
@@ -138,5 +140,6 @@ private:
     int rememberedVariation_ = -1;
     double lastTempo_ = -1.0;                   // last tempo reported, BPM
     double sampleRate_ = 44100.0;               // of the block being played, Hz
+    BarLineCache barLines_;
     std::mt19937 random_;
 };

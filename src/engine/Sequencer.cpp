@@ -1,6 +1,7 @@
 #include "Sequencer.h"
 
 #include "BarLines.h"
+#include "EventSearch.h"
 #include "PluginAudioData.h"
 
 #include <algorithm>
@@ -183,8 +184,11 @@ void Sequencer::playNotes(const bn::MidiTrack* pattern, double length, const Clo
     for (int i = 0; i < static_cast<int>(repetitions); ++i) {
         const double repetition = firstRepetition + i;
         const double base = repetition * length;
-        auto it = std::lower_bound(events.begin(), events.end(), firstBeat - base,
-                                   [](const bn::AutoMidiEvent& e, double beat) { return e.position < beat; });
+        const double firstPosition = firstBeat - base;
+        // Each of the first repetitions keeps its search: their positions grow from block to block.
+        const std::size_t first = i < noteSearchCount ? noteSearches_[i].firstFrom(events, firstPosition)
+                                                      : firstEventFrom(events, firstPosition);
+        auto it = events.begin() + static_cast<std::ptrdiff_t>(first);
         for (; it != events.end(); ++it) {
             const double beat = base + it->position;
             const double frame = frameOf(beat, spb);

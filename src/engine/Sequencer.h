@@ -20,6 +20,7 @@
 
 #include "AudioData.h"
 #include "BarLines.h"
+#include "EventSearch.h"
 #include "Rhythm.h"
 
 #include <atomic>
@@ -141,5 +142,7 @@ private:
     double lastTempo_ = -1.0;                   // last tempo reported, BPM
     double sampleRate_ = 44100.0;               // of the block being played, Hz
     BarLineCache barLines_;
+    static constexpr int noteSearchCount = 2;   // playNotes' first repetitions of a block
+    EventSearch noteSearches_[noteSearchCount];
     std::mt19937 random_;
 };

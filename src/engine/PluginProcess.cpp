@@ -194,6 +194,7 @@ void PluginProcess::setRenderPath(RenderPath path) noexcept
 {
     renderPath_ = path;
     voices_.setMixPath(path == RenderPath::plain ? VoicePool::MixPath::plain : VoicePool::MixPath::fast);
+    sequencer_.setParamsEveryBlock(path == RenderPath::plain);
 }
 
 bool PluginProcess::handOutLimiterStage(bool on) noexcept

@@ -114,8 +114,8 @@ public:
 
     // How a block is rendered. Both give the same output bit for bit (the tests compare them over
     // long renders). `plain` is the reference: every internal buffer cleared, every limiter run,
-    // the voices mixed frame by frame, the block rendered into the internal buffers and copied
-    // out. `fast` is what the plug-in runs.
+    // the voices mixed frame by frame, the sequencer's parameters read at every block, the block
+    // rendered into the internal buffers and copied out. `fast` is what the plug-in runs.
     enum class RenderPath { fast, plain };
     // Main thread, between renders (tests and benchmarks).
     void setRenderPath(RenderPath path) noexcept;

@@ -61,7 +61,12 @@ Sequencer::Sequencer(bn::audio::AudioData& params, const std::vector<bn::Rhythm>
 
 bool Sequencer::updateFlags(bool hostPlaying) noexcept
 {
-    if (params_.getParam(kParamPlay)->getDataInt() == 1) {
+    return updateFlags(hostPlaying, params_.getParam(kParamPlay)->getDataInt());
+}
+
+bool Sequencer::updateFlags(bool hostPlaying, int play) noexcept
+{
+    if (play == 1) {
         if (!playLatched_.load(std::memory_order_acquire)) {
             armed_.store(true, std::memory_order_release);
             running_.store(true, std::memory_order_release);
@@ -214,12 +219,35 @@ void Sequencer::playNote(const bn::AutoMidiEvent& event, long offset) noexcept
     output_.sequencerNoteOn(note, event.velocity, offset);
 }
 
+void Sequencer::setParamsEveryBlock(bool everyBlock) noexcept
+{
+    paramsEveryBlock_ = everyBlock;
+}
+
+const Sequencer::BlockParams& Sequencer::blockParams() noexcept
+{
+    // The count first: a set that lands after this load moves it again, and the next block reads.
+    const std::uint32_t count = bn::audio::AudioParam::changeCount();
+    if (!paramsEveryBlock_ && blockParamsRead_ && count == blockParamsCount_)
+        return blockParams_;
+    blockParams_.play = params_.getParam(kParamPlay)->getDataInt();
+    blockParams_.internalBpm = params_.getParam(kParamInternalBpm)->getDataInt();
+    blockParams_.bpm = params_.getParam(kParamBpm)->getDataInt();
+    blockParams_.rhythm = params_.getParam(kParamRhythm)->getDataInt();
+    blockParams_.variation = params_.getParam(kParamSubRhythm)->getDataInt();
+    blockParams_.fill = params_.getParam(kParamFill)->getDataInt();
+    blockParamsCount_ = count;
+    blockParamsRead_ = true;
+    return blockParams_;
+}
+
 void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) noexcept
 {
     // Looked at before it is taken: the exchange is a locked operation every block would pay.
     if (switchRequested_.load(std::memory_order_acquire) && switchRequested_.exchange(false, std::memory_order_acq_rel))
         changeRhythmOrAttack(true);
-    if (!updateFlags(host.playing)) {
+    const BlockParams& block = blockParams();
+    if (!updateFlags(host.playing, block.play)) {
         counter_ = 0;
         return;
     }
@@ -227,16 +255,15 @@ void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) no
     const int n = std::max(frames, 0);
     const bool firstHostBlock = host.playing && counter_ == 0;
 
-    const double tempo = params_.getParam(kParamInternalBpm)->getDataInt() == 1
-                             ? static_cast<double>(params_.getParam(kParamBpm)->getDataInt())
-                             : playableTempo(host.tempoBpm);
+    const double tempo =
+        block.internalBpm == 1 ? static_cast<double>(block.bpm) : playableTempo(host.tempoBpm);
     if (std::fabs(tempo - lastTempo_) > tempoEventStep) {
         lastTempo_ = tempo;
         output_.sequencerTempo(tempo);
     }
 
-    const int rhythmSelection = params_.getParam(kParamRhythm)->getDataInt();
-    const int variationSelection = params_.getParam(kParamSubRhythm)->getDataInt();
+    const int rhythmSelection = block.rhythm;
+    const int variationSelection = block.variation;
 
     // Without a tempo the clock stands at beat 0: no bar end, no note.
     // On the host's clock, a position that is unusable or has not moved since the previous block
@@ -288,9 +315,8 @@ void Sequencer::autoPlay(int frames, const HostTime& host, double sampleRate) no
 
     // Fill: asked for more than a quarter of a second before the bar end it starts at once, at
     // the clock's place inside the fill; later, it waits for the bar end.
-    bn::audio::AudioParam& fill = *params_.getParam(kParamFill);
-    if (fill.getDataInt() == 1 || fillWaiting_) {
-        fill.set(0.0f);
+    if (block.fill == 1 || fillWaiting_) {
+        params_.getParam(kParamFill)->set(0.0f);
         const double bar = barLength();
         double inBar = 0.0;
         double lateMark = bar;

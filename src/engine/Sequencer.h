@@ -80,6 +80,10 @@ public:
     // a kind with no pattern plays nothing (one bar of its metre long).
     void changeRhythmOrAttack(bool variation) noexcept;
 
+    // Main thread, between blocks: on, autoPlay reads its parameters at every block (the
+    // reference the render's plain path runs); off (at first), only after a parameter was set.
+    void setParamsEveryBlock(bool everyBlock) noexcept;
+
     // Audio thread. A random timing offset in frames: the integer part (toward zero) of
     // sampleRate x "Humanize" (normalised) x r, r uniform in [-0.05, 0.05).
     int getHumanizeSampleFrameCount(double sampleRate) noexcept;
@@ -112,8 +116,22 @@ private:
     // Starts the notes of `pattern` (length in beats) whose frames lie in [from, to).
     void playNotes(const bn::MidiTrack* pattern, double length, const Clock& clock, double from, double to) noexcept;
     void playNote(const bn::AutoMidiEvent& event, long offset) noexcept;
-    // The play-state update on the atomics; true while the sequencer plays.
+    // The play-state update on the atomics, with "Play" read now or as `play`; true while the
+    // sequencer plays.
     bool updateFlags(bool hostPlaying) noexcept;
+    bool updateFlags(bool hostPlaying, int play) noexcept;
+    // The parameters autoPlay reads every block (audio thread): read again only once a parameter
+    // was set since they were read (AudioParam::changeCount), or at every block while
+    // setParamsEveryBlock is on.
+    struct BlockParams {
+        int play = 0;        // "Play"
+        int internalBpm = 0; // "Internal Bpm"
+        int bpm = 0;         // "Bpm"
+        int rhythm = 0;      // "Rhythm"
+        int variation = 0;   // "Sub Rhythm"
+        int fill = 0;        // "Fill"
+    };
+    const BlockParams& blockParams() noexcept;
 
     bn::audio::AudioData& params_;
     const std::vector<bn::Rhythm>& rhythms_;
@@ -142,6 +160,10 @@ private:
     double lastTempo_ = -1.0;                   // last tempo reported, BPM
     double sampleRate_ = 44100.0;               // of the block being played, Hz
     BarLineCache barLines_;
+    BlockParams blockParams_;
+    std::uint32_t blockParamsCount_ = 0;        // the change count blockParams_ were read at
+    bool blockParamsRead_ = false;
+    bool paramsEveryBlock_ = false;
     static constexpr int noteSearchCount = 2;   // playNotes' first repetitions of a block
     EventSearch noteSearches_[noteSearchCount];
     std::mt19937 random_;

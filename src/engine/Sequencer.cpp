@@ -1,7 +1,5 @@
 #include "Sequencer.h"
 
-#include "BarLines.h"
-#include "EventSearch.h"
 #include "PluginAudioData.h"
 
 #include <algorithm>

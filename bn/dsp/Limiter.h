@@ -94,6 +94,47 @@ public:
         gain_ = gain;
     }
 
+    // advanceSilent on limiters[k] for each bit k of `pairs`, with the same result. Each gain is
+    // a chain from frame to frame, so one pair alone leaves the core waiting on it: the chains
+    // advance side by side, frame by frame, each stopping where advanceSilent stops it.
+    template <std::size_t Count>
+    static void advanceSilentPairs(std::array<Limiter, Count>& limiters, unsigned pairs, int frames) noexcept
+    {
+        Limiter each[Count];
+        T gains[Count];
+        bool pulls[Count];
+        int count = 0;
+        for (std::size_t k = 0; k < Count; ++k) {
+            if (!(pairs & (1u << k)))
+                continue;
+            each[count] = limiters[k];
+            gains[count] = limiters[k].gain_;
+            pulls[count] = limiters[k].mode_ > T(0.5);
+            ++count;
+        }
+        bool settled[Count] = {};
+        for (int i = 0; i < frames; ++i) {
+            bool moving = false;
+            for (int j = 0; j < count; ++j) {
+                if (settled[j])
+                    continue;
+                const T next = each[j].stepGain(gains[j], T(0), pulls[j]);
+                if (next == gains[j]) {
+                    settled[j] = true;
+                    continue;
+                }
+                gains[j] = next;
+                moving = true;
+            }
+            if (!moving)
+                break;
+        }
+        int j = 0;
+        for (std::size_t k = 0; k < Count; ++k)
+            if (pairs & (1u << k))
+                limiters[k].gain_ = gains[j++];
+    }
+
     // drive: how strongly the summed signal pulls the gain down (mode 1), or the level
     // threshold (mode 0). makeUp: a plain output factor.
     void setDrive(T drive) noexcept { drive_ = drive; }

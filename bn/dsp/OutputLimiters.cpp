@@ -83,9 +83,8 @@ void BasicOutputLimiters<T>::run(T* const* buffers, int frames, bool enabled, do
         if (soundingPairs & (1u << k))
             sounding[count++] = k;
     Limiter<T>::processSome(limiters_, buffers, sounding, count, frames);
-    for (int k = 0; k < pairCount; ++k)
-        if (!(soundingPairs & (1u << k)))
-            limiters_[k].advanceSilent(frames);
+    if (frames > 0)
+        Limiter<T>::advanceSilentPairs(limiters_, all & ~soundingPairs, frames);
     recoverPairs(buffers, frames, soundingPairs);
 }
 

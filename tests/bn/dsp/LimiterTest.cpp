@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -308,4 +310,49 @@ TEST(Limiter, SomePairsMatchOneByOne)
     }
     // All eight in single precision: the frame loop alone (the vector unit takes only doubles).
     checkSomePairsMatchOneByOne<float>({0, 1, 2, 3, 4, 5, 6, 7}, true);
+}
+
+// Silent pairs advanced side by side, in double and single precision: any set of pairs, gains at
+// rest, pulled down by a little or a lot (so that some settle within the block and some do not),
+// not a number, in either mode: the gain each limiter's own advanceSilent leaves, over two calls.
+template <typename T>
+void checkSilentPairsMatchOneByOne(unsigned pairs, int frames)
+{
+    std::array<Limiter<T>, 8> together, alone;
+    const double loud[8] = {0.0, 0.05, 3.0, 40.0, 0.0, 1e3, 0.5, 8.0};
+    for (std::size_t k = 0; k < 8; ++k) {
+        for (auto* group : {&together, &alone}) {
+            Limiter<T>& l = (*group)[k];
+            l.setDrive(static_cast<T>(0.1 * std::pow(10.0, 0.3 * k)));
+            if (k == 3 || k == 6)
+                l.setMode(T(0));
+            std::vector<T> left(6, static_cast<T>(loud[k])), right(6, static_cast<T>(loud[k]));
+            if (k == 4)
+                left[2] = std::numeric_limits<T>::quiet_NaN();
+            l.process(left.data(), right.data(), 6);
+        }
+    }
+    for (int call = 0; call < 2; ++call) {
+        Limiter<T>::advanceSilentPairs(together, pairs, frames);
+        for (std::size_t k = 0; k < 8; ++k)
+            if (pairs & (1u << k))
+                alone[k].advanceSilent(frames);
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+        const T a = together[k].gain(), b = alone[k].gain();
+        EXPECT_TRUE(std::memcmp(&a, &b, sizeof(T)) == 0) << "pair " << k << ": " << a << " against " << b;
+    }
+}
+
+TEST(Limiter, SilentPairsSideBySideMatchOneByOne)
+{
+    const unsigned sets[] = {0x00u, 0x01u, 0x10u, 0x5Au, 0xFEu, 0xFFu};
+    const int frameCounts[] = {0, 1, 7, 32, 700, 300000};
+    for (unsigned pairs : sets) {
+        for (int frames : frameCounts) {
+            SCOPED_TRACE(testing::Message() << "pairs " << pairs << ", " << frames << " frames");
+            checkSilentPairsMatchOneByOne<double>(pairs, frames);
+            checkSilentPairsMatchOneByOne<float>(pairs, frames);
+        }
+    }
 }

@@ -19,6 +19,10 @@ VoicePool::VoicePool(int capacity, MixPath path)
     fading_.resize(2 * slots_.size());
     mixOrder_.reserve(2 * slots_.size());
     ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
+    // Whole groups of lanes: the last group's unused lanes are worked out too.
+    const std::size_t shortLanes = (slots_.size() + voicemix::rampLanes - 1) / voicemix::rampLanes * voicemix::rampLanes;
+    shortRamps_.assign(shortLanes * shortRampStride + shortRampLead, 0.0f);
+    shortStretches_.resize(2 * slots_.size());
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
 }
@@ -126,7 +130,8 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     if (path_ == MixPath::plain) {
         mixSpansPlain(buffers);
     } else if (frames < pairOrderFrames) {
-        mixSpansFast<true>(buffers, 0, frames);
+        if (!mixShortBlock(buffers, frames))
+            mixSpansFast<true>(buffers, 0, frames);
     } else {
         for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
             mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
@@ -445,6 +450,77 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         for (int pair = 0; pair < bufferCount / 2; ++pair)
             if (!(touched & (1u << pair)))
                 clearPair(buffers, pair, begin, end);
+}
+
+bool VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept
+{
+    static_assert(pairOrderFrames - 1 <= voicemix::shortBlockFrames, "short blocks too long for mixShortPair");
+    if (!voicemix::shortPairMixes())
+        return false;
+    for (std::size_t k = 0; k < fadingCount_; ++k)
+        if (!(spans_[static_cast<std::size_t>(fading_[k])].step > 0.0f))
+            return false;
+    float* const ramps = shortRamps_.data() + shortRampLead;
+    for (std::size_t first = 0; first < fadingCount_; first += voicemix::rampLanes) {
+        float levels[voicemix::rampLanes] = {};
+        float steps[voicemix::rampLanes] = {};
+        std::int64_t longest = 0;
+        for (std::size_t k = 0; k < voicemix::rampLanes && first + k < fadingCount_; ++k) {
+            const Span& s = spans_[static_cast<std::size_t>(fading_[first + k])];
+            levels[k] = s.level;
+            steps[k] = s.step;
+            longest = std::max(longest, s.frames);
+        }
+        voicemix::fadeRamps(ramps + first * shortRampStride, shortRampStride, levels, steps, longest);
+    }
+    // A fading voice ends where its ramp reaches 0; its stretch plays the frames before.
+    for (std::size_t k = 0; k < fadingCount_; ++k) {
+        Span& s = spans_[static_cast<std::size_t>(fading_[k])];
+        const float* ramp = ramps + k * shortRampStride;
+        const std::int64_t played = voicemix::rampFramesPlayed(ramp, s.level, s.frames);
+        Voice& v = slots_[s.slot];
+        v.level = played < s.frames ? 0.0f : ramp[s.frames - 1];
+        if (played < s.frames)
+            endVoice(v);
+        s.frames = played;
+    }
+    // The stretches pair by pair, each pair's in list order.
+    std::size_t start[bufferCount / 2 + 1] = {};
+    for (const Span& s : spans_)
+        if (s.pair >= 0)
+            ++start[s.pair + 1];
+    for (int p = 0; p < bufferCount / 2; ++p)
+        start[p + 1] += start[p];
+    std::size_t next[bufferCount / 2];
+    std::copy(start, start + bufferCount / 2, next);
+    float* ramp = ramps; // fading_ lists the fading stretches in the order of spans_
+    for (const Span& s : spans_) {
+        prefetchNextBlock(s, frames);
+        const float* levels = nullptr;
+        if (s.step != 0.0f) {
+            levels = ramp;
+            ramp += shortRampStride;
+        }
+        if (s.pair < 0)
+            continue;
+        voicemix::ShortStretch& t = shortStretches_[next[s.pair]++];
+        t.left = s.left;
+        t.right = s.left + s.frameCount;
+        t.levels = levels;
+        t.level = s.level;
+        t.velocity = s.velocity;
+        t.blockFrame = s.blockFrame;
+        t.frames = s.frames;
+    }
+    for (int p = 0; p < bufferCount / 2; ++p) {
+        const std::size_t count = start[p + 1] - start[p];
+        if (count > 0)
+            voicemix::mixShortPair(shortStretches_.data() + start[p], count, buffers[2 * p], buffers[2 * p + 1],
+                                   frames, master_, fillsBuffers_);
+        else if (fillsBuffers_)
+            clearPair(buffers, p, 0, frames);
+    }
+    return true;
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept

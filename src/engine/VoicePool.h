@@ -140,6 +140,10 @@ private:
     template <bool ListOrder>
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
+    // A block shorter than pairOrderFrames where voicemix::shortPairMixes(): the fading
+    // stretches' ramps all at once, then each output pair's stretches, in list order, in one
+    // call. False, with nothing done, where that does not apply (a step the ramps do not take).
+    bool mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
     static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
     // The sample data that frames [begin, end) of a stretch read: none where it has no output.
@@ -178,6 +182,12 @@ private:
     std::vector<int> mixOrder_; // indices into spans_ in the order the fast way mixes them
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
+    // Short blocks: lane k (shortRampStride floats from the previous, after shortRampLead) holds
+    // the ramp of fading_[k], with room on both sides for mixShortPair's masked reads.
+    static constexpr std::size_t shortRampLead = 16;
+    static constexpr std::size_t shortRampStride = pairOrderFrames + 2 * shortRampLead;
+    std::vector<float> shortRamps_;
+    std::vector<voicemix::ShortStretch> shortStretches_; // the block's, pair by pair
     float master_ = 0.0f;       // the block's "Master Volume"
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's

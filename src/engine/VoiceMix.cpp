@@ -489,6 +489,13 @@ struct ChunkSums<double> {
         sum[2 * g] = _mm512_mask_add_pd(sum[2 * g], static_cast<__mmask8>(mask), sum[2 * g], low);
         sum[2 * g + 1] = _mm512_mask_add_pd(sum[2 * g + 1], static_cast<__mmask8>(mask >> 8), sum[2 * g + 1], high);
     }
+    __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x) noexcept
+    {
+        const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
+        const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
+        sum[2 * g] = _mm512_add_pd(sum[2 * g], low);
+        sum[2 * g + 1] = _mm512_add_pd(sum[2 * g + 1], high);
+    }
     static __mmask8 framesMask(std::int64_t frames, int r) noexcept
     {
         const std::int64_t n = std::clamp<std::int64_t>(frames - 8 * r, 0, 8);
@@ -514,6 +521,7 @@ struct ChunkSums<float> {
     {
         sum[g] = _mm512_mask_add_ps(sum[g], mask, sum[g], x);
     }
+    __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x) noexcept { sum[g] = _mm512_add_ps(sum[g], x); }
     static __mmask16 framesMask(std::int64_t frames, int r) noexcept
     {
         return laneMask(0, std::clamp<std::int64_t>(frames - 16 * r, 0, 16));
@@ -542,6 +550,17 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* s
                 continue;
             const Gains gains{_mm512_set1_ps(s.velocity), scale, masterGain};
             const __m512 held = _mm512_set1_ps(s.level);
+            if (end - begin == shortChunkFrames) { // the whole chunk: no lane left out
+                for (int g = 0; g < 2; ++g) {
+                    const std::int64_t at = chunk + 16 * g - s.blockFrame;
+                    const __m512 gain = s.levels ? _mm512_loadu_ps(s.levels + at) : held;
+                    const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
+                    const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
+                    left.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(byteMask(0, 16), l)), gain, gains));
+                    right.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(byteMask(0, 16), r)), gain, gains));
+                }
+                continue;
+            }
             for (int g = 0; g < 2; ++g) {
                 const std::int64_t first = chunk + 16 * g; // the group's first block frame
                 const std::int64_t low = std::max<std::int64_t>(begin - first, 0);

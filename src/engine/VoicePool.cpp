@@ -6,7 +6,6 @@
 #include <limits>
 
 namespace {
-constexpr int bufferCount = 16;
 constexpr std::size_t noRamps = std::numeric_limits<std::size_t>::max();
 } // namespace
 
@@ -22,7 +21,12 @@ VoicePool::VoicePool(int capacity, MixPath path)
     // Whole groups of lanes: the last group's unused lanes are worked out too.
     const std::size_t shortLanes = (slots_.size() + voicemix::rampLanes - 1) / voicemix::rampLanes * voicemix::rampLanes;
     shortRamps_.assign(shortLanes * shortRampStride + shortRampLead, 0.0f);
-    shortStretches_.resize(2 * slots_.size());
+    shortBucket_ = 2 * slots_.size(); // each voice's stretches go to one pair
+    shortStretches_.resize(shortBuckets * shortBucket_);
+    fadeLevels_.assign(shortLanes, 0.0f);
+    fadeSteps_.assign(shortLanes, 0.0f);
+    fadeStretches_.assign(shortLanes, nullptr);
+    fadeSlots_.assign(shortLanes, 0);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
 }
@@ -125,21 +129,28 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     soundingPairs_ = 0;
     ended_ = false;
     master_ = mixer.masterVolume;
-    for (int slot : order_)
-        planVoice(slot, frames, mixer, normalRate);
-    if (path_ == MixPath::plain) {
-        mixSpansPlain(buffers);
-    } else if (frames < pairOrderFrames) {
-        if (!mixShortBlock(buffers, frames))
-            mixSpansFast<true>(buffers, 0, frames);
+    if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
+        std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
+        shortFrames_ = frames;
+        for (int slot : order_)
+            planVoice<true>(slot, frames, mixer, normalRate);
+        mixShortBlock(buffers, frames);
     } else {
-        for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
-            mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
+        for (int slot : order_)
+            planVoice<false>(slot, frames, mixer, normalRate);
+        if (path_ == MixPath::plain)
+            mixSpansPlain(buffers);
+        else if (frames < pairOrderFrames)
+            mixSpansFast<true>(buffers, 0, frames);
+        else
+            for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
+                mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
     }
     if (ended_)
         removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
+template <bool Short>
 __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
 {
     Voice& v = slots_[slot];
@@ -180,7 +191,7 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
             endVoice(v); // holding at no level: it ends at its first frame
             return;
         }
-        addSpan(slot, pair, start, before, 0);
+        addSpan<Short>(slot, pair, start, before, 0);
         if (before == n)
             return;
     }
@@ -188,12 +199,39 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
     v.unreleased = false;
     v.keyDown = false;
     v.releaseDelay = -1;
-    addSpan(slot, pair, start + before, n - before, before);
+    addSpan<Short>(slot, pair, start + before, n - before, before);
 }
 
+template <bool Short>
 __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
 {
     const Voice& v = slots_[slot];
+    if (Short) {
+        const bool sounds = pair >= 0 && 2 * pair + 1 < bufferCount;
+        if (sounds)
+            soundingPairs_ |= 1u << pair;
+        const std::size_t bucket = sounds ? static_cast<std::size_t>(pair) : shortBuckets - 1;
+        voicemix::ShortStretch& t = shortStretches_[bucket * shortBucket_ + shortCounts_[bucket]++];
+        const std::int64_t position = v.position + from;
+        t.left = v.data + position;
+        t.right = t.left + v.frameCount;
+        t.levels = nullptr;
+        t.level = v.level;
+        t.velocity = static_cast<float>(v.velocity);
+        t.blockFrame = blockFrame;
+        t.frames = frames;
+        if (v.releaseStep != 0.0f) {
+            t.levels = shortRamps_.data() + shortRampLead + fadingCount_ * shortRampStride;
+            fadeLevels_[fadingCount_] = v.level;
+            fadeSteps_[fadingCount_] = v.releaseStep;
+            fadeStretches_[fadingCount_] = &t;
+            fadeSlots_[fadingCount_] = slot;
+            ++fadingCount_;
+        }
+        if (sounds)
+            prefetchAfter(t.left, v.frameCount, v.frameCount - position, frames, shortFrames_);
+        return;
+    }
     Span& s = spans_.emplace_back(); // in place: a copy from the stack stalls on its halves
     s.slot = slot;
     s.pair = pair >= 0 && 2 * pair + 1 < bufferCount ? pair : -1;
@@ -292,11 +330,19 @@ __attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s
 
 __attribute__((always_inline)) inline void VoicePool::prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept
 {
-    const std::int64_t readable = std::min(frames, s.readable - s.frames);
-    if (readable <= 0 || s.pair < 0)
+    if (s.pair >= 0)
+        prefetchAfter(s.left, s.frameCount, s.readable, s.frames, frames);
+}
+
+__attribute__((always_inline)) inline void VoicePool::prefetchAfter(const bn::Int24* data, std::int64_t frameCount,
+                                                                    std::int64_t available, std::int64_t played,
+                                                                    std::int64_t frames) noexcept
+{
+    const std::int64_t readable = std::min(frames, available - played);
+    if (readable <= 0)
         return;
-    const auto* left = reinterpret_cast<const char*>(s.left + s.frames);
-    const auto* right = reinterpret_cast<const char*>(s.left + s.frameCount + s.frames);
+    const auto* left = reinterpret_cast<const char*>(data + played);
+    const auto* right = reinterpret_cast<const char*>(data + frameCount + played);
     const std::int64_t bytes = readable * static_cast<std::int64_t>(sizeof(bn::Int24));
     for (std::int64_t b = 0; b < bytes; b += 64) {
         __builtin_prefetch(left + b);
@@ -452,75 +498,46 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
                 clearPair(buffers, pair, begin, end);
 }
 
-bool VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept
+void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept
 {
     static_assert(pairOrderFrames - 1 <= voicemix::shortBlockFrames, "short blocks too long for mixShortPair");
-    if (!voicemix::shortPairMixes())
-        return false;
-    for (std::size_t k = 0; k < fadingCount_; ++k)
-        if (!(spans_[static_cast<std::size_t>(fading_[k])].step > 0.0f))
-            return false;
+    // Lanes past the last fading stretch of its group level at 0.
+    for (std::size_t k = fadingCount_; k % voicemix::rampLanes != 0; ++k) {
+        fadeLevels_[k] = 0.0f;
+        fadeSteps_[k] = 0.0f;
+    }
     float* const ramps = shortRamps_.data() + shortRampLead;
-    for (std::size_t first = 0; first < fadingCount_; first += voicemix::rampLanes) {
-        float levels[voicemix::rampLanes] = {};
-        float steps[voicemix::rampLanes] = {};
-        std::int64_t longest = 0;
-        for (std::size_t k = 0; k < voicemix::rampLanes && first + k < fadingCount_; ++k) {
-            const Span& s = spans_[static_cast<std::size_t>(fading_[first + k])];
-            levels[k] = s.level;
-            steps[k] = s.step;
-            longest = std::max(longest, s.frames);
-        }
-        voicemix::fadeRamps(ramps + first * shortRampStride, shortRampStride, levels, steps, longest);
-    }
-    // A fading voice ends where its ramp reaches 0; its stretch plays the frames before.
+    for (std::size_t first = 0; first < fadingCount_; first += voicemix::rampLanes)
+        voicemix::fadeRamps(ramps + first * shortRampStride, shortRampStride, fadeLevels_.data() + first,
+                            fadeSteps_.data() + first, frames);
+    // A fading voice ends at the first frame whose level before its step is 0 or below; its
+    // stretch plays the frames before. (The ramps hold the frame loop's chain for any step, but
+    // only a falling one may be searched from its end.)
     for (std::size_t k = 0; k < fadingCount_; ++k) {
-        Span& s = spans_[static_cast<std::size_t>(fading_[k])];
-        const float* ramp = ramps + k * shortRampStride;
-        const std::int64_t played = voicemix::rampFramesPlayed(ramp, s.level, s.frames);
-        Voice& v = slots_[s.slot];
-        v.level = played < s.frames ? 0.0f : ramp[s.frames - 1];
-        if (played < s.frames)
-            endVoice(v);
-        s.frames = played;
-    }
-    // The stretches pair by pair, each pair's in list order.
-    std::size_t start[bufferCount / 2 + 1] = {};
-    for (const Span& s : spans_)
-        if (s.pair >= 0)
-            ++start[s.pair + 1];
-    for (int p = 0; p < bufferCount / 2; ++p)
-        start[p + 1] += start[p];
-    std::size_t next[bufferCount / 2];
-    std::copy(start, start + bufferCount / 2, next);
-    float* ramp = ramps; // fading_ lists the fading stretches in the order of spans_
-    for (const Span& s : spans_) {
-        prefetchNextBlock(s, frames);
-        const float* levels = nullptr;
-        if (s.step != 0.0f) {
-            levels = ramp;
-            ramp += shortRampStride;
+        voicemix::ShortStretch& t = *fadeStretches_[k];
+        const float* ramp = t.levels;
+        const float level = fadeLevels_[k];
+        std::int64_t played;
+        if (fadeSteps_[k] > 0.0f) {
+            played = voicemix::rampFramesPlayed(ramp, level, t.frames);
+        } else {
+            played = 0;
+            while (played < t.frames && !((played == 0 ? level : ramp[played - 1]) <= 0.0f))
+                ++played;
         }
-        if (s.pair < 0)
-            continue;
-        voicemix::ShortStretch& t = shortStretches_[next[s.pair]++];
-        t.left = s.left;
-        t.right = s.left + s.frameCount;
-        t.levels = levels;
-        t.level = s.level;
-        t.velocity = s.velocity;
-        t.blockFrame = s.blockFrame;
-        t.frames = s.frames;
+        Voice& v = slots_[fadeSlots_[k]];
+        v.level = played < t.frames ? 0.0f : ramp[t.frames - 1];
+        if (played < t.frames)
+            endVoice(v);
+        t.frames = played;
     }
     for (int p = 0; p < bufferCount / 2; ++p) {
-        const std::size_t count = start[p + 1] - start[p];
-        if (count > 0)
-            voicemix::mixShortPair(shortStretches_.data() + start[p], count, buffers[2 * p], buffers[2 * p + 1],
-                                   frames, master_, fillsBuffers_);
+        if (shortCounts_[p] > 0)
+            voicemix::mixShortPair(shortStretches_.data() + p * shortBucket_, shortCounts_[p], buffers[2 * p],
+                                   buffers[2 * p + 1], frames, master_, fillsBuffers_);
         else if (fillsBuffers_)
             clearPair(buffers, p, 0, frames);
     }
-    return true;
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept

@@ -54,6 +54,8 @@ struct VoiceStart {
 // buffer frame sums its voices in list order; the fading stretches get their levels from ramps
 // worked out eight voices at a time (VoiceMix.h).
 class VoicePool {
+    static constexpr int bufferCount = 16;
+
 public:
     // How the stretches are mixed: `fast` as above, `plain` frame by frame with the level
     // check and the division as written, the reference the fast way is tested against.
@@ -124,8 +126,11 @@ private:
     // the lanes do not share cache sets.
     static constexpr std::size_t rampStride = rampFrames + 16;
 
-    // First pass: the bookkeeping of one voice and its stretches, appended to spans_.
+    // First pass: the bookkeeping of one voice and its stretches, appended to spans_ (with
+    // Short, to shortStretches_ instead: see mixShortBlock).
+    template <bool Short>
     void planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+    template <bool Short>
     void addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept;
     // Second pass, over block frames [begin, end). The fast way mixes the stretches output pair
     // by output pair (each pair's in list order, so every frame sums its voices as before),
@@ -140,10 +145,10 @@ private:
     template <bool ListOrder>
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
-    // A block shorter than pairOrderFrames where voicemix::shortPairMixes(): the fading
-    // stretches' ramps all at once, then each output pair's stretches, in list order, in one
-    // call. False, with nothing done, where that does not apply (a step the ramps do not take).
-    bool mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept;
+    // A block shorter than pairOrderFrames where voicemix::shortPairMixes(), after the plan
+    // put its stretches straight into shortStretches_, pair by pair: the ramps of all fading
+    // stretches, then each output pair's stretches, in list order, in one call.
+    void mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
     static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
     // The sample data that frames [begin, end) of a stretch read: none where it has no output.
@@ -157,6 +162,10 @@ private:
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
     // Asks the cache for the data the stretch's voice reads in the `frames` frames after it.
     void prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept;
+    // The same for a stretch that reads from `left` (as many right samples `frameCount` on),
+    // `readable` left samples inside the data, and plays `played` frames.
+    static void prefetchAfter(const bn::Int24* left, std::int64_t frameCount, std::int64_t readable,
+                              std::int64_t played, std::int64_t frames) noexcept;
     // Asks for the first and the last line only of the data that frames [begin, end) of a stretch read.
     void prefetchSpanEnds(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
@@ -187,7 +196,19 @@ private:
     static constexpr std::size_t shortRampLead = 16;
     static constexpr std::size_t shortRampStride = pairOrderFrames + 2 * shortRampLead;
     std::vector<float> shortRamps_;
-    std::vector<voicemix::ShortStretch> shortStretches_; // the block's, pair by pair
+    // Bucket p (shortBucket apart) holds the stretches of a short block into pair p in list
+    // order, shortCounts_[p] of them; the last bucket those without output.
+    static constexpr int shortBuckets = bufferCount / 2 + 1;
+    std::vector<voicemix::ShortStretch> shortStretches_;
+    std::size_t shortBucket_ = 0;
+    std::size_t shortCounts_[shortBuckets] = {};
+    std::int64_t shortFrames_ = 0; // the short block's
+    // The k-th fading stretch of a short block: its level and step before the first frame (the
+    // ramps' inputs, in whole groups of lanes), its stretch and its voice.
+    std::vector<float> fadeLevels_;
+    std::vector<float> fadeSteps_;
+    std::vector<voicemix::ShortStretch*> fadeStretches_;
+    std::vector<int> fadeSlots_;
     float master_ = 0.0f;       // the block's "Master Volume"
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's

@@ -544,6 +544,17 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* s
         right.load(outRight + chunk, chunkEnd - chunk, store);
         for (std::size_t k = 0; k < count; ++k) {
             const ShortStretch& s = stretches[k];
+            if (chunk == 0 && s.aheadFrames > 0) { // the data's lines, and its last one
+                const auto* l = reinterpret_cast<const char*>(s.left + s.frames);
+                const auto* r = reinterpret_cast<const char*>(s.right + s.frames);
+                const std::int64_t bytes = 3 * s.aheadFrames;
+                for (std::int64_t b = 0; b < bytes; b += 64) {
+                    _mm_prefetch(l + b, _MM_HINT_T0);
+                    _mm_prefetch(r + b, _MM_HINT_T0);
+                }
+                _mm_prefetch(l + bytes - 1, _MM_HINT_T0);
+                _mm_prefetch(r + bytes - 1, _MM_HINT_T0);
+            }
             const std::int64_t begin = std::max(s.blockFrame, chunk);
             const std::int64_t end = std::min(s.blockFrame + s.frames, chunkEnd);
             if (begin >= end)

@@ -90,6 +90,9 @@ struct ShortStretch {
     float velocity = 0.0f;
     std::int64_t blockFrame = 0;      // first frame in the block
     std::int64_t frames = 0;          // frames it plays, all inside the data and the block
+    // Frames after these that the voice reads next (inside the data), asked for from the cache
+    // while the stretch mixes.
+    std::int64_t aheadFrames = 0;
 };
 
 // Whether mixShortPair has vector loops here; without them the short blocks take the

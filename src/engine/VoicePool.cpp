@@ -21,12 +21,14 @@ VoicePool::VoicePool(int capacity, MixPath path)
     // Whole groups of lanes: the last group's unused lanes are worked out too.
     const std::size_t shortLanes = (slots_.size() + voicemix::rampLanes - 1) / voicemix::rampLanes * voicemix::rampLanes;
     shortRamps_.assign(shortLanes * shortRampStride + shortRampLead, 0.0f);
-    shortBucket_ = 2 * slots_.size(); // each voice's stretches go to one pair
+    // Each voice's stretches go to one pair. A few more keep the buckets' first stretches off
+    // one cache set: 2 x 768 of them are a multiple of the page.
+    shortBucket_ = 2 * slots_.size() + 3;
     shortStretches_.resize(shortBuckets * shortBucket_);
-    fadeLevels_.assign(shortLanes, 0.0f);
-    fadeSteps_.assign(shortLanes, 0.0f);
-    fadeStretches_.assign(shortLanes, nullptr);
-    fadeSlots_.assign(shortLanes, 0);
+    fadeLevels_.assign(shortLanes + 1, 0.0f);
+    fadeSteps_.assign(shortLanes + 1, 0.0f);
+    fadeStretches_.assign(shortLanes + 1, nullptr);
+    fadeSlots_.assign(shortLanes + 1, 0);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
 }
@@ -132,8 +134,15 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
         std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
         shortFrames_ = frames;
-        for (int slot : order_)
-            planVoice<true>(slot, frames, mixer, normalRate);
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            // The voices' entries are read once per block: on their way while the one before plans.
+            if (i + 4 < order_.size()) {
+                const auto* ahead = reinterpret_cast<const char*>(&slots_[static_cast<std::size_t>(order_[i + 4])]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(Voice) - 1);
+            }
+            planVoice<true>(order_[i], frames, mixer, normalRate);
+        }
         mixShortBlock(buffers, frames);
     } else {
         for (int slot : order_)
@@ -174,8 +183,10 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
         return;
 
     const int pair = mixer.strip(v.instrument).outPair;
-    if (v.releaseStep < normalRate)
-        v.level = mixer.voiceLevel(v.instrument, v.reverb);
+    // Worked out for every voice and picked without a branch: holding and fading voices take
+    // turns in the list, which a branch would guess wrong.
+    const float mixerLevel = mixer.voiceLevel(v.instrument, v.reverb);
+    v.level = v.releaseStep < normalRate ? mixerLevel : v.level;
 
     // A release requested for a frame of this block begins there; the frames before it hold.
     // (A voice with a release pending is still unreleased, so its step is 0.)
@@ -215,21 +226,21 @@ __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair
         const std::int64_t position = v.position + from;
         t.left = v.data + position;
         t.right = t.left + v.frameCount;
-        t.levels = nullptr;
         t.level = v.level;
         t.velocity = static_cast<float>(v.velocity);
         t.blockFrame = blockFrame;
         t.frames = frames;
-        if (v.releaseStep != 0.0f) {
-            t.levels = shortRamps_.data() + shortRampLead + fadingCount_ * shortRampStride;
-            fadeLevels_[fadingCount_] = v.level;
-            fadeSteps_[fadingCount_] = v.releaseStep;
-            fadeStretches_[fadingCount_] = &t;
-            fadeSlots_[fadingCount_] = slot;
-            ++fadingCount_;
-        }
-        if (sounds)
-            prefetchAfter(t.left, v.frameCount, v.frameCount - position, frames, shortFrames_);
+        // The next fading record is written either way and kept if the stretch fades (no
+        // branch, as above); the records have room for one past the last voice.
+        const bool fading = v.releaseStep != 0.0f;
+        const float* ramp = shortRamps_.data() + shortRampLead + fadingCount_ * shortRampStride;
+        t.levels = fading ? ramp : nullptr;
+        fadeLevels_[fadingCount_] = v.level;
+        fadeSteps_[fadingCount_] = v.releaseStep;
+        fadeStretches_[fadingCount_] = &t;
+        fadeSlots_[fadingCount_] = slot;
+        fadingCount_ += fading;
+        t.aheadFrames = std::min(shortFrames_, v.frameCount - position - frames);
         return;
     }
     Span& s = spans_.emplace_back(); // in place: a copy from the stack stalls on its halves
@@ -531,13 +542,11 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
             endVoice(v);
         t.frames = played;
     }
-    for (int p = 0; p < bufferCount / 2; ++p) {
-        if (shortCounts_[p] > 0)
+    // A pair without stretches that the mix fills becomes 0.
+    for (int p = 0; p < bufferCount / 2; ++p)
+        if (shortCounts_[p] > 0 || fillsBuffers_)
             voicemix::mixShortPair(shortStretches_.data() + p * shortBucket_, shortCounts_[p], buffers[2 * p],
                                    buffers[2 * p + 1], frames, master_, fillsBuffers_);
-        else if (fillsBuffers_)
-            clearPair(buffers, p, 0, frames);
-    }
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept

@@ -119,46 +119,6 @@ bool VoicePool::hasNote(int note) const noexcept
     return std::any_of(order_.begin(), order_.end(), [&](int slot) { return slots_[slot].note == note; });
 }
 
-void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
-                    bool fillsBuffers) noexcept
-{
-    fillsBuffers_ = fillsBuffers && path_ == MixPath::fast;
-    if (fillsBuffers && path_ == MixPath::plain)
-        for (int c = 0; c < bufferCount; ++c)
-            std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
-    spans_.clear();
-    fadingCount_ = 0;
-    soundingPairs_ = 0;
-    ended_ = false;
-    master_ = mixer.masterVolume;
-    if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
-        std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
-        shortFrames_ = frames;
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            // The voices' entries are read once per block: on their way while the one before plans.
-            if (i + 4 < order_.size()) {
-                const auto* ahead = reinterpret_cast<const char*>(&slots_[static_cast<std::size_t>(order_[i + 4])]);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + sizeof(Voice) - 1);
-            }
-            planVoice<true>(order_[i], frames, mixer, normalRate);
-        }
-        mixShortBlock(buffers, frames);
-    } else {
-        for (int slot : order_)
-            planVoice<false>(slot, frames, mixer, normalRate);
-        if (path_ == MixPath::plain)
-            mixSpansPlain(buffers);
-        else if (frames < pairOrderFrames)
-            mixSpansFast<true>(buffers, 0, frames);
-        else
-            for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
-                mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
-    }
-    if (ended_)
-        removeIf([](const Voice& v) { return v.remaining == 0; });
-}
-
 template <bool Short>
 __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
 {
@@ -261,6 +221,46 @@ __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair
         fading_[fadingCount_++] = static_cast<int>(spans_.size()) - 1;
 }
 
+void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
+                    bool fillsBuffers) noexcept
+{
+    fillsBuffers_ = fillsBuffers && path_ == MixPath::fast;
+    if (fillsBuffers && path_ == MixPath::plain)
+        for (int c = 0; c < bufferCount; ++c)
+            std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
+    spans_.clear();
+    fadingCount_ = 0;
+    soundingPairs_ = 0;
+    ended_ = false;
+    master_ = mixer.masterVolume;
+    if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
+        std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
+        shortFrames_ = frames;
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            // The voices' entries are read once per block: on their way while the one before plans.
+            if (i + 4 < order_.size()) {
+                const auto* ahead = reinterpret_cast<const char*>(&slots_[static_cast<std::size_t>(order_[i + 4])]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(Voice) - 1);
+            }
+            planVoice<true>(order_[i], frames, mixer, normalRate);
+        }
+        mixShortBlock(buffers, frames);
+    } else {
+        for (int slot : order_)
+            planVoice<false>(slot, frames, mixer, normalRate);
+        if (path_ == MixPath::plain)
+            mixSpansPlain(buffers);
+        else if (frames < pairOrderFrames)
+            mixSpansFast<true>(buffers, 0, frames);
+        else
+            for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
+                mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
+    }
+    if (ended_)
+        removeIf([](const Voice& v) { return v.remaining == 0; });
+}
+
 void VoicePool::endVoice(Voice& v) noexcept
 {
     v.level = 0.0f;
@@ -341,19 +341,11 @@ __attribute__((always_inline)) inline void VoicePool::prefetchSpan(const Span& s
 
 __attribute__((always_inline)) inline void VoicePool::prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept
 {
-    if (s.pair >= 0)
-        prefetchAfter(s.left, s.frameCount, s.readable, s.frames, frames);
-}
-
-__attribute__((always_inline)) inline void VoicePool::prefetchAfter(const bn::Int24* data, std::int64_t frameCount,
-                                                                    std::int64_t available, std::int64_t played,
-                                                                    std::int64_t frames) noexcept
-{
-    const std::int64_t readable = std::min(frames, available - played);
-    if (readable <= 0)
+    const std::int64_t readable = std::min(frames, s.readable - s.frames);
+    if (readable <= 0 || s.pair < 0)
         return;
-    const auto* left = reinterpret_cast<const char*>(data + played);
-    const auto* right = reinterpret_cast<const char*>(data + frameCount + played);
+    const auto* left = reinterpret_cast<const char*>(s.left + s.frames);
+    const auto* right = reinterpret_cast<const char*>(s.left + s.frameCount + s.frames);
     const std::int64_t bytes = readable * static_cast<std::int64_t>(sizeof(bn::Int24));
     for (std::int64_t b = 0; b < bytes; b += 64) {
         __builtin_prefetch(left + b);

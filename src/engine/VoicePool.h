@@ -52,9 +52,12 @@ struct VoiceStart {
 // stretches of frames each voice sounds: one at its level, one fading, or a holding one then
 // a fading one. The second adds the stretches into the buffers in the same order, so every
 // buffer frame sums its voices in list order; the fading stretches get their levels from ramps
-// worked out eight voices at a time (VoiceMix.h).
+// worked out eight voices at a time (VoiceMix.h). A short block (fewer than pairOrderFrames
+// frames) costs far more per frame in bookkeeping than in mixing: there the plan writes each
+// stretch straight into the list of its output pair, the ramps of all fading stretches follow,
+// and each pair's list is summed in registers in one call (voicemix::mixShortPair).
 class VoicePool {
-    static constexpr int bufferCount = 16;
+    static constexpr int bufferCount = 16; // 8 output pairs
 
 public:
     // How the stretches are mixed: `fast` as above, `plain` frame by frame with the level
@@ -162,10 +165,6 @@ private:
     void prefetchSpan(const Span& s, std::int64_t begin, std::int64_t end, std::int64_t skip) const noexcept;
     // Asks the cache for the data the stretch's voice reads in the `frames` frames after it.
     void prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept;
-    // The same for a stretch that reads from `left` (as many right samples `frameCount` on),
-    // `readable` left samples inside the data, and plays `played` frames.
-    static void prefetchAfter(const bn::Int24* left, std::int64_t frameCount, std::int64_t readable,
-                              std::int64_t played, std::int64_t frames) noexcept;
     // Asks for the first and the last line only of the data that frames [begin, end) of a stretch read.
     void prefetchSpanEnds(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
     // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
@@ -185,18 +184,19 @@ private:
     // Per block, reserved at construction: at most two stretches per voice, one of them fading.
     std::vector<Span> spans_;
     // Indices into spans_ of the fading stretches, in the order mixed: the first fadingCount_
-    // (sized at construction, so that adding one is a plain store).
+    // (sized at construction, so that adding one is a plain store). A short block counts its
+    // fading stretches in fadingCount_ as well, in the fade records below.
     std::vector<int> fading_;
     std::size_t fadingCount_ = 0;
     std::vector<int> mixOrder_; // indices into spans_ in the order the fast way mixes them
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
     // Short blocks: lane k (shortRampStride floats from the previous, after shortRampLead) holds
-    // the ramp of fading_[k], with room on both sides for mixShortPair's masked reads.
+    // the ramp of the k-th fading stretch, with room on both sides for mixShortPair's masked reads.
     static constexpr std::size_t shortRampLead = 16;
     static constexpr std::size_t shortRampStride = pairOrderFrames + 2 * shortRampLead;
     std::vector<float> shortRamps_;
-    // Bucket p (shortBucket apart) holds the stretches of a short block into pair p in list
+    // Bucket p (shortBucket_ apart) holds the stretches of a short block into pair p in list
     // order, shortCounts_[p] of them; the last bucket those without output.
     static constexpr int shortBuckets = bufferCount / 2 + 1;
     std::vector<voicemix::ShortStretch> shortStretches_;

@@ -561,10 +561,15 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* s
                 continue;
             const Gains gains{_mm512_set1_ps(s.velocity), scale, masterGain};
             const __m512 held = _mm512_set1_ps(s.level);
+            // A holding stretch's gains are `held`, a fading one's its levels: a masked load picks
+            // without a branch (holding and fading stretches take turns, which a branch would
+            // guess wrong), and reads nothing where it keeps `held`.
+            const __mmask16 fading = s.levels ? 0xFFFF : 0;
+            const float* levels = s.levels ? s.levels : &s.level;
             if (end - begin == shortChunkFrames) { // the whole chunk: no lane left out
                 for (int g = 0; g < 2; ++g) {
                     const std::int64_t at = chunk + 16 * g - s.blockFrame;
-                    const __m512 gain = s.levels ? _mm512_loadu_ps(s.levels + at) : held;
+                    const __m512 gain = _mm512_mask_loadu_ps(held, fading, levels + at);
                     const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
                     const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
                     left.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(byteMask(0, 16), l)), gain, gains));
@@ -583,7 +588,7 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* s
                 const std::int64_t at = first - s.blockFrame;
                 const __mmask16 lanes = laneMask(low, high);
                 const __mmask64 bytes = byteMask(low, high);
-                const __m512 gain = s.levels ? _mm512_maskz_loadu_ps(lanes, s.levels + at) : held;
+                const __m512 gain = _mm512_mask_loadu_ps(held, fading & lanes, levels + at);
                 const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
                 const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
                 left.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, l)), gain, gains), lanes);

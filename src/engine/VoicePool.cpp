@@ -120,7 +120,7 @@ bool VoicePool::hasNote(int note) const noexcept
 }
 
 template <bool Short>
-__attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
+__attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, float normalRate) noexcept
 {
     Voice& v = slots_[slot];
     std::int64_t start = 0;
@@ -142,11 +142,11 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
     if (n <= 0)
         return;
 
-    const int pair = mixer.strip(v.instrument).outPair;
-    // Worked out for every voice and picked without a branch: holding and fading voices take
-    // turns in the list, which a branch would guess wrong.
-    const float mixerLevel = mixer.voiceLevel(v.instrument, v.reverb);
-    v.level = v.releaseStep < normalRate ? mixerLevel : v.level;
+    const BlockStrip& strip = blockStrips_[static_cast<std::size_t>(v.instrument - 1)];
+    const int pair = strip.outPair;
+    // Picked without a branch: holding and fading voices take turns in the list, which a
+    // branch would guess wrong.
+    v.level = v.releaseStep < normalRate ? strip.level[v.reverb ? 1 : 0] : v.level;
 
     // A release requested for a frame of this block begins there; the frames before it hold.
     // (A voice with a release pending is still unreleased, so its step is 0.)
@@ -233,6 +233,12 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     soundingPairs_ = 0;
     ended_ = false;
     master_ = mixer.masterVolume;
+    for (int i = 1; i <= kInstrumentCount; ++i) {
+        BlockStrip& strip = blockStrips_[static_cast<std::size_t>(i - 1)];
+        strip.outPair = mixer.strip(i).outPair;
+        strip.level[0] = mixer.voiceLevel(i, false);
+        strip.level[1] = mixer.voiceLevel(i, true);
+    }
     if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
         std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
         shortFrames_ = frames;
@@ -243,12 +249,12 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + sizeof(Voice) - 1);
             }
-            planVoice<true>(order_[i], frames, mixer, normalRate);
+            planVoice<true>(order_[i], frames, normalRate);
         }
         mixShortBlock(buffers, frames);
     } else {
         for (int slot : order_)
-            planVoice<false>(slot, frames, mixer, normalRate);
+            planVoice<false>(slot, frames, normalRate);
         if (path_ == MixPath::plain)
             mixSpansPlain(buffers);
         else if (frames < pairOrderFrames)

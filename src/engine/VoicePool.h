@@ -6,6 +6,7 @@
 #include "MixerSettings.h"
 #include "VoiceMix.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -132,7 +133,7 @@ private:
     // First pass: the bookkeeping of one voice and its stretches, appended to spans_ (with
     // Short, to shortStretches_ instead: see mixShortBlock).
     template <bool Short>
-    void planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+    void planVoice(int slot, int frames, float normalRate) noexcept;
     template <bool Short>
     void addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept;
     // Second pass, over block frames [begin, end). The fast way mixes the stretches output pair
@@ -210,6 +211,12 @@ private:
     std::vector<voicemix::ShortStretch*> fadeStretches_;
     std::vector<int> fadeSlots_;
     float master_ = 0.0f;       // the block's "Master Volume"
+    // What the block's voices take from their mixer strip, read once per block.
+    struct BlockStrip {
+        int outPair = 0;
+        float level[2] = {}; // a voice's gain without and with the "Reverb" send
+    };
+    std::array<BlockStrip, kInstrumentCount> blockStrips_{};
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's
     bool ended_ = false;        // a voice's frames ran out in the current mix

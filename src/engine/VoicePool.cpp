@@ -242,15 +242,8 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
         std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
         shortFrames_ = frames;
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            // The voices' entries are read once per block: on their way while the one before plans.
-            if (i + 4 < order_.size()) {
-                const auto* ahead = reinterpret_cast<const char*>(&slots_[static_cast<std::size_t>(order_[i + 4])]);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + sizeof(Voice) - 1);
-            }
-            planVoice<true>(order_[i], frames, normalRate);
-        }
+        for (int slot : order_)
+            planVoice<true>(slot, frames, normalRate);
         mixShortBlock(buffers, frames);
     } else {
         for (int slot : order_)

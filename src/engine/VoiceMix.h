@@ -81,8 +81,8 @@ void useWideVectors(bool on) noexcept;
 // with `store`) and written once.
 constexpr std::int64_t shortBlockFrames = 127;
 
-// One voice's stretch of a short block.
-struct ShortStretch {
+// One voice's stretch of a short block: one cache line.
+struct alignas(64) ShortStretch {
     const bn::Int24* left = nullptr;  // the left sample of the stretch's first frame
     const bn::Int24* right = nullptr; // the same frame's right sample
     const float* levels = nullptr;    // fading: the level of each of its frames; null: holding

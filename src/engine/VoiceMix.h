@@ -101,9 +101,9 @@ bool shortPairMixes() noexcept;
 
 // Frames [0, frames) of outLeft and outRight, frames <= shortBlockFrames: each frame is its sum
 // (0 with `store`: the buffers need not be cleared before) plus the products of every stretch
-// that plays there, in the order of `stretches`. The levels of a fading stretch are read at
-// [blockFrame - 15, blockFrame + frames + 15) under masks: its `levels` must have room for 15
-// floats on both sides. Only where shortPairMixes().
+// that plays there, in the order of `stretches`. A fading stretch's levels are read from
+// levels[-15] to levels[frames + 14] under masks that use only its own: its `levels` must have
+// room for 15 floats on both sides. Only where shortPairMixes().
 void mixShortPair(const ShortStretch* stretches, std::size_t count, MixSample* outLeft, MixSample* outRight,
                   std::int64_t frames, float master, bool store) noexcept;
 

@@ -441,3 +441,185 @@ std::int64_t rampFramesPlayed(const float* ramp, float level, std::int64_t frame
 }
 
 } // namespace voicemix
+
+// Short blocks, one output pair per call.
+namespace voicemix {
+
+namespace {
+
+#ifdef RDX_MIX_AVX512
+// Frames of a short block summed in registers at a time: two groups of sixteen, four
+// registers per side in double precision.
+constexpr std::int64_t shortChunkFrames = 32;
+
+// Bits [low, high) of a group's sixteen lanes, and the bytes of their 24-bit samples.
+__attribute__((always_inline)) inline __mmask16 laneMask(std::int64_t low, std::int64_t high) noexcept
+{
+    return static_cast<__mmask16>(((1u << high) - 1) & ~((1u << low) - 1));
+}
+
+__attribute__((always_inline)) inline __mmask64 byteMask(std::int64_t low, std::int64_t high) noexcept
+{
+    return ((std::uint64_t{1} << (3 * high)) - 1) & ~((std::uint64_t{1} << (3 * low)) - 1);
+}
+
+// A chunk's sums of one side: 32 frames of either form's sample type.
+template <typename T>
+struct ChunkSums;
+
+template <>
+struct ChunkSums<double> {
+    __m512d sum[4];
+
+    __attribute__((RDX_AVX512_TARGET)) void load(const double* out, std::int64_t frames, bool store) noexcept
+    {
+        for (int r = 0; r < 4; ++r)
+            sum[r] = store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(framesMask(frames, r), out + 8 * r);
+    }
+    __attribute__((RDX_AVX512_TARGET)) void save(double* out, std::int64_t frames) const noexcept
+    {
+        for (int r = 0; r < 4; ++r)
+            _mm512_mask_storeu_pd(out + 8 * r, framesMask(frames, r), sum[r]);
+    }
+    // Sixteen products of group g, those under `mask`.
+    __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x, __mmask16 mask) noexcept
+    {
+        const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
+        const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
+        sum[2 * g] = _mm512_mask_add_pd(sum[2 * g], static_cast<__mmask8>(mask), sum[2 * g], low);
+        sum[2 * g + 1] = _mm512_mask_add_pd(sum[2 * g + 1], static_cast<__mmask8>(mask >> 8), sum[2 * g + 1], high);
+    }
+    __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x) noexcept
+    {
+        const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
+        const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
+        sum[2 * g] = _mm512_add_pd(sum[2 * g], low);
+        sum[2 * g + 1] = _mm512_add_pd(sum[2 * g + 1], high);
+    }
+    static __mmask8 framesMask(std::int64_t frames, int r) noexcept
+    {
+        const std::int64_t n = std::clamp<std::int64_t>(frames - 8 * r, 0, 8);
+        return static_cast<__mmask8>((1u << n) - 1);
+    }
+};
+
+template <>
+struct ChunkSums<float> {
+    __m512 sum[2];
+
+    __attribute__((RDX_AVX512_TARGET)) void load(const float* out, std::int64_t frames, bool store) noexcept
+    {
+        for (int r = 0; r < 2; ++r)
+            sum[r] = store ? _mm512_setzero_ps() : _mm512_maskz_loadu_ps(framesMask(frames, r), out + 16 * r);
+    }
+    __attribute__((RDX_AVX512_TARGET)) void save(float* out, std::int64_t frames) const noexcept
+    {
+        for (int r = 0; r < 2; ++r)
+            _mm512_mask_storeu_ps(out + 16 * r, framesMask(frames, r), sum[r]);
+    }
+    __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x, __mmask16 mask) noexcept
+    {
+        sum[g] = _mm512_mask_add_ps(sum[g], mask, sum[g], x);
+    }
+    __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x) noexcept { sum[g] = _mm512_add_ps(sum[g], x); }
+    static __mmask16 framesMask(std::int64_t frames, int r) noexcept
+    {
+        return laneMask(0, std::clamp<std::int64_t>(frames - 16 * r, 0, 16));
+    }
+};
+
+// Each chunk's sums start from the buffers (or 0), take the stretches in order, and are written
+// back once: every frame adds its products in the same order as one stretch at a time would.
+template <typename T>
+__attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* stretches, std::size_t count,
+                                                          T* outLeft, T* outRight, std::int64_t frames,
+                                                          float master, bool store) noexcept
+{
+    const __m512 scale = _mm512_set1_ps(velocityScale);
+    const __m512 masterGain = _mm512_set1_ps(master);
+    for (std::int64_t chunk = 0; chunk < frames; chunk += shortChunkFrames) {
+        const std::int64_t chunkEnd = std::min(chunk + shortChunkFrames, frames);
+        ChunkSums<T> left, right;
+        left.load(outLeft + chunk, chunkEnd - chunk, store);
+        right.load(outRight + chunk, chunkEnd - chunk, store);
+        for (std::size_t k = 0; k < count; ++k) {
+            const ShortStretch& s = stretches[k];
+            if (chunk == 0 && s.aheadFrames > 0) { // the data's lines, and its last one
+                const auto* l = reinterpret_cast<const char*>(s.left + s.frames);
+                const auto* r = reinterpret_cast<const char*>(s.right + s.frames);
+                const std::int64_t bytes = 3 * s.aheadFrames;
+                for (std::int64_t b = 0; b < bytes; b += 64) {
+                    _mm_prefetch(l + b, _MM_HINT_T0);
+                    _mm_prefetch(r + b, _MM_HINT_T0);
+                }
+                _mm_prefetch(l + bytes - 1, _MM_HINT_T0);
+                _mm_prefetch(r + bytes - 1, _MM_HINT_T0);
+            }
+            const std::int64_t begin = std::max(s.blockFrame, chunk);
+            const std::int64_t end = std::min(s.blockFrame + s.frames, chunkEnd);
+            if (begin >= end)
+                continue;
+            const Gains gains{_mm512_set1_ps(s.velocity), scale, masterGain};
+            const __m512 held = _mm512_set1_ps(s.level);
+            // A holding stretch's gains are `held`, a fading one's its levels: a masked load picks
+            // without a branch (holding and fading stretches take turns, which a branch would
+            // guess wrong), and reads nothing where it keeps `held`.
+            const __mmask16 fading = s.levels ? 0xFFFF : 0;
+            const float* levels = s.levels ? s.levels : &s.level;
+            if (end - begin == shortChunkFrames) { // the whole chunk: no lane left out
+                for (int g = 0; g < 2; ++g) {
+                    const std::int64_t at = chunk + 16 * g - s.blockFrame;
+                    const __m512 gain = _mm512_mask_loadu_ps(held, fading, levels + at);
+                    const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
+                    const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
+                    left.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(byteMask(0, 16), l)), gain, gains));
+                    right.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(byteMask(0, 16), r)), gain, gains));
+                }
+                continue;
+            }
+            for (int g = 0; g < 2; ++g) {
+                const std::int64_t first = chunk + 16 * g; // the group's first block frame
+                const std::int64_t low = std::max<std::int64_t>(begin - first, 0);
+                const std::int64_t high = std::min<std::int64_t>(end - first, 16);
+                if (low >= high)
+                    continue;
+                // Frame `first` of the block is frame `at` of the stretch: before its first when negative,
+                // read nowhere (the masks leave out every frame outside the stretch).
+                const std::int64_t at = first - s.blockFrame;
+                const __mmask16 lanes = laneMask(low, high);
+                const __mmask64 bytes = byteMask(low, high);
+                const __m512 gain = _mm512_mask_loadu_ps(held, fading & lanes, levels + at);
+                const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
+                const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
+                left.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, l)), gain, gains), lanes);
+                right.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, r)), gain, gains), lanes);
+            }
+        }
+        left.save(outLeft + chunk, chunkEnd - chunk);
+        right.save(outRight + chunk, chunkEnd - chunk);
+    }
+}
+#endif
+
+} // namespace
+
+bool shortPairMixes() noexcept
+{
+#ifdef RDX_MIX_AVX512
+    return vectorUnit() && cpuHasAvx512 && wideWanted.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+void mixShortPair(const ShortStretch* stretches, std::size_t count, MixSample* outLeft, MixSample* outRight,
+                  std::int64_t frames, float master, bool store) noexcept
+{
+#ifdef RDX_MIX_AVX512
+    mixShortPairAvx512(stretches, count, outLeft, outRight, frames, master, store);
+#else
+    (void)stretches, (void)count, (void)outLeft, (void)outRight, (void)frames, (void)master, (void)store;
+#endif
+}
+
+} // namespace voicemix

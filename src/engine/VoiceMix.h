@@ -76,4 +76,35 @@ void useVectorUnit(bool on) noexcept;
 // For tests, likewise: false keeps the vector loops to 256 bits where the CPU has 512. On by default.
 void useWideVectors(bool on) noexcept;
 
+// Short blocks (at most shortBlockFrames frames): all the stretches into one output pair in one
+// call, summed in registers frame by frame in the order given, the pair's buffers read (or not,
+// with `store`) and written once.
+constexpr std::int64_t shortBlockFrames = 127;
+
+// One voice's stretch of a short block: one cache line.
+struct alignas(64) ShortStretch {
+    const bn::Int24* left = nullptr;  // the left sample of the stretch's first frame
+    const bn::Int24* right = nullptr; // the same frame's right sample
+    const float* levels = nullptr;    // fading: the level of each of its frames; null: holding
+    float level = 0.0f;               // holding: the level of every frame (above 0)
+    float velocity = 0.0f;
+    std::int64_t blockFrame = 0;      // first frame in the block
+    std::int64_t frames = 0;          // frames it plays, all inside the data and the block
+    // Frames after these that the voice reads next (inside the data), asked for from the cache
+    // while the stretch mixes.
+    std::int64_t aheadFrames = 0;
+};
+
+// Whether mixShortPair has vector loops here; without them the short blocks take the
+// stretch-by-stretch loops above.
+bool shortPairMixes() noexcept;
+
+// Frames [0, frames) of outLeft and outRight, frames <= shortBlockFrames: each frame is its sum
+// (0 with `store`: the buffers need not be cleared before) plus the products of every stretch
+// that plays there, in the order of `stretches`. A fading stretch's levels are read from
+// levels[-15] to levels[frames + 14] under masks that use only its own: its `levels` must have
+// room for 15 floats on both sides. Only where shortPairMixes().
+void mixShortPair(const ShortStretch* stretches, std::size_t count, MixSample* outLeft, MixSample* outRight,
+                  std::int64_t frames, float master, bool store) noexcept;
+
 } // namespace voicemix

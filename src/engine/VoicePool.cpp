@@ -6,7 +6,6 @@
 #include <limits>
 
 namespace {
-constexpr int bufferCount = 16;
 constexpr std::size_t noRamps = std::numeric_limits<std::size_t>::max();
 } // namespace
 
@@ -19,6 +18,17 @@ VoicePool::VoicePool(int capacity, MixPath path)
     fading_.resize(2 * slots_.size());
     mixOrder_.reserve(2 * slots_.size());
     ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
+    // Whole groups of lanes: the last group's unused lanes are worked out too.
+    const std::size_t shortLanes = (slots_.size() + voicemix::rampLanes - 1) / voicemix::rampLanes * voicemix::rampLanes;
+    shortRamps_.assign(shortLanes * shortRampStride + shortRampLead, 0.0f);
+    // Each voice's stretches go to one pair. A few more keep the buckets' first stretches off
+    // one cache set: 2 x 768 of them are a multiple of the page.
+    shortBucket_ = 2 * slots_.size() + 3;
+    shortStretches_.resize(shortBuckets * shortBucket_);
+    fadeLevels_.assign(shortLanes + 1, 0.0f);
+    fadeSteps_.assign(shortLanes + 1, 0.0f);
+    fadeStretches_.assign(shortLanes + 1, nullptr);
+    fadeSlots_.assign(shortLanes + 1, 0);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
 }
@@ -109,33 +119,8 @@ bool VoicePool::hasNote(int note) const noexcept
     return std::any_of(order_.begin(), order_.end(), [&](int slot) { return slots_[slot].note == note; });
 }
 
-void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
-                    bool fillsBuffers) noexcept
-{
-    fillsBuffers_ = fillsBuffers && path_ == MixPath::fast;
-    if (fillsBuffers && path_ == MixPath::plain)
-        for (int c = 0; c < bufferCount; ++c)
-            std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
-    spans_.clear();
-    fadingCount_ = 0;
-    soundingPairs_ = 0;
-    ended_ = false;
-    master_ = mixer.masterVolume;
-    for (int slot : order_)
-        planVoice(slot, frames, mixer, normalRate);
-    if (path_ == MixPath::plain) {
-        mixSpansPlain(buffers);
-    } else if (frames < pairOrderFrames) {
-        mixSpansFast<true>(buffers, 0, frames);
-    } else {
-        for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
-            mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
-    }
-    if (ended_)
-        removeIf([](const Voice& v) { return v.remaining == 0; });
-}
-
-__attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept
+template <bool Short>
+__attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int frames, float normalRate) noexcept
 {
     Voice& v = slots_[slot];
     std::int64_t start = 0;
@@ -157,9 +142,11 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
     if (n <= 0)
         return;
 
-    const int pair = mixer.strip(v.instrument).outPair;
-    if (v.releaseStep < normalRate)
-        v.level = mixer.voiceLevel(v.instrument, v.reverb);
+    const BlockStrip& strip = blockStrips_[static_cast<std::size_t>(v.instrument - 1)];
+    const int pair = strip.outPair;
+    // Picked without a branch: holding and fading voices take turns in the list, which a
+    // branch would guess wrong.
+    v.level = v.releaseStep < normalRate ? strip.level[v.reverb ? 1 : 0] : v.level;
 
     // A release requested for a frame of this block begins there; the frames before it hold.
     // (A voice with a release pending is still unreleased, so its step is 0.)
@@ -175,7 +162,7 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
             endVoice(v); // holding at no level: it ends at its first frame
             return;
         }
-        addSpan(slot, pair, start, before, 0);
+        addSpan<Short>(slot, pair, start, before, 0);
         if (before == n)
             return;
     }
@@ -183,12 +170,39 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
     v.unreleased = false;
     v.keyDown = false;
     v.releaseDelay = -1;
-    addSpan(slot, pair, start + before, n - before, before);
+    addSpan<Short>(slot, pair, start + before, n - before, before);
 }
 
+template <bool Short>
 __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept
 {
     const Voice& v = slots_[slot];
+    if (Short) {
+        const bool sounds = pair >= 0 && 2 * pair + 1 < bufferCount;
+        if (sounds)
+            soundingPairs_ |= 1u << pair;
+        const std::size_t bucket = sounds ? static_cast<std::size_t>(pair) : shortBuckets - 1;
+        voicemix::ShortStretch& t = shortStretches_[bucket * shortBucket_ + shortCounts_[bucket]++];
+        const std::int64_t position = v.position + from;
+        t.left = v.data + position;
+        t.right = t.left + v.frameCount;
+        t.level = v.level;
+        t.velocity = static_cast<float>(v.velocity);
+        t.blockFrame = blockFrame;
+        t.frames = frames;
+        // The next fading record is written either way and kept if the stretch fades (no
+        // branch, as above); the records have room for one past the last voice.
+        const bool fading = v.releaseStep != 0.0f;
+        const float* ramp = shortRamps_.data() + shortRampLead + fadingCount_ * shortRampStride;
+        t.levels = fading ? ramp : nullptr;
+        fadeLevels_[fadingCount_] = v.level;
+        fadeSteps_[fadingCount_] = v.releaseStep;
+        fadeStretches_[fadingCount_] = &t;
+        fadeSlots_[fadingCount_] = slot;
+        fadingCount_ += fading;
+        t.aheadFrames = std::min(shortFrames_, v.frameCount - position - frames);
+        return;
+    }
     Span& s = spans_.emplace_back(); // in place: a copy from the stack stalls on its halves
     s.slot = slot;
     s.pair = pair >= 0 && 2 * pair + 1 < bufferCount ? pair : -1;
@@ -205,6 +219,45 @@ __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair
     s.velocity = static_cast<float>(v.velocity);
     if (s.step != 0.0f)
         fading_[fadingCount_++] = static_cast<int>(spans_.size()) - 1;
+}
+
+void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& mixer, float normalRate,
+                    bool fillsBuffers) noexcept
+{
+    fillsBuffers_ = fillsBuffers && path_ == MixPath::fast;
+    if (fillsBuffers && path_ == MixPath::plain)
+        for (int c = 0; c < bufferCount; ++c)
+            std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
+    spans_.clear();
+    fadingCount_ = 0;
+    soundingPairs_ = 0;
+    ended_ = false;
+    master_ = mixer.masterVolume;
+    for (int i = 1; i <= kInstrumentCount; ++i) {
+        BlockStrip& strip = blockStrips_[static_cast<std::size_t>(i - 1)];
+        strip.outPair = mixer.strip(i).outPair;
+        strip.level[0] = mixer.voiceLevel(i, false);
+        strip.level[1] = mixer.voiceLevel(i, true);
+    }
+    if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
+        std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
+        shortFrames_ = frames;
+        for (int slot : order_)
+            planVoice<true>(slot, frames, normalRate);
+        mixShortBlock(buffers, frames);
+    } else {
+        for (int slot : order_)
+            planVoice<false>(slot, frames, normalRate);
+        if (path_ == MixPath::plain)
+            mixSpansPlain(buffers);
+        else if (frames < pairOrderFrames)
+            mixSpansFast<true>(buffers, 0, frames);
+        else
+            for (std::int64_t begin = 0; begin < frames; begin += rampFrames)
+                mixSpansFast<false>(buffers, begin, std::min<std::int64_t>(begin + rampFrames, frames));
+    }
+    if (ended_)
+        removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
 void VoicePool::endVoice(Voice& v) noexcept
@@ -445,6 +498,46 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         for (int pair = 0; pair < bufferCount / 2; ++pair)
             if (!(touched & (1u << pair)))
                 clearPair(buffers, pair, begin, end);
+}
+
+void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept
+{
+    static_assert(pairOrderFrames - 1 <= voicemix::shortBlockFrames, "short blocks too long for mixShortPair");
+    // Lanes past the last fading stretch of its group level at 0.
+    for (std::size_t k = fadingCount_; k % voicemix::rampLanes != 0; ++k) {
+        fadeLevels_[k] = 0.0f;
+        fadeSteps_[k] = 0.0f;
+    }
+    float* const ramps = shortRamps_.data() + shortRampLead;
+    for (std::size_t first = 0; first < fadingCount_; first += voicemix::rampLanes)
+        voicemix::fadeRamps(ramps + first * shortRampStride, shortRampStride, fadeLevels_.data() + first,
+                            fadeSteps_.data() + first, frames);
+    // A fading voice ends at the first frame whose level before its step is 0 or below; its
+    // stretch plays the frames before. (The ramps hold the frame loop's chain for any step, but
+    // only a falling one may be searched from its end.)
+    for (std::size_t k = 0; k < fadingCount_; ++k) {
+        voicemix::ShortStretch& t = *fadeStretches_[k];
+        const float* ramp = t.levels;
+        const float level = fadeLevels_[k];
+        std::int64_t played;
+        if (fadeSteps_[k] > 0.0f) {
+            played = voicemix::rampFramesPlayed(ramp, level, t.frames);
+        } else {
+            played = 0;
+            while (played < t.frames && !((played == 0 ? level : ramp[played - 1]) <= 0.0f))
+                ++played;
+        }
+        Voice& v = slots_[fadeSlots_[k]];
+        v.level = played < t.frames ? 0.0f : ramp[t.frames - 1];
+        if (played < t.frames)
+            endVoice(v);
+        t.frames = played;
+    }
+    // A pair without stretches that the mix fills becomes 0.
+    for (int p = 0; p < bufferCount / 2; ++p)
+        if (shortCounts_[p] > 0 || fillsBuffers_)
+            voicemix::mixShortPair(shortStretches_.data() + p * shortBucket_, shortCounts_[p], buffers[2 * p],
+                                   buffers[2 * p + 1], frames, master_, fillsBuffers_);
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept

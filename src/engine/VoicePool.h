@@ -6,6 +6,7 @@
 #include "MixerSettings.h"
 #include "VoiceMix.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,8 +53,13 @@ struct VoiceStart {
 // stretches of frames each voice sounds: one at its level, one fading, or a holding one then
 // a fading one. The second adds the stretches into the buffers in the same order, so every
 // buffer frame sums its voices in list order; the fading stretches get their levels from ramps
-// worked out eight voices at a time (VoiceMix.h).
+// worked out eight voices at a time (VoiceMix.h). A short block (fewer than pairOrderFrames
+// frames) costs far more per frame in bookkeeping than in mixing: there the plan writes each
+// stretch straight into the list of its output pair, the ramps of all fading stretches follow,
+// and each pair's list is summed in registers in one call (voicemix::mixShortPair).
 class VoicePool {
+    static constexpr int bufferCount = 16; // 8 output pairs
+
 public:
     // How the stretches are mixed: `fast` as above, `plain` frame by frame with the level
     // check and the division as written, the reference the fast way is tested against.
@@ -124,8 +130,11 @@ private:
     // the lanes do not share cache sets.
     static constexpr std::size_t rampStride = rampFrames + 16;
 
-    // First pass: the bookkeeping of one voice and its stretches, appended to spans_.
-    void planVoice(int slot, int frames, const MixerSettings& mixer, float normalRate) noexcept;
+    // First pass: the bookkeeping of one voice and its stretches, appended to spans_ (with
+    // Short, to shortStretches_ instead: see mixShortBlock).
+    template <bool Short>
+    void planVoice(int slot, int frames, float normalRate) noexcept;
+    template <bool Short>
     void addSpan(int slot, int pair, std::int64_t blockFrame, std::int64_t frames, std::int64_t from) noexcept;
     // Second pass, over block frames [begin, end). The fast way mixes the stretches output pair
     // by output pair (each pair's in list order, so every frame sums its voices as before),
@@ -140,6 +149,10 @@ private:
     template <bool ListOrder>
     void mixSpansFast(MixSample* const* buffers, std::int64_t begin, std::int64_t end) noexcept;
     void mixSpansPlain(MixSample* const* buffers) noexcept;
+    // A block shorter than pairOrderFrames where voicemix::shortPairMixes(), after the plan
+    // put its stretches straight into shortStretches_, pair by pair: the ramps of all fading
+    // stretches, then each output pair's stretches, in list order, in one call.
+    void mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept;
     // Frames [begin, end) of both buffers of `pair` become 0.
     static void clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept;
     // The sample data that frames [begin, end) of a stretch read: none where it has no output.
@@ -172,13 +185,38 @@ private:
     // Per block, reserved at construction: at most two stretches per voice, one of them fading.
     std::vector<Span> spans_;
     // Indices into spans_ of the fading stretches, in the order mixed: the first fadingCount_
-    // (sized at construction, so that adding one is a plain store).
+    // (sized at construction, so that adding one is a plain store). A short block counts its
+    // fading stretches in fadingCount_ as well, in the fade records below.
     std::vector<int> fading_;
     std::size_t fadingCount_ = 0;
     std::vector<int> mixOrder_; // indices into spans_ in the order the fast way mixes them
     std::vector<float> ramps_; // rampLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
+    // Short blocks: lane k (shortRampStride floats from the previous, after shortRampLead) holds
+    // the ramp of the k-th fading stretch, with room on both sides for mixShortPair's masked reads.
+    static constexpr std::size_t shortRampLead = 16;
+    static constexpr std::size_t shortRampStride = pairOrderFrames + 2 * shortRampLead;
+    std::vector<float> shortRamps_;
+    // Bucket p (shortBucket_ apart) holds the stretches of a short block into pair p in list
+    // order, shortCounts_[p] of them; the last bucket those without output.
+    static constexpr int shortBuckets = bufferCount / 2 + 1;
+    std::vector<voicemix::ShortStretch> shortStretches_;
+    std::size_t shortBucket_ = 0;
+    std::size_t shortCounts_[shortBuckets] = {};
+    std::int64_t shortFrames_ = 0; // the short block's
+    // The k-th fading stretch of a short block: its level and step before the first frame (the
+    // ramps' inputs, in whole groups of lanes), its stretch and its voice.
+    std::vector<float> fadeLevels_;
+    std::vector<float> fadeSteps_;
+    std::vector<voicemix::ShortStretch*> fadeStretches_;
+    std::vector<int> fadeSlots_;
     float master_ = 0.0f;       // the block's "Master Volume"
+    // What the block's voices take from their mixer strip, read once per block.
+    struct BlockStrip {
+        int outPair = 0;
+        float level[2] = {}; // a voice's gain without and with the "Reverb" send
+    };
+    std::array<BlockStrip, kInstrumentCount> blockStrips_{};
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's
     bool ended_ = false;        // a voice's frames ran out in the current mix

@@ -214,3 +214,90 @@ std::string loopsName(const testing::TestParamInfo<Loops>& info)
 
 INSTANTIATE_TEST_SUITE_P(Loops, VoiceMix, testing::Values(Loops::widest, Loops::vector256, Loops::portable),
                          loopsName);
+
+namespace {
+
+// A stretch of a short block with its own data (exactly its frames) and levels.
+struct ShortCase {
+    bool fading;
+    std::int64_t blockFrame, frames;
+};
+
+} // namespace
+
+// A short block's stretches into one pair, summed in registers, against the same stretches
+// mixed one at a time by the frame loop: every block length up to the longest, stretches that
+// begin and end inside the sixteen-frame groups and the 32-frame chunks, holding and fading, into
+// buffers that hold sums already or that the mix fills; nothing written past the block.
+TEST(VoiceMixShortPair, MatchesTheFrameLoopStretchByStretch)
+{
+    if (!shortPairMixes())
+        GTEST_SKIP() << "no vector loops for short blocks on this processor";
+    constexpr std::int64_t guard = 20;
+    for (std::int64_t frames = 1; frames <= shortBlockFrames; ++frames) {
+        const std::vector<ShortCase> cases = {
+            {false, 0, frames},
+            {true, 0, frames},
+            {false, frames / 3, frames - frames / 3},
+            {true, frames / 2, (frames + 1) / 2},
+            {false, 1, std::min<std::int64_t>(frames - 1, 16)},
+            {true, frames / 5, std::max<std::int64_t>(frames / 2 - frames / 5, 0)},
+            {false, frames - 1, 1},
+        };
+        std::vector<std::vector<bn::Int24>> data;
+        std::vector<std::vector<float>> levels;
+        std::vector<ShortStretch> stretches;
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            const ShortCase& c = cases[k];
+            if (c.frames <= 0)
+                continue;
+            std::vector<std::int32_t> left(c.frames), right(c.frames);
+            for (std::int64_t i = 0; i < c.frames; ++i) {
+                left[i] = static_cast<std::int32_t>((i * 7919 + k * 131) % 16777216) - 8388608;
+                right[i] = 8388607 - static_cast<std::int32_t>((i * 104729 + k) % 16777216);
+            }
+            data.push_back(planar(left, right)); // as with the levels, its samples stay put
+            ShortStretch s;
+            s.left = data.back().data();
+            s.right = data.back().data() + c.frames;
+            s.level = 0.9f - 0.1f * static_cast<float>(k);
+            s.velocity = 20.0f + 15.0f * static_cast<float>(k);
+            s.blockFrame = c.blockFrame;
+            s.frames = c.frames;
+            if (c.fading) {
+                levels.emplace_back(static_cast<std::size_t>(c.frames + 30));
+                float level = s.level;
+                for (std::int64_t i = 0; i < c.frames; ++i)
+                    levels.back()[static_cast<std::size_t>(15 + i)] = level -= quickRate;
+                s.levels = levels.back().data() + 15; // moving the vector keeps its floats where they are
+            }
+            stretches.push_back(s);
+        }
+        for (bool store : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << frames << (store ? ", filled" : ", added to"));
+            Out plain(frames + guard), fast(frames + guard);
+            if (store)
+                for (std::int64_t i = 0; i < frames; ++i) {
+                    plain.left[i] = plain.right[i] = 0.0;
+                    fast.left[i] = fast.right[i] = 1e9; // the mix writes over it
+                }
+            for (const ShortStretch& s : stretches) {
+                SpanIo io;
+                io.left = s.left;
+                io.right = s.right;
+                io.readable = s.frames;
+                io.outLeft = plain.left.data() + s.blockFrame;
+                io.outRight = plain.right.data() + s.blockFrame;
+                io.velocity = s.velocity;
+                io.master = 0.8f;
+                float level = s.level;
+                EXPECT_EQ(mixPlain(io, s.frames, level, s.levels ? quickRate : 0.0f), s.frames);
+            }
+            mixShortPair(stretches.data(), stretches.size(), fast.left.data(), fast.right.data(), frames, 0.8f, store);
+            expectSameBits(fast.left, plain.left);
+            expectSameBits(fast.right, plain.right);
+            if (HasFailure())
+                return;
+        }
+    }
+}

@@ -506,3 +506,59 @@ TEST(VoicePool, ShortBlocksFillTheBuffersAsThePlainMixDoes)
             EXPECT_EQ(std::count(out[0][c].begin(), out[0][c].end(), 0.25), 0) << "buffer " << c;
     }
 }
+
+// Short blocks whose length changes from call to call, so that stretches begin and end at every
+// place in the groups and chunks the fast mix sums a pair's voices in, against the plain mix, bit
+// for bit, into buffers the mix fills and into ones it adds to: voices that start inside a block,
+// releases inside a block, a step that does not let the level fall (a voice that starts fading at
+// no level ends at once, as the frame loop ends it; one above 0 keeps rising), a steal, and a
+// pair past the last.
+TEST(VoicePool, ShortBlocksOfChangingLengthMatchThePlainMix)
+{
+    const std::vector<TestSample> samples = variedSamples();
+    const int lengths[] = {1, 127, 31, 32, 33, 16, 17, 64, 100, 5, 96, 15, 48, 2, 80, 113, 63, 65};
+    for (bool fills : {true, false}) {
+        SCOPED_TRACE(fills ? "filled by the mix" : "added to");
+        VoicePool fast(12, VoicePool::MixPath::fast);
+        VoicePool plain(12, VoicePool::MixPath::plain);
+        auto both = [&](auto action) {
+            action(fast);
+            action(plain);
+        };
+        MixerSettings m = fullMixer();
+        for (int i = 0; i < 8; ++i) {
+            m.strips[i].volume = 0.3f + 0.07f * static_cast<float>(i);
+            m.strips[i].outPair = i % 3;
+        }
+        m.strips[7].outPair = 8; // advances without sound
+        m.strips[6].volume = 0.0f;
+        const int total = 5000;
+        BothOutputs out;
+        int started = 0;
+        std::size_t next = 0;
+        for (int done = 0, n = 0; done < total; done += n) {
+            n = std::min(lengths[next++ % std::size(lengths)], total - done);
+            for (int at = (done + 169) / 170 * 170; at < done + n; at += 170, ++started) {
+                const int note = 40 + started % 8;
+                VoiceStart s = startOf(samples[started % samples.size()], note, 25 + 5 * (started % 20), at - done,
+                                       1 + started % 8);
+                s.level = m.voiceLevel(s.instrument, false);
+                both([&](VoicePool& p) { p.start(s); });
+                if (note == 46) // strip 7, at no level: fades from its first frame, rising
+                    both([&](VoicePool& p) { p.releaseNote(note, false, -quickRate, at - done); });
+            }
+            if (done <= 900 && 900 < done + n)
+                both([&](VoicePool& p) { p.releaseNote(41, false, quickRate, 900 - done); });
+            if (done <= 1700 && 1700 < done + n)
+                both([&](VoicePool& p) { p.releaseNote(42, false, -quickRate, 1700 - done); });
+            if (done <= 2600 && 2600 < done + n)
+                both([&](VoicePool& p) { p.releaseNote(43, false, hiHatRate, 2600 - done); });
+            mixBoth(fast, plain, m, n, done + n, fills, out);
+            if (testing::Test::HasFatalFailure())
+                return;
+        }
+        for (int c = 0; c < 16; ++c)
+            EXPECT_EQ(out[0][c], out[1][c]) << "buffer " << c;
+        EXPECT_GT(fast.stolenCount(), 0);
+    }
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -125,8 +126,13 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
         std::int64_t frames, position;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case lanes[rampLanes] = {
+    // The wide vector loops guess sixteen levels at a time and check the guess against the
+    // chain: levels that cross binades, and a step that falls on a tie in its binade (the chain
+    // then falls by two different amounts in turn), are where a guess fails.
+    const Case lanes[] = {
         {"normal rate over a long block", 1.0f, normalRate, 1000, 0},
+        {"crosses binades on the way down", 0.9f, 0.0013f, 1000, 0},
+        {"step a tie in its binade", 0.75f, 3.0f * 0x1p-25f, 1000, 0},
         {"quick rate ends part-way", 0.01f, quickRate, 65, 3},
         {"ends on the last frame", 2.0f * quickRate, quickRate, 3, 0},
         {"already at 0", 0.0f, quickRate, 9, 1},
@@ -146,16 +152,18 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
     // Every case in every lane: the lanes are worked out together and then taken apart.
     constexpr std::size_t stride = 1024 + 16;
     std::vector<float> ramps(rampLanes * stride);
-    for (int rotation = 0; rotation < rampLanes; ++rotation) {
+    constexpr int caseCount = static_cast<int>(std::size(lanes));
+    static_assert(caseCount >= rampLanes, "every lane takes a case");
+    for (int rotation = 0; rotation < caseCount; ++rotation) {
         float levels[rampLanes], steps[rampLanes];
         for (int k = 0; k < rampLanes; ++k) {
-            levels[k] = lanes[(k + rotation) % rampLanes].level;
-            steps[k] = lanes[(k + rotation) % rampLanes].step;
+            levels[k] = lanes[(k + rotation) % caseCount].level;
+            steps[k] = lanes[(k + rotation) % caseCount].step;
         }
         fadeRamps(ramps.data(), stride, levels, steps, 1000);
 
         for (int k = 0; k < rampLanes; ++k) {
-            const Case& c = lanes[(k + rotation) % rampLanes];
+            const Case& c = lanes[(k + rotation) % caseCount];
             SCOPED_TRACE(testing::Message() << c.name << " in lane " << k);
             Out plain(c.frames), fast(c.frames);
             float level = c.level;

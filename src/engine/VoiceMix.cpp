@@ -297,61 +297,6 @@ __attribute__((target("avx2"))) void fadeRampsAvx2(float* ramps, std::size_t lan
     }
 }
 
-// Each lane on its own, sixteen frames to a register: a guess at the sixteen levels, checked
-// against the chain. The chain's level falls by the same amount at every step as long as the
-// level stays in one binade and the step is not a tie there, so the guess counts down from an
-// anchor by the last step seen: anchor - n x difference in one rounding. The check does the
-// chain's own subtractions (each guessed level from the one before it, the first from the true
-// level before the group) all at once and compares bits: where they all agree, the guess is
-// the chain, frame by frame. Where one does not (the level entered a lower binade, or is not a
-// number), that group is worked out one subtraction after another and the guess starts again
-// from its last level.
-__attribute__((RDX_AVX512_TARGET)) void fadeRampsAvx512(float* ramps, std::size_t laneStride, const float* levels,
-                                                       const float* steps, std::int64_t frames) noexcept
-{
-    const __m512 counting = _mm512_setr_ps(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
-    const __m512i lastLane = _mm512_set1_epi32(15);
-    for (int k = 0; k < rampLanes; ++k) {
-        float* ramp = ramps + static_cast<std::size_t>(k) * laneStride;
-        const float step = steps[k];
-        const __m512 steps16 = _mm512_set1_ps(step);
-        float level = levels[k];
-        __m512 before = _mm512_set1_ps(level); // the true level before the group, in every lane
-        __m512 anchor = before;
-        __m512 fall = _mm512_set1_ps(level - (level - step));
-        __m512 counted = _mm512_setzero_ps(); // frames from the anchor to the group
-        for (std::int64_t i = 0; i < frames; i += 16) {
-            const std::int64_t n = std::min<std::int64_t>(frames - i, 16);
-            const auto mask = static_cast<__mmask16>((1u << n) - 1);
-            const __m512 guess = _mm512_fnmadd_ps(_mm512_add_ps(counted, counting), fall, anchor);
-            const __m512 previous = _mm512_castsi512_ps(
-                _mm512_alignr_epi32(_mm512_castps_si512(guess), _mm512_castps_si512(before), 15));
-            const __m512 chain = _mm512_sub_ps(previous, steps16);
-            const __mmask16 same = _mm512_cmpeq_epi32_mask(_mm512_castps_si512(chain), _mm512_castps_si512(guess));
-            if ((same & mask) == mask) {
-                if (n == 16)
-                    _mm512_storeu_ps(ramp + i, guess);
-                else // a masked store costs several times a plain one on some processors
-                    _mm512_mask_storeu_ps(ramp + i, mask, guess);
-                before = _mm512_permutexvar_ps(lastLane, guess);
-                counted = _mm512_add_ps(counted, _mm512_set1_ps(16.0f));
-                continue;
-            }
-            level = _mm512_cvtss_f32(before);
-            float last = level;
-            for (std::int64_t j = i; j < i + n; ++j) {
-                last = level;
-                level -= step;
-                ramp[j] = level;
-            }
-            before = _mm512_set1_ps(level);
-            anchor = before;
-            fall = _mm512_set1_ps(last - level);
-            counted = _mm512_setzero_ps();
-        }
-    }
-}
-
 // Zeros with plain vector stores: the library's fill takes a string instruction for a buffer
 // of a few kilobytes, which costs several times as much on some processors. (Without the
 // optimize attribute the compiler turns this loop back into a call of the library's fill.)
@@ -363,6 +308,20 @@ __attribute__((target("avx2"), optimize("no-tree-loop-distribute-patterns"))) vo
     std::int64_t i = 0;
     for (; i + perStore <= count; i += perStore)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_setzero_si256()); // all bits 0: +0
+    for (; i < count; ++i)
+        out[i] = T(0);
+}
+
+// The same with 64-byte stores, a whole line each where the buffer starts on one: fewer stores
+// into lines that are not in the first-level cache.
+template <typename T>
+__attribute__((RDX_AVX512_TARGET, optimize("no-tree-loop-distribute-patterns"))) void clearAvx512(T* out,
+                                                                                              std::int64_t count) noexcept
+{
+    constexpr std::int64_t perStore = 64 / sizeof(T);
+    std::int64_t i = 0;
+    for (; i + perStore <= count; i += perStore)
+        _mm512_storeu_si512(out + i, _mm512_setzero_si512());
     for (; i < count; ++i)
         out[i] = T(0);
 }
@@ -465,6 +424,10 @@ void clear(MixSample* out, std::int64_t frames) noexcept
     if (frames <= 0)
         return;
 #ifdef RDX_MIX_AVX2
+    if (wideVectors()) {
+        clearAvx512(out, frames);
+        return;
+    }
     if (vectorUnit()) {
         clearAvx2(out, frames);
         return;
@@ -477,10 +440,6 @@ void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const 
                std::int64_t frames) noexcept
 {
 #ifdef RDX_MIX_AVX2
-    if (wideVectors()) {
-        fadeRampsAvx512(ramps, laneStride, levels, steps, frames);
-        return;
-    }
     if (vectorUnit()) {
         fadeRampsAvx2(ramps, laneStride, levels, steps, frames);
         return;

@@ -126,9 +126,8 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
         std::int64_t frames, position;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    // The wide vector loops guess sixteen levels at a time and check the guess against the
-    // chain: levels that cross binades, and a step that falls on a tie in its binade (the chain
-    // then falls by two different amounts in turn), are where a guess fails.
+    // More cases than lanes: each takes every lane in turn. Levels that cross binades, and a
+    // step that falls on a tie in its binade (the chain then falls by two amounts in turn).
     const Case lanes[] = {
         {"normal rate over a long block", 1.0f, normalRate, 1000, 0},
         {"crosses binades on the way down", 0.9f, 0.0013f, 1000, 0},
@@ -201,6 +200,25 @@ TEST_P(VoiceMix, SamplesAtTheEndOfTheDataMixLikeTheFrameLoop)
             mixHolding(ioFor(data, frameCount, position, holding, 127.0f, 1.0f), frames, 0.7f);
             expectSameBits(holding.left, plain.left);
             expectSameBits(holding.right, plain.right);
+        }
+    }
+}
+
+// Clearing writes +0 into exactly the frames asked for, whatever the length and wherever the
+// buffer starts against the vector stores (which write whole groups of frames).
+TEST_P(VoiceMix, ClearZerosExactlyItsFrames)
+{
+    constexpr std::int64_t room = 160;
+    for (std::int64_t start = 0; start < 9; ++start) {
+        for (std::int64_t frames : {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 127}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames from " << start);
+            std::vector<MixSample> out(room, MixSample(-0.5));
+            clear(out.data() + start, frames);
+            for (std::int64_t i = 0; i < room; ++i) {
+                const bool cleared = i >= start && i < start + frames;
+                const MixSample expected = cleared ? MixSample(0) : MixSample(-0.5);
+                ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0) << "frame " << i;
+            }
         }
     }
 }

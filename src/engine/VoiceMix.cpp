@@ -144,9 +144,10 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_
 
 // Sixteen frames at a time with AVX-512 (with its byte permutes): sixteen 24-bit samples are
 // 48 bytes, read as one 64-byte load and permuted into sixteen 32-bit lanes that hold a sample in
-// their top three bytes over a 0 byte (the permute's zeroing mask): the samples times 256. The load reaches 16 bytes past the sixteenth sample, so a full group is
-// taken this way only where 22 samples can be read; the last frames of a stretch are read,
-// weighted and written under masks, which touch nothing past them.
+// their top three bytes over a 0 byte (the permute's zeroing mask): the samples times 256. The
+// load reaches 16 bytes past the sixteenth sample, so a full group is taken this way only where
+// 22 samples can be read; the last frames of a stretch are read, weighted and written under
+// masks, which touch nothing past them.
 #define RDX_MIX_AVX512 1
 #define RDX_AVX512_TARGET target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")
 
@@ -312,20 +313,6 @@ __attribute__((target("avx2"), optimize("no-tree-loop-distribute-patterns"))) vo
         out[i] = T(0);
 }
 
-// The same with 64-byte stores, a whole line each where the buffer starts on one: fewer stores
-// into lines that are not in the first-level cache.
-template <typename T>
-__attribute__((RDX_AVX512_TARGET, optimize("no-tree-loop-distribute-patterns"))) void clearAvx512(T* out,
-                                                                                              std::int64_t count) noexcept
-{
-    constexpr std::int64_t perStore = 64 / sizeof(T);
-    std::int64_t i = 0;
-    for (; i + perStore <= count; i += perStore)
-        _mm512_storeu_si512(out + i, _mm512_setzero_si512());
-    for (; i < count; ++i)
-        out[i] = T(0);
-}
-
 const bool cpuHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -350,20 +337,11 @@ bool vectorUnit() noexcept
 #endif
 }
 
-bool wideVectors() noexcept
-{
-#ifdef RDX_MIX_AVX512
-    return vectorUnit() && cpuHasAvx512 && wideWanted.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
-
 template <bool Fading>
 void mixFrames(const SpanIo& io, std::int64_t frames, std::int64_t readable, float level, const float* levels) noexcept
 {
 #ifdef RDX_MIX_AVX2
-    if (wideVectors()) {
+    if (vectorUnit() && cpuHasAvx512 && wideWanted.load(std::memory_order_relaxed)) {
         if (io.store)
             mixFramesAvx512<Fading, true>(io, frames, readable, level, levels);
         else
@@ -424,10 +402,6 @@ void clear(MixSample* out, std::int64_t frames) noexcept
     if (frames <= 0)
         return;
 #ifdef RDX_MIX_AVX2
-    if (wideVectors()) {
-        clearAvx512(out, frames);
-        return;
-    }
     if (vectorUnit()) {
         clearAvx2(out, frames);
         return;

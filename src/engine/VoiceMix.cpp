@@ -23,6 +23,10 @@ constexpr float velocityScale = 1.0f / 127.0f;
 // same number for every 24-bit x; the tests go through all of them. The product vectorises at
 // a fraction of the division's cost.
 constexpr float fullScaleReciprocal = 1.0f / fullScale;
+// The vector loops take a sample as the top three bytes of a 32-bit lane whose low byte is 0:
+// the sample times 256, exact in single precision. Times this (a power of two less, exact too)
+// it gives the same product as the sample times fullScaleReciprocal, rounding included.
+constexpr float laneScaleReciprocal = fullScaleReciprocal / 256.0f;
 
 // One side of one frame, in the order the mix is defined in.
 inline float plainSample(float sample, float velocity, float master, float level) noexcept
@@ -77,16 +81,16 @@ __attribute__((always_inline)) inline void mixFramesGeneric(const SpanIo& io, st
 
 // Eight frames at a time with AVX2. Eight 24-bit samples are 24 bytes; they are read as two
 // 16-byte loads (at 0 and 12), each byte-shuffled into four 32-bit lanes that hold a sample in
-// their top three bytes, then shifted down with the sign. The second load reaches 4 bytes past
-// the eighth sample, so a group is taken this way only where 10 samples can be read.
+// their top three bytes over a 0 byte: the samples times 256. The second load reaches 4 bytes
+// past the eighth sample, so a group is taken this way only where 10 samples can be read.
 __attribute__((target("avx2"))) inline __m256 samplesAvx2(const std::uint8_t* p) noexcept
 {
-    const __m256i lanes = _mm256_setr_epi8(0, 0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, //
-                                           0, 0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11);
+    const __m256i lanes = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, //
+                                           -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
     const __m256i raw = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    return _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_shuffle_epi8(raw, lanes), 8));
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(raw, lanes));
 }
 
 // Eight frames' products added into a sum of either form's sample type; with Store, into 0
@@ -112,7 +116,7 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_
 {
     const auto* inLeft = reinterpret_cast<const std::uint8_t*>(io.left);
     const auto* inRight = reinterpret_cast<const std::uint8_t*>(io.right);
-    const __m256 reciprocal = _mm256_set1_ps(fullScaleReciprocal);
+    const __m256 reciprocal = _mm256_set1_ps(laneScaleReciprocal);
     const __m256 velocity = _mm256_set1_ps(io.velocity);
     const __m256 scale = _mm256_set1_ps(velocityScale);
     const __m256 master = _mm256_set1_ps(io.master);
@@ -140,16 +144,17 @@ __attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_
 
 // Sixteen frames at a time with AVX-512 (with its byte permutes): sixteen 24-bit samples are
 // 48 bytes, read as one 64-byte load and permuted into sixteen 32-bit lanes that hold a sample in
-// their top three bytes. The load reaches 16 bytes past the sixteenth sample, so a full group is
-// taken this way only where 22 samples can be read; the last frames of a stretch are read,
-// weighted and written under masks, which touch nothing past them.
+// their top three bytes over a 0 byte (the permute's zeroing mask): the samples times 256. The
+// load reaches 16 bytes past the sixteenth sample, so a full group is taken this way only where
+// 22 samples can be read; the last frames of a stretch are read, weighted and written under
+// masks, which touch nothing past them.
 #define RDX_MIX_AVX512 1
 #define RDX_AVX512_TARGET target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi")
 
 struct alignas(64) ByteLanes {
     std::uint8_t index[64];
 };
-// Lane k takes bytes 3k, 3k, 3k + 1, 3k + 2: its sample in the top three bytes.
+// Lane k takes bytes 3k, 3k + 1, 3k + 2 into its top three bytes; its low byte is zeroed.
 constexpr ByteLanes sampleLanes = [] {
     ByteLanes t{};
     for (int k = 0; k < 16; ++k) {
@@ -164,7 +169,8 @@ constexpr ByteLanes sampleLanes = [] {
 __attribute__((RDX_AVX512_TARGET)) inline __m512 samplesAvx512(__m512i raw) noexcept
 {
     const __m512i lanes = _mm512_load_si512(sampleLanes.index);
-    return _mm512_cvtepi32_ps(_mm512_srai_epi32(_mm512_permutexvar_epi8(lanes, raw), 8));
+    constexpr __mmask64 topBytes = 0xEEEEEEEEEEEEEEEEull;
+    return _mm512_cvtepi32_ps(_mm512_maskz_permutexvar_epi8(topBytes, lanes, raw));
 }
 
 // Sixteen frames' products (the first `mask` ones) added into a sum of either form's sample
@@ -211,7 +217,7 @@ struct Gains {
 
 __attribute__((RDX_AVX512_TARGET)) inline __m512 weighAvx512(__m512 x, __m512 gain, const Gains& g) noexcept
 {
-    x = _mm512_mul_ps(x, _mm512_set1_ps(fullScaleReciprocal));
+    x = _mm512_mul_ps(x, _mm512_set1_ps(laneScaleReciprocal));
     return _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(x, g.velocity), g.scale), g.master), gain);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -125,8 +126,12 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
         std::int64_t frames, position;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case lanes[rampLanes] = {
+    // More cases than lanes: each takes every lane in turn. Levels that cross binades, and a
+    // step that falls on a tie in its binade (the chain then falls by two amounts in turn).
+    const Case lanes[] = {
         {"normal rate over a long block", 1.0f, normalRate, 1000, 0},
+        {"crosses binades on the way down", 0.9f, 0.0013f, 1000, 0},
+        {"step a tie in its binade", 0.75f, 3.0f * 0x1p-25f, 1000, 0},
         {"quick rate ends part-way", 0.01f, quickRate, 65, 3},
         {"ends on the last frame", 2.0f * quickRate, quickRate, 3, 0},
         {"already at 0", 0.0f, quickRate, 9, 1},
@@ -146,16 +151,18 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
     // Every case in every lane: the lanes are worked out together and then taken apart.
     constexpr std::size_t stride = 1024 + 16;
     std::vector<float> ramps(rampLanes * stride);
-    for (int rotation = 0; rotation < rampLanes; ++rotation) {
+    constexpr int caseCount = static_cast<int>(std::size(lanes));
+    static_assert(caseCount >= rampLanes, "every lane takes a case");
+    for (int rotation = 0; rotation < caseCount; ++rotation) {
         float levels[rampLanes], steps[rampLanes];
         for (int k = 0; k < rampLanes; ++k) {
-            levels[k] = lanes[(k + rotation) % rampLanes].level;
-            steps[k] = lanes[(k + rotation) % rampLanes].step;
+            levels[k] = lanes[(k + rotation) % caseCount].level;
+            steps[k] = lanes[(k + rotation) % caseCount].step;
         }
         fadeRamps(ramps.data(), stride, levels, steps, 1000);
 
         for (int k = 0; k < rampLanes; ++k) {
-            const Case& c = lanes[(k + rotation) % rampLanes];
+            const Case& c = lanes[(k + rotation) % caseCount];
             SCOPED_TRACE(testing::Message() << c.name << " in lane " << k);
             Out plain(c.frames), fast(c.frames);
             float level = c.level;
@@ -193,6 +200,25 @@ TEST_P(VoiceMix, SamplesAtTheEndOfTheDataMixLikeTheFrameLoop)
             mixHolding(ioFor(data, frameCount, position, holding, 127.0f, 1.0f), frames, 0.7f);
             expectSameBits(holding.left, plain.left);
             expectSameBits(holding.right, plain.right);
+        }
+    }
+}
+
+// Clearing writes +0 into exactly the frames asked for, whatever the length and wherever the
+// buffer starts against the vector stores (which write whole groups of frames).
+TEST_P(VoiceMix, ClearZerosExactlyItsFrames)
+{
+    constexpr std::int64_t room = 160;
+    for (std::int64_t start = 0; start < 9; ++start) {
+        for (std::int64_t frames : {0, 1, 3, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 127}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames from " << start);
+            std::vector<MixSample> out(room, MixSample(-0.5));
+            clear(out.data() + start, frames);
+            for (std::int64_t i = 0; i < room; ++i) {
+                const bool cleared = i >= start && i < start + frames;
+                const MixSample expected = cleared ? MixSample(0) : MixSample(-0.5);
+                ASSERT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0) << "frame " << i;
+            }
         }
     }
 }

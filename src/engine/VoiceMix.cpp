@@ -182,17 +182,27 @@ __attribute__((RDX_AVX512_TARGET)) inline void addAvx512(float* out, __m512 x, _
     _mm512_mask_storeu_ps(out, mask, sum);
 }
 
+// Sixteen single-precision products as two registers of doubles: frames 0-7, then 8-15.
+struct Widened {
+    __m512d low, high;
+};
+
+__attribute__((RDX_AVX512_TARGET)) inline Widened widen(__m512 x) noexcept
+{
+    return {_mm512_cvtps_pd(_mm512_castps512_ps256(x)),
+            _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)))};
+}
+
 template <bool Store>
 __attribute__((RDX_AVX512_TARGET)) inline void addAvx512(double* out, __m512 x, __mmask16 mask) noexcept
 {
     const __mmask8 lowMask = static_cast<__mmask8>(mask);
     const __mmask8 highMask = static_cast<__mmask8>(mask >> 8);
-    const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
-    const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
+    const Widened w = widen(x);
     _mm512_mask_storeu_pd(out, lowMask,
-                          _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(lowMask, out), low));
+                          _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(lowMask, out), w.low));
     _mm512_mask_storeu_pd(out + 8, highMask,
-                          _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(highMask, out + 8), high));
+                          _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(highMask, out + 8), w.high));
 }
 
 template <bool Store>
@@ -204,10 +214,9 @@ __attribute__((RDX_AVX512_TARGET)) inline void addAvx512(float* out, __m512 x) n
 template <bool Store>
 __attribute__((RDX_AVX512_TARGET)) inline void addAvx512(double* out, __m512 x) noexcept
 {
-    const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
-    const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
-    _mm512_storeu_pd(out, _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_loadu_pd(out), low));
-    _mm512_storeu_pd(out + 8, _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_loadu_pd(out + 8), high));
+    const Widened w = widen(x);
+    _mm512_storeu_pd(out, _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_loadu_pd(out), w.low));
+    _mm512_storeu_pd(out + 8, _mm512_add_pd(Store ? _mm512_setzero_pd() : _mm512_loadu_pd(out + 8), w.high));
 }
 
 // The factors of one stretch's products, in the order fastSample takes them.
@@ -490,17 +499,15 @@ struct ChunkSums<double> {
     // Sixteen products of group g, those under `mask`.
     __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x, __mmask16 mask) noexcept
     {
-        const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
-        const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
-        sum[2 * g] = _mm512_mask_add_pd(sum[2 * g], static_cast<__mmask8>(mask), sum[2 * g], low);
-        sum[2 * g + 1] = _mm512_mask_add_pd(sum[2 * g + 1], static_cast<__mmask8>(mask >> 8), sum[2 * g + 1], high);
+        const Widened w = widen(x);
+        sum[2 * g] = _mm512_mask_add_pd(sum[2 * g], static_cast<__mmask8>(mask), sum[2 * g], w.low);
+        sum[2 * g + 1] = _mm512_mask_add_pd(sum[2 * g + 1], static_cast<__mmask8>(mask >> 8), sum[2 * g + 1], w.high);
     }
     __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x) noexcept
     {
-        const __m512d low = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
-        const __m512d high = _mm512_cvtps_pd(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(x), 1)));
-        sum[2 * g] = _mm512_add_pd(sum[2 * g], low);
-        sum[2 * g + 1] = _mm512_add_pd(sum[2 * g + 1], high);
+        const Widened w = widen(x);
+        sum[2 * g] = _mm512_add_pd(sum[2 * g], w.low);
+        sum[2 * g + 1] = _mm512_add_pd(sum[2 * g + 1], w.high);
     }
     static __mmask8 framesMask(std::int64_t frames, int r) noexcept
     {

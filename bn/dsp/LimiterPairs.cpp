@@ -32,26 +32,31 @@ BN_AVX2 inline void transpose(const __m256d in[4], __m256d out[4]) noexcept
     out[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
 }
 
-// Four pairs, from pair `first` on.
+// Four pairs, from pair `first` on. Pair k of them runs lead[k] frames behind the others' clock
+// (see limitInterleavedAvx2).
 struct Quad {
     __m256d drive[4]; // per pair, broadcast over four frames
     __m256d makeUp[4];
+    __m256d start[4]; // the gain each pair starts the block from, broadcast
     __m256d attack;   // per pair, one lane each
     __m256d release;
     __m256d gain;
     double* left[4];
     double* right[4];
+    int lead[4];
     bool silent[4];
 };
 
-BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int first) noexcept
+BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int first, int leadStep) noexcept
 {
     Quad q;
     for (int k = 0; k < 4; ++k) {
         q.drive[k] = _mm256_set1_pd(pairs.drive[first + k]);
         q.makeUp[k] = _mm256_set1_pd(pairs.makeUp[first + k]);
+        q.start[k] = _mm256_set1_pd(pairs.gains[first + k]);
         q.left[k] = buffers[2 * (first + k)];
         q.right[k] = buffers[2 * (first + k) + 1];
+        q.lead[k] = (first + k) * leadStep;
         q.silent[k] = (pairs.silent >> (first + k)) & 1u;
     }
     q.attack = _mm256_loadu_pd(pairs.attack + first);
@@ -60,15 +65,23 @@ BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int f
     return q;
 }
 
-// The targets of frames i .. i + 3 of the four pairs, one vector per frame.
-template <bool SkipsSilent>
-BN_AVX2 inline void targetsOfFour(const Quad& q, int i, __m256d frameTargets[4]) noexcept
+// The targets of clock frames v .. v + 3 of the four pairs, one vector per frame. At an edge
+// (Edges) a pair's frames may lie before its first frame or from `done` on: before, its target
+// is its starting gain, which a step leaves as it is ("gain + (gain - gain) x c" is gain); after,
+// any value does (its last gain was kept at its last frame).
+template <bool SkipsSilent, bool Edges>
+BN_AVX2 inline void targetsOfFour(const Quad& q, int v, int done, __m256d frameTargets[4]) noexcept
 {
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d signBit = _mm256_set1_pd(-0.0);
     __m256d targets[4];
     for (int k = 0; k < 4; ++k) {
-        if (SkipsSilent && q.silent[k]) {
+        const int i = v - q.lead[k];
+        if (Edges && i < 0) {
+            targets[k] = q.start[k];
+            continue;
+        }
+        if ((Edges && i >= done) || (SkipsSilent && q.silent[k])) {
             targets[k] = one; // 1 / (|0 + 0| x drive + 1)
             continue;
         }
@@ -79,9 +92,10 @@ BN_AVX2 inline void targetsOfFour(const Quad& q, int i, __m256d frameTargets[4])
     transpose(targets, frameTargets);
 }
 
-// The gains of frames i .. i + 3 from their targets, and the scaled samples.
-template <bool SkipsSilent>
-BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noexcept
+// The gains of clock frames v .. v + 3 from their targets, and the scaled samples of the pairs
+// whose frames they are.
+template <bool SkipsSilent, bool Edges>
+BN_AVX2 inline void limitFour(Quad& q, int v, int done, const __m256d frameTargets[4]) noexcept
 {
     __m256d frameGains[4];
     for (int j = 0; j < 4; ++j) {
@@ -93,7 +107,8 @@ BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noe
     __m256d gains[4];
     transpose(frameGains, gains);
     for (int k = 0; k < 4; ++k) {
-        if (SkipsSilent && q.silent[k])
+        const int i = v - q.lead[k];
+        if ((Edges && (i < 0 || i >= done)) || (SkipsSilent && q.silent[k]))
             continue;
         double* left = q.left[k] + i;
         double* right = q.right[k] + i;
@@ -102,45 +117,92 @@ BN_AVX2 inline void limitFour(Quad& q, int i, const __m256d frameTargets[4]) noe
     }
 }
 
-template <bool SkipsSilent>
+template <bool SkipsSilent, bool Staggered>
+BN_AVX2 inline void targetsAt(const Quad& q, int v, int done, bool edge, __m256d frameTargets[4]) noexcept
+{
+    if (Staggered && edge)
+        targetsOfFour<SkipsSilent, true>(q, v, done, frameTargets);
+    else
+        targetsOfFour<SkipsSilent, false>(q, v, done, frameTargets);
+}
+
+template <bool SkipsSilent, bool Staggered>
+BN_AVX2 inline void limitAt(Quad& q, int v, int done, bool edge, const __m256d frameTargets[4]) noexcept
+{
+    if (Staggered && edge)
+        limitFour<SkipsSilent, true>(q, v, done, frameTargets);
+    else
+        limitFour<SkipsSilent, false>(q, v, done, frameTargets);
+}
+
+// Stepping all sixteen buffers frame by frame keeps about two cache lines of each in use. Buffers
+// a multiple of 4 KiB apart (as a host may lay them out) put all of those lines into one set of
+// the first-level cache, which holds eight: they would evict each other at every step. For them
+// (Staggered) pair k runs 8k frames (one line) behind pair 0, so that the pairs' lines fall into
+// different sets. The clock then runs 56 frames past the block: a pair before its first frame or
+// after its last one is neither read nor written, and its gain stands still or is no longer
+// looked at.
+constexpr int staggerFrames = 8;
+constexpr int historyGroups = 16; // of four frames: more than the last pair's lead, 56 frames
+static_assert((vectorPairCount - 1) * staggerFrames / 4 < historyGroups, "the history reaches back to pair 0's last frame");
+
+template <bool SkipsSilent, bool Staggered>
 BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
     // Two independent gain chains in flight, and the next four frames' divisions issued ahead of
     // the current frames' gain steps: the divider works while the chains wait on their last step.
-    Quad low = quadOf(buffers, pairs, 0);
-    Quad high = quadOf(buffers, pairs, 4);
+    constexpr int leadStep = Staggered ? staggerFrames : 0;
+    Quad low = quadOf(buffers, pairs, 0, leadStep);
+    Quad high = quadOf(buffers, pairs, 4, leadStep);
     const int done = frames / 4 * 4;
+    constexpr int lastLead = (vectorPairCount - 1) * leadStep;
+    const int end = done + lastLead;
+    // Whether clock frames v .. v + 3 are an edge of some pair's frames.
+    const auto isEdge = [done](int v) { return v < lastLead || v >= done; };
+    // Each pair's gain after its last frame: the gains of the clock's last groups, by group.
+    alignas(32) double history[Staggered ? historyGroups : 1][vectorPairCount];
     __m256d lowTargets[4], highTargets[4];
-    targetsOfFour<SkipsSilent>(low, 0, lowTargets);
-    targetsOfFour<SkipsSilent>(high, 0, highTargets);
-    for (int i = 0; i < done; i += 4) {
+    targetsAt<SkipsSilent, Staggered>(low, 0, done, isEdge(0), lowTargets);
+    targetsAt<SkipsSilent, Staggered>(high, 0, done, isEdge(0), highTargets);
+    for (int v = 0; v < end; v += 4) {
         __m256d lowNow[4], highNow[4];
         for (int j = 0; j < 4; ++j) {
             lowNow[j] = lowTargets[j];
             highNow[j] = highTargets[j];
         }
-        if (i + 4 < done) {
-            targetsOfFour<SkipsSilent>(low, i + 4, lowTargets);
-            targetsOfFour<SkipsSilent>(high, i + 4, highTargets);
+        if (v + 4 < end) {
+            const bool edge = isEdge(v + 4);
+            targetsAt<SkipsSilent, Staggered>(low, v + 4, done, edge, lowTargets);
+            targetsAt<SkipsSilent, Staggered>(high, v + 4, done, edge, highTargets);
         }
-        limitFour<SkipsSilent>(low, i, lowNow);
-        limitFour<SkipsSilent>(high, i, highNow);
+        const bool edge = isEdge(v);
+        limitAt<SkipsSilent, Staggered>(low, v, done, edge, lowNow);
+        limitAt<SkipsSilent, Staggered>(high, v, done, edge, highNow);
+        if (Staggered && v >= done - 4) {
+            double* groupGains = history[(v / 4) % historyGroups];
+            _mm256_store_pd(groupGains, low.gain);
+            _mm256_store_pd(groupGains + 4, high.gain);
+        }
     }
-    _mm256_storeu_pd(pairs.gains, low.gain);
-    _mm256_storeu_pd(pairs.gains + 4, high.gain);
+    if (Staggered) {
+        for (int k = 0; k < vectorPairCount; ++k)
+            pairs.gains[k] = history[((done - 4 + k * leadStep) / 4) % historyGroups][k];
+    } else {
+        _mm256_storeu_pd(pairs.gains, low.gain);
+        _mm256_storeu_pd(pairs.gains + 4, high.gain);
+    }
     return done;
 }
 
-// The interleaved way above steps all sixteen buffers frame by frame and so keeps sixteen of
-// their cache lines in use at once. Buffers a multiple of 4 KiB apart (as a host may lay them
-// out) fall into one set of the first-level cache, which holds only eight: they would evict each
-// other at every step. For them the frames are limited in chunks, each in three stages: the
+// A short block of buffers that crowd one cache set would pay more for the staggered clock's
+// 56 extra frames than the stagger saves. Its frames are limited in chunks, each in three stages: the
 // targets of each pair, one pair after the other, into a scratch row per pair; the gain chains
 // of all pairs side by side over the rows (four pairs per vector, two vectors in flight), the
 // gains written over the targets; the scaling of each pair's samples, pair after pair. At most
 // two buffers are read at a time. While the chains of chunk c run, the targets of chunk c + 1
 // and the scaling of chunk c - 1 fill the gaps.
 constexpr int chunkFrames = 64;
+constexpr int staggeredFromFrames = 128; // measured: the chunks win at 64 frames, the stagger at 96
 
 struct alignas(32) ChunkRows {
     double row[vectorPairCount][chunkFrames]; // per pair: targets, then gains
@@ -289,11 +351,15 @@ bool crowdsOneCacheSet(double* const* buffers) noexcept
 BN_AVX2 int limitPullPairsAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
     // The silent pairs are looked for only where there are some.
-    if (crowdsOneCacheSet(buffers))
-        return pairs.silent != 0 ? limitChunkedAvx2<true>(buffers, frames, pairs)
-                                 : limitChunkedAvx2<false>(buffers, frames, pairs);
-    return pairs.silent != 0 ? limitInterleavedAvx2<true>(buffers, frames, pairs)
-                             : limitInterleavedAvx2<false>(buffers, frames, pairs);
+    if (crowdsOneCacheSet(buffers)) {
+        if (frames < staggeredFromFrames)
+            return pairs.silent != 0 ? limitChunkedAvx2<true>(buffers, frames, pairs)
+                                     : limitChunkedAvx2<false>(buffers, frames, pairs);
+        return pairs.silent != 0 ? limitInterleavedAvx2<true, true>(buffers, frames, pairs)
+                                 : limitInterleavedAvx2<false, true>(buffers, frames, pairs);
+    }
+    return pairs.silent != 0 ? limitInterleavedAvx2<true, false>(buffers, frames, pairs)
+                             : limitInterleavedAvx2<false, false>(buffers, frames, pairs);
 }
 
 } // namespace

@@ -180,8 +180,10 @@ TEST(Limiter, SideBySidePairsMatchOneByOne)
 // frames left over one by one. Any frame count, two calls in a row, a silent pair, loud bursts
 // and settings that differ per pair give exactly what each limiter gives alone; so does a set
 // with one pair in mode 0, which takes the frame loop. Buffers a multiple of 4 KiB apart (one
-// cache set for all sixteen) take the chunked way: the same again. Told that the silent pair is
-// silent, either way leaves its buffers alone and only moves its gain: the same again.
+// cache set for all sixteen) take the chunked way below 128 frames and the staggered clock from
+// there on (calls on either side of that, frames past the last multiple of 4): the same again.
+// Told that the silent pair is silent, every way leaves its buffers alone and only moves its
+// gain: the same again.
 TEST(Limiter, EightPairsMatchOneByOne)
 {
     struct Case {
@@ -196,7 +198,9 @@ TEST(Limiter, EightPairsMatchOneByOne)
                           {64, false, true, false},   {200, false, true, false},  {777, false, true, false},
                           {4096 + 65, false, true, false},  {5, false, false, true},   {777, false, false, true},
                           {4096 + 65, false, false, true},  {64, false, true, true},   {777, false, true, true},
-                          {4096 + 65, false, true, true},   {777, true, true, true}};
+                          {4096 + 65, false, true, true},   {777, true, true, true},    {381, false, true, false},
+                          {384, false, true, true},         {390, false, true, false},  {387, false, true, true},
+                          {4096, false, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames" << (c.oneInThresholdMode ? ", one in mode 0" : "")
                                         << (c.pageApart ? ", buffers 4 KiB apart" : "")

@@ -32,8 +32,8 @@ BN_AVX2 inline void transpose(const __m256d in[4], __m256d out[4]) noexcept
     out[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
 }
 
-// Four pairs, from pair `first` on. Pair k of them runs lead[k] frames behind the others' clock
-// (see limitInterleavedAvx2).
+// Four pairs, from pair `first` on. Pair k of them runs lead[k] frames behind the clock (see
+// limitInterleavedAvx2).
 struct Quad {
     __m256d drive[4]; // per pair, broadcast over four frames
     __m256d makeUp[4];
@@ -65,83 +65,53 @@ BN_AVX2 inline Quad quadOf(double* const* buffers, const PullPairs& pairs, int f
     return q;
 }
 
-// The targets of clock frames v .. v + 3 of the four pairs, one vector per frame. At an edge
-// (Edges) a pair's frames may lie before its first frame or from `done` on: before, its target
-// is its starting gain, which a step leaves as it is ("gain + (gain - gain) x c" is gain); after,
-// any value does (its last gain was kept at its last frame).
-template <bool SkipsSilent, bool Edges>
-BN_AVX2 inline void targetsOfFour(const Quad& q, int v, int done, __m256d frameTargets[4]) noexcept
+// The targets of pair k of the quad for clock frames v .. v + 3. At an edge of the clock the
+// pair's frames may lie before its first frame or from `done` on: before, its target is its
+// starting gain, which a step leaves as it is ("gain + (gain - gain) x c" is gain); after, any
+// value does (its gain was kept after its last frame).
+template <bool SkipsSilent, bool Staggered>
+BN_AVX2 inline __m256d pairTargets(const Quad& q, int k, int v, int done, bool edge) noexcept
 {
     const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d signBit = _mm256_set1_pd(-0.0);
-    __m256d targets[4];
-    for (int k = 0; k < 4; ++k) {
-        const int i = v - q.lead[k];
-        if (Edges && i < 0) {
-            targets[k] = q.start[k];
-            continue;
-        }
-        if ((Edges && i >= done) || (SkipsSilent && q.silent[k])) {
-            targets[k] = one; // 1 / (|0 + 0| x drive + 1)
-            continue;
-        }
-        const __m256d sum = _mm256_add_pd(_mm256_loadu_pd(q.left[k] + i), _mm256_loadu_pd(q.right[k] + i));
-        const __m256d s = _mm256_andnot_pd(signBit, sum);
-        targets[k] = _mm256_div_pd(one, _mm256_add_pd(_mm256_mul_pd(s, q.drive[k]), one));
-    }
-    transpose(targets, frameTargets);
+    const int i = v - q.lead[k];
+    if (Staggered && edge && i < 0)
+        return q.start[k];
+    if ((Staggered && edge && i >= done) || (SkipsSilent && q.silent[k]))
+        return one; // 1 / (|0 + 0| x drive + 1)
+    const __m256d sum = _mm256_add_pd(_mm256_loadu_pd(q.left[k] + i), _mm256_loadu_pd(q.right[k] + i));
+    const __m256d s = _mm256_andnot_pd(_mm256_set1_pd(-0.0), sum);
+    return _mm256_div_pd(one, _mm256_add_pd(_mm256_mul_pd(s, q.drive[k]), one));
 }
 
-// The gains of clock frames v .. v + 3 from their targets, and the scaled samples of the pairs
-// whose frames they are.
-template <bool SkipsSilent, bool Edges>
-BN_AVX2 inline void limitFour(Quad& q, int v, int done, const __m256d frameTargets[4]) noexcept
-{
-    __m256d frameGains[4];
-    for (int j = 0; j < 4; ++j) {
-        const __m256d falling = _mm256_cmp_pd(q.gain, frameTargets[j], _CMP_GT_OQ);
-        const __m256d coefficient = _mm256_blendv_pd(q.release, q.attack, falling);
-        q.gain = _mm256_add_pd(q.gain, _mm256_mul_pd(_mm256_sub_pd(frameTargets[j], q.gain), coefficient));
-        frameGains[j] = q.gain;
-    }
-    __m256d gains[4];
-    transpose(frameGains, gains);
-    for (int k = 0; k < 4; ++k) {
-        const int i = v - q.lead[k];
-        if ((Edges && (i < 0 || i >= done)) || (SkipsSilent && q.silent[k]))
-            continue;
-        double* left = q.left[k] + i;
-        double* right = q.right[k] + i;
-        _mm256_storeu_pd(left, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(left), q.makeUp[k]), gains[k]));
-        _mm256_storeu_pd(right, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(right), q.makeUp[k]), gains[k]));
-    }
-}
-
+// The samples of pair k for clock frames v .. v + 3, scaled by make-up, then by their gains.
 template <bool SkipsSilent, bool Staggered>
-BN_AVX2 inline void targetsAt(const Quad& q, int v, int done, bool edge, __m256d frameTargets[4]) noexcept
+BN_AVX2 inline void scalePair(const Quad& q, int k, int v, int done, bool edge, __m256d gains) noexcept
 {
-    if (Staggered && edge)
-        targetsOfFour<SkipsSilent, true>(q, v, done, frameTargets);
-    else
-        targetsOfFour<SkipsSilent, false>(q, v, done, frameTargets);
+    const int i = v - q.lead[k];
+    if ((Staggered && edge && (i < 0 || i >= done)) || (SkipsSilent && q.silent[k]))
+        return;
+    double* left = q.left[k] + i;
+    double* right = q.right[k] + i;
+    _mm256_storeu_pd(left, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(left), q.makeUp[k]), gains));
+    _mm256_storeu_pd(right, _mm256_mul_pd(_mm256_mul_pd(_mm256_loadu_pd(right), q.makeUp[k]), gains));
 }
 
-template <bool SkipsSilent, bool Staggered>
-BN_AVX2 inline void limitAt(Quad& q, int v, int done, bool edge, const __m256d frameTargets[4]) noexcept
+// One frame's gains of the quad's four pairs from their targets.
+BN_AVX2 inline __m256d stepGains(Quad& q, __m256d frameTargets) noexcept
 {
-    if (Staggered && edge)
-        limitFour<SkipsSilent, true>(q, v, done, frameTargets);
-    else
-        limitFour<SkipsSilent, false>(q, v, done, frameTargets);
+    const __m256d falling = _mm256_cmp_pd(q.gain, frameTargets, _CMP_GT_OQ);
+    const __m256d coefficient = _mm256_blendv_pd(q.release, q.attack, falling);
+    q.gain = _mm256_add_pd(q.gain, _mm256_mul_pd(_mm256_sub_pd(frameTargets, q.gain), coefficient));
+    return q.gain;
 }
 
 // Stepping all sixteen buffers frame by frame keeps about two cache lines of each in use. Buffers
 // a multiple of 4 KiB apart (as a host may lay them out) put all of those lines into one set of
 // the first-level cache, which holds eight: they would evict each other at every step. For them
-// (Staggered) pair k runs 8k frames (one line) behind pair 0, so that the pairs' lines fall into
-// different sets. The clock then runs 56 frames past the block: a pair before its first frame or
-// after its last one is neither read nor written, and its gain stands still or is no longer
-// looked at.
+// (Staggered) pair k runs 8k frames (one line) behind the clock, so that the pairs' lines fall
+// into different sets. The clock then runs 56 frames past the block: a pair before its first
+// frame or after its last one is neither read nor written, and its gain stands still or is no
+// longer looked at.
 constexpr int staggerFrames = 8;
 constexpr int historyGroups = 16; // of four frames: more than the last pair's lead, 56 frames
 static_assert((vectorPairCount - 1) * staggerFrames / 4 < historyGroups, "the history reaches back to pair 0's last frame");
@@ -149,11 +119,14 @@ static_assert((vectorPairCount - 1) * staggerFrames / 4 < historyGroups, "the hi
 template <bool SkipsSilent, bool Staggered>
 BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
-    // Two independent gain chains in flight, and the next four frames' divisions issued ahead of
-    // the current frames' gain steps: the divider works while the chains wait on their last step.
+    // Four frames at a time: the two gain chains (four pairs each) step the frames whose targets
+    // the previous round divided out. Each chain step is followed by the divisions of two pairs
+    // for the next four frames, so that the divider works evenly beside the chains, and the
+    // scaling of the previous four frames comes after the steps, when its gains are long known:
+    // issued in a burst ahead of the steps, or waiting on their end, such work held the chains'
+    // own operations back.
     constexpr int leadStep = Staggered ? staggerFrames : 0;
-    Quad low = quadOf(buffers, pairs, 0, leadStep);
-    Quad high = quadOf(buffers, pairs, 4, leadStep);
+    Quad quads[2] = {quadOf(buffers, pairs, 0, leadStep), quadOf(buffers, pairs, 4, leadStep)};
     const int done = frames / 4 * 4;
     constexpr int lastLead = (vectorPairCount - 1) * leadStep;
     const int end = done + lastLead;
@@ -161,35 +134,51 @@ BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullP
     const auto isEdge = [done](int v) { return v < lastLead || v >= done; };
     // Each pair's gain after its last frame: the gains of the clock's last groups, by group.
     alignas(32) double history[Staggered ? historyGroups : 1][vectorPairCount];
-    __m256d lowTargets[4], highTargets[4];
-    targetsAt<SkipsSilent, Staggered>(low, 0, done, isEdge(0), lowTargets);
-    targetsAt<SkipsSilent, Staggered>(high, 0, done, isEdge(0), highTargets);
+    __m256d targets[vectorPairCount];    // of the next four frames, per pair
+    __m256d gains[vectorPairCount] = {}; // of the previous four frames, per pair
+#pragma GCC unroll 8
+    for (int k = 0; k < vectorPairCount; ++k)
+        targets[k] = pairTargets<SkipsSilent, Staggered>(quads[k / 4], k % 4, 0, done, isEdge(0));
     for (int v = 0; v < end; v += 4) {
-        __m256d lowNow[4], highNow[4];
+        __m256d frameTargets[2][4], frameGains[2][4];
+        transpose(targets, frameTargets[0]);
+        transpose(targets + 4, frameTargets[1]);
+        const bool more = v + 4 < end;
+        const bool edgeAhead = isEdge(v + 4);
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
-            lowNow[j] = lowTargets[j];
-            highNow[j] = highTargets[j];
+            frameGains[0][j] = stepGains(quads[0], frameTargets[0][j]);
+            frameGains[1][j] = stepGains(quads[1], frameTargets[1][j]);
+            if (more) {
+                const int k = 2 * j;
+                targets[k] = pairTargets<SkipsSilent, Staggered>(quads[k / 4], k % 4, v + 4, done, edgeAhead);
+                targets[k + 1] = pairTargets<SkipsSilent, Staggered>(quads[k / 4], k % 4 + 1, v + 4, done, edgeAhead);
+            }
         }
-        if (v + 4 < end) {
-            const bool edge = isEdge(v + 4);
-            targetsAt<SkipsSilent, Staggered>(low, v + 4, done, edge, lowTargets);
-            targetsAt<SkipsSilent, Staggered>(high, v + 4, done, edge, highTargets);
+        if (v > 0) {
+            const bool edgeBehind = isEdge(v - 4);
+#pragma GCC unroll 8
+            for (int k = 0; k < vectorPairCount; ++k)
+                scalePair<SkipsSilent, Staggered>(quads[k / 4], k % 4, v - 4, done, edgeBehind, gains[k]);
         }
-        const bool edge = isEdge(v);
-        limitAt<SkipsSilent, Staggered>(low, v, done, edge, lowNow);
-        limitAt<SkipsSilent, Staggered>(high, v, done, edge, highNow);
+        transpose(frameGains[0], gains);
+        transpose(frameGains[1], gains + 4);
         if (Staggered && v >= done - 4) {
             double* groupGains = history[(v / 4) % historyGroups];
-            _mm256_store_pd(groupGains, low.gain);
-            _mm256_store_pd(groupGains + 4, high.gain);
+            _mm256_store_pd(groupGains, quads[0].gain);
+            _mm256_store_pd(groupGains + 4, quads[1].gain);
         }
     }
+    if (end > 0)
+#pragma GCC unroll 8
+        for (int k = 0; k < vectorPairCount; ++k)
+            scalePair<SkipsSilent, Staggered>(quads[k / 4], k % 4, end - 4, done, isEdge(end - 4), gains[k]);
     if (Staggered) {
         for (int k = 0; k < vectorPairCount; ++k)
             pairs.gains[k] = history[((done - 4 + k * leadStep) / 4) % historyGroups][k];
     } else {
-        _mm256_storeu_pd(pairs.gains, low.gain);
-        _mm256_storeu_pd(pairs.gains + 4, high.gain);
+        _mm256_storeu_pd(pairs.gains, quads[0].gain);
+        _mm256_storeu_pd(pairs.gains + 4, quads[1].gain);
     }
     return done;
 }

@@ -114,7 +114,8 @@ BN_AVX2 inline __m256d stepGains(Quad& q, __m256d frameTargets) noexcept
 // longer looked at.
 constexpr int staggerFrames = 8;
 constexpr int historyGroups = 16; // of four frames: more than the last pair's lead, 56 frames
-static_assert((vectorPairCount - 1) * staggerFrames / 4 < historyGroups, "the history reaches back to pair 0's last frame");
+static_assert((vectorPairCount - 1) * staggerFrames / 4 < historyGroups,
+              "the history reaches back to pair 0's last frame");
 
 template <bool SkipsSilent, bool Staggered>
 BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullPairs& pairs) noexcept
@@ -183,8 +184,8 @@ BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullP
     return done;
 }
 
-// A short block of buffers that crowd one cache set would pay more for the staggered clock's
-// 56 extra frames than the stagger saves. Its frames are limited in chunks, each in three stages: the
+// A short block of buffers that crowd one cache set would pay more for the staggered clock's 56
+// extra frames than the stagger saves. Its frames are limited in chunks, each in three stages: the
 // targets of each pair, one pair after the other, into a scratch row per pair; the gain chains
 // of all pairs side by side over the rows (four pairs per vector, two vectors in flight), the
 // gains written over the targets; the scaling of each pair's samples, pair after pair. At most

@@ -90,7 +90,10 @@ TEST_P(VoiceMix, VectorLoopsMatchTheFrameLoopForEverySampleValue)
     struct Case {
         float velocity, master, level;
     };
-    const Case cases[] = {{127.0f, 1.0f, 1.0f}, {1.0f, 0.8f, 0.3f}};
+    // The vector loops leave out the factors that are exactly 1: master and level, either or
+    // both; a master of 0 is kept.
+    const Case cases[] = {{127.0f, 1.0f, 1.0f}, {1.0f, 0.8f, 0.3f}, {100.0f, 1.0f, 0.3f}, {64.0f, 0.8f, 1.0f},
+                          {90.0f, 0.0f, 0.6f}};
     constexpr std::int64_t chunk = 1 << 16;
     std::vector<std::int32_t> left(chunk), right(chunk);
     for (std::int32_t first = bn::int24Min; first <= bn::int24Max; first += chunk) {
@@ -100,7 +103,8 @@ TEST_P(VoiceMix, VectorLoopsMatchTheFrameLoopForEverySampleValue)
         }
         const std::vector<bn::Int24> data = planar(left, right);
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << "samples from " << first << ", velocity " << c.velocity);
+            SCOPED_TRACE(testing::Message() << "samples from " << first << ", velocity " << c.velocity << ", master "
+                                              << c.master << ", level " << c.level);
             Out plain(chunk), holding(chunk), ramp(chunk);
             float level = c.level;
             mixPlain(ioFor(data, chunk, 0, plain, c.velocity, c.master), chunk, level, 0.0f);
@@ -154,6 +158,8 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
     constexpr int caseCount = static_cast<int>(std::size(lanes));
     static_assert(caseCount >= rampLanes, "every lane takes a case");
     for (int rotation = 0; rotation < caseCount; ++rotation) {
+        // The master's factor is left out where it is 1.
+        const float master = rotation % 2 == 0 ? 0.9f : 1.0f;
         float levels[rampLanes], steps[rampLanes];
         for (int k = 0; k < rampLanes; ++k) {
             levels[k] = lanes[(k + rotation) % caseCount].level;
@@ -163,14 +169,14 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
 
         for (int k = 0; k < rampLanes; ++k) {
             const Case& c = lanes[(k + rotation) % caseCount];
-            SCOPED_TRACE(testing::Message() << c.name << " in lane " << k);
+            SCOPED_TRACE(testing::Message() << c.name << " in lane " << k << ", master " << master);
             Out plain(c.frames), fast(c.frames);
             float level = c.level;
             const std::int64_t plainPlayed =
-                mixPlain(ioFor(data, frameCount, c.position, plain, 100.0f, 0.9f), c.frames, level, c.step);
+                mixPlain(ioFor(data, frameCount, c.position, plain, 100.0f, master), c.frames, level, c.step);
             const float* ramp = ramps.data() + k * stride;
             const std::int64_t played = rampFramesPlayed(ramp, c.level, c.frames);
-            mixRamp(ioFor(data, frameCount, c.position, fast, 100.0f, 0.9f), played, ramp);
+            mixRamp(ioFor(data, frameCount, c.position, fast, 100.0f, master), played, ramp);
             EXPECT_EQ(played, plainPlayed);
             const float fastLevel = played < c.frames ? 0.0f : ramp[c.frames - 1];
             EXPECT_EQ(std::memcmp(&fastLevel, &level, sizeof level), 0) << fastLevel << " against " << level;

@@ -327,22 +327,30 @@ __attribute__((target("avx2"))) inline void transpose(const __m256 in[8], __m256
 }
 
 // The eight lanes' chains side by side in one register, eight frames at a time, turned into
-// eight frames of each lane for the stores.
+// eight frames of each lane for the stores. Each chain waits on its own subtractions; Groups
+// registers of lanes go side by side, so that the core works on one chain while the others wait.
+template <int Groups>
 __attribute__((target("avx2"))) void fadeRampsAvx2(float* ramps, std::size_t laneStride, const float* levels,
                                                    const float* steps, std::int64_t frames) noexcept
 {
     static_assert(rampLanes == 8, "one AVX2 register of lanes");
-    __m256 level = _mm256_loadu_ps(levels);
-    const __m256 step = _mm256_loadu_ps(steps);
+    __m256 level[Groups], step[Groups];
+    for (int g = 0; g < Groups; ++g) {
+        level[g] = _mm256_loadu_ps(levels + rampLanes * g);
+        step[g] = _mm256_loadu_ps(steps + rampLanes * g);
+    }
     for (std::int64_t i = 0; i < frames; i += 8) {
-        __m256 rows[8], columns[8];
-        for (int j = 0; j < 8; ++j) {
-            level = _mm256_sub_ps(level, step);
-            rows[j] = level;
+        for (int g = 0; g < Groups; ++g) {
+            __m256 rows[8], columns[8];
+            for (int j = 0; j < 8; ++j) {
+                level[g] = _mm256_sub_ps(level[g], step[g]);
+                rows[j] = level[g];
+            }
+            transpose(rows, columns);
+            float* lane = ramps + static_cast<std::size_t>(rampLanes * g) * laneStride + static_cast<std::size_t>(i);
+            for (int k = 0; k < 8; ++k)
+                _mm256_storeu_ps(lane + k * laneStride, columns[k]);
         }
-        transpose(rows, columns);
-        for (int k = 0; k < 8; ++k)
-            _mm256_storeu_ps(ramps + k * laneStride + static_cast<std::size_t>(i), columns[k]);
     }
 }
 
@@ -489,23 +497,27 @@ void clear(MixSample* out, std::int64_t frames) noexcept
     std::fill(out, out + frames, MixSample(0));
 }
 
-void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps,
-               std::int64_t frames) noexcept
+void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps, std::int64_t frames,
+               std::size_t lanes) noexcept
 {
 #ifdef RDX_MIX_AVX2
     if (vectorUnit()) {
-        fadeRampsAvx2(ramps, laneStride, levels, steps, frames);
+        // Two registers of lanes at a time: more would not fit the sixteen registers.
+        for (std::size_t first = 0; first < lanes; first += 2 * rampLanes) {
+            float* const at = ramps + first * laneStride;
+            if (lanes - first >= 2 * rampLanes)
+                fadeRampsAvx2<2>(at, laneStride, levels + first, steps + first, frames);
+            else
+                fadeRampsAvx2<1>(at, laneStride, levels + first, steps + first, frames);
+        }
         return;
     }
 #endif
-    float level[rampLanes];
-    float step[rampLanes];
-    std::memcpy(level, levels, sizeof level);
-    std::memcpy(step, steps, sizeof step);
-    for (std::int64_t i = 0; i < frames; ++i) {
-        for (int k = 0; k < rampLanes; ++k) {
-            level[k] -= step[k];
-            ramps[k * laneStride + static_cast<std::size_t>(i)] = level[k];
+    for (std::size_t k = 0; k < lanes; ++k) {
+        float level = levels[k];
+        for (std::int64_t i = 0; i < frames; ++i) {
+            level -= steps[k];
+            ramps[k * laneStride + static_cast<std::size_t>(i)] = level;
         }
     }
 }

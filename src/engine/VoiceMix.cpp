@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #if defined(__x86_64__)
 // g++ 12's AVX-512 headers leave some intrinsics' unused inputs undefined on purpose, which its
@@ -502,7 +501,7 @@ void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const 
 {
 #ifdef RDX_MIX_AVX2
     if (vectorUnit()) {
-        // Two registers of lanes at a time: more would not fit the sixteen registers.
+        // Two registers of lanes at a time: more spill the sixteen registers and measured no faster.
         for (std::size_t first = 0; first < lanes; first += 2 * rampLanes) {
             float* const at = ramps + first * laneStride;
             if (lanes - first >= 2 * rampLanes)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 #if defined(__x86_64__)
 // g++ 12's AVX-512 headers leave some intrinsics' unused inputs undefined on purpose, which its
@@ -110,34 +109,45 @@ __attribute__((target("avx2"))) inline void addAvx2(double* out, __m256 x) noexc
     _mm256_storeu_pd(out + 4, _mm256_add_pd(Store ? _mm256_setzero_pd() : _mm256_loadu_pd(out + 4), high));
 }
 
-template <bool Fading, bool Store>
-__attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_t frames, std::int64_t readable,
+template <bool Fading, bool Store, int Factors>
+__attribute__((target("avx2"))) void mixFramesAvx2(const SpanIo& io, std::int64_t frames, const float* factors,
                                                    float level, const float* levels) noexcept
 {
     const auto* inLeft = reinterpret_cast<const std::uint8_t*>(io.left);
     const auto* inRight = reinterpret_cast<const std::uint8_t*>(io.right);
+    MixSample* const outLeft = io.outLeft;
+    MixSample* const outRight = io.outRight;
     const __m256 reciprocal = _mm256_set1_ps(laneScaleReciprocal);
     const __m256 velocity = _mm256_set1_ps(io.velocity);
     const __m256 scale = _mm256_set1_ps(velocityScale);
-    const __m256 master = _mm256_set1_ps(io.master);
-    const __m256 held = _mm256_set1_ps(level);
+    __m256 factor[Factors > 0 ? Factors : 1];
+    for (int f = 0; f < Factors; ++f)
+        factor[f] = _mm256_set1_ps(factors[f]);
     const auto* aheadLeft = reinterpret_cast<const char*>(io.aheadLeft);
     const auto* aheadRight = reinterpret_cast<const char*>(io.aheadRight);
     const std::int64_t aheadFrames = io.aheadFrames;
-    const std::int64_t groups = std::min(frames, readable - 2) / 8 * 8;
+    const std::int64_t groups = std::min(frames, io.readable - 2) / 8 * 8;
     for (std::int64_t i = 0; i < groups; i += 8) {
         if (i % 16 == 0 && i < aheadFrames) { // 48 bytes on: every line of the data
             _mm_prefetch(aheadLeft + 3 * i, _MM_HINT_T0);
             _mm_prefetch(aheadRight + 3 * i, _MM_HINT_T0);
         }
-        const __m256 gain = Fading ? _mm256_loadu_ps(levels + i) : held;
-        // The same products in the same order as fastSample.
+        // The same products in the same order as fastSample, but for the factors of 1.
         __m256 left = _mm256_mul_ps(samplesAvx2(inLeft + 3 * i), reciprocal);
         __m256 right = _mm256_mul_ps(samplesAvx2(inRight + 3 * i), reciprocal);
-        left = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(left, velocity), scale), master), gain);
-        right = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(right, velocity), scale), master), gain);
-        addAvx2<Store>(io.outLeft + i, left);
-        addAvx2<Store>(io.outRight + i, right);
+        left = _mm256_mul_ps(_mm256_mul_ps(left, velocity), scale);
+        right = _mm256_mul_ps(_mm256_mul_ps(right, velocity), scale);
+        for (int f = 0; f < Factors; ++f) {
+            left = _mm256_mul_ps(left, factor[f]);
+            right = _mm256_mul_ps(right, factor[f]);
+        }
+        if (Fading) {
+            const __m256 gain = _mm256_loadu_ps(levels + i);
+            left = _mm256_mul_ps(left, gain);
+            right = _mm256_mul_ps(right, gain);
+        }
+        addAvx2<Store>(outLeft + i, left);
+        addAvx2<Store>(outRight + i, right);
     }
     mixFramesGeneric<Fading>(io, std::max<std::int64_t>(groups, 0), frames, level, levels);
 }
@@ -230,15 +240,41 @@ __attribute__((RDX_AVX512_TARGET)) inline __m512 weighAvx512(__m512 x, __m512 ga
     return _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(x, g.velocity), g.scale), g.master), gain);
 }
 
-template <bool Fading, bool Store>
-__attribute__((RDX_AVX512_TARGET)) void mixFramesAvx512(const SpanIo& io, std::int64_t frames, std::int64_t readable,
-                                                       float level, const float* levels) noexcept
+// A stretch's products, the factors of 1 left out: the sample, scaled, times velocity and
+// 1 / 127, then each of `factor`, then with Fading each frame's level.
+template <int Factors>
+struct StretchGains {
+    __m512 velocity, scale;
+    __m512 factor[Factors > 0 ? Factors : 1];
+};
+
+template <bool Fading, int Factors>
+__attribute__((RDX_AVX512_TARGET)) inline __m512 weighStretchAvx512(__m512 x, const StretchGains<Factors>& g,
+                                                                  const float* levels, __mmask16 mask) noexcept
+{
+    x = _mm512_mul_ps(x, _mm512_set1_ps(laneScaleReciprocal));
+    x = _mm512_mul_ps(_mm512_mul_ps(x, g.velocity), g.scale);
+    for (int f = 0; f < Factors; ++f)
+        x = _mm512_mul_ps(x, g.factor[f]);
+    if (Fading)
+        x = _mm512_mul_ps(x, mask == 0xFFFF ? _mm512_loadu_ps(levels) : _mm512_maskz_loadu_ps(mask, levels));
+    return x;
+}
+
+template <bool Fading, bool Store, int Factors>
+__attribute__((RDX_AVX512_TARGET)) void mixFramesAvx512(const SpanIo& io, std::int64_t frames, const float* factors,
+                                                       const float* levels) noexcept
 {
     const auto* inLeft = reinterpret_cast<const std::uint8_t*>(io.left);
     const auto* inRight = reinterpret_cast<const std::uint8_t*>(io.right);
-    const Gains gains{_mm512_set1_ps(io.velocity), _mm512_set1_ps(velocityScale), _mm512_set1_ps(io.master)};
-    const __m512 held = _mm512_set1_ps(level);
-    const std::int64_t groups = std::max<std::int64_t>(std::min(frames, readable - 6) / 16 * 16, 0);
+    MixSample* const outLeft = io.outLeft;
+    MixSample* const outRight = io.outRight;
+    StretchGains<Factors> gains;
+    gains.velocity = _mm512_set1_ps(io.velocity);
+    gains.scale = _mm512_set1_ps(velocityScale);
+    for (int f = 0; f < Factors; ++f)
+        gains.factor[f] = _mm512_set1_ps(factors[f]);
+    const std::int64_t groups = std::max<std::int64_t>(std::min(frames, io.readable - 6) / 16 * 16, 0);
     std::int64_t i = 0;
     const auto* aheadLeft = reinterpret_cast<const char*>(io.aheadLeft);
     const auto* aheadRight = reinterpret_cast<const char*>(io.aheadRight);
@@ -248,21 +284,23 @@ __attribute__((RDX_AVX512_TARGET)) void mixFramesAvx512(const SpanIo& io, std::i
             _mm_prefetch(aheadLeft + 3 * i, _MM_HINT_T0);
             _mm_prefetch(aheadRight + 3 * i, _MM_HINT_T0);
         }
-        const __m512 gain = Fading ? _mm512_loadu_ps(levels + i) : held;
-        const __m512 left = weighAvx512(samplesAvx512(_mm512_loadu_si512(inLeft + 3 * i)), gain, gains);
-        const __m512 right = weighAvx512(samplesAvx512(_mm512_loadu_si512(inRight + 3 * i)), gain, gains);
-        addAvx512<Store>(io.outLeft + i, left);
-        addAvx512<Store>(io.outRight + i, right);
+        const __m512 left = weighStretchAvx512<Fading>(samplesAvx512(_mm512_loadu_si512(inLeft + 3 * i)), gains,
+                                                       levels + i, 0xFFFF);
+        const __m512 right = weighStretchAvx512<Fading>(samplesAvx512(_mm512_loadu_si512(inRight + 3 * i)), gains,
+                                                        levels + i, 0xFFFF);
+        addAvx512<Store>(outLeft + i, left);
+        addAvx512<Store>(outRight + i, right);
     }
     for (; i < frames; i += 16) {
         const std::int64_t n = std::min<std::int64_t>(frames - i, 16);
         const auto mask = static_cast<__mmask16>((1u << n) - 1);
         const auto bytes = static_cast<__mmask64>((std::uint64_t{1} << (3 * n)) - 1);
-        const __m512 gain = Fading ? _mm512_maskz_loadu_ps(mask, levels + i) : held;
-        const __m512 left = weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, inLeft + 3 * i)), gain, gains);
-        const __m512 right = weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, inRight + 3 * i)), gain, gains);
-        addAvx512<Store>(io.outLeft + i, left, mask);
-        addAvx512<Store>(io.outRight + i, right, mask);
+        const __m512 left = weighStretchAvx512<Fading>(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, inLeft + 3 * i)),
+                                                       gains, levels + i, mask);
+        const __m512 right = weighStretchAvx512<Fading>(
+            samplesAvx512(_mm512_maskz_loadu_epi8(bytes, inRight + 3 * i)), gains, levels + i, mask);
+        addAvx512<Store>(outLeft + i, left, mask);
+        addAvx512<Store>(outRight + i, right, mask);
     }
 }
 
@@ -288,22 +326,30 @@ __attribute__((target("avx2"))) inline void transpose(const __m256 in[8], __m256
 }
 
 // The eight lanes' chains side by side in one register, eight frames at a time, turned into
-// eight frames of each lane for the stores.
+// eight frames of each lane for the stores. Each chain waits on its own subtractions; Groups
+// registers of lanes go side by side, so that the core works on one chain while the others wait.
+template <int Groups>
 __attribute__((target("avx2"))) void fadeRampsAvx2(float* ramps, std::size_t laneStride, const float* levels,
                                                    const float* steps, std::int64_t frames) noexcept
 {
     static_assert(rampLanes == 8, "one AVX2 register of lanes");
-    __m256 level = _mm256_loadu_ps(levels);
-    const __m256 step = _mm256_loadu_ps(steps);
+    __m256 level[Groups], step[Groups];
+    for (int g = 0; g < Groups; ++g) {
+        level[g] = _mm256_loadu_ps(levels + rampLanes * g);
+        step[g] = _mm256_loadu_ps(steps + rampLanes * g);
+    }
     for (std::int64_t i = 0; i < frames; i += 8) {
-        __m256 rows[8], columns[8];
-        for (int j = 0; j < 8; ++j) {
-            level = _mm256_sub_ps(level, step);
-            rows[j] = level;
+        for (int g = 0; g < Groups; ++g) {
+            __m256 rows[8], columns[8];
+            for (int j = 0; j < 8; ++j) {
+                level[g] = _mm256_sub_ps(level[g], step[g]);
+                rows[j] = level[g];
+            }
+            transpose(rows, columns);
+            float* lane = ramps + static_cast<std::size_t>(rampLanes * g) * laneStride + static_cast<std::size_t>(i);
+            for (int k = 0; k < 8; ++k)
+                _mm256_storeu_ps(lane + k * laneStride, columns[k]);
         }
-        transpose(rows, columns);
-        for (int k = 0; k < 8; ++k)
-            _mm256_storeu_ps(ramps + k * laneStride + static_cast<std::size_t>(i), columns[k]);
     }
 }
 
@@ -346,22 +392,53 @@ bool vectorUnit() noexcept
 #endif
 }
 
+#ifdef RDX_MIX_AVX2
+template <bool Fading, bool Store, int Factors>
+void mixFramesVector(const SpanIo& io, std::int64_t frames, const float* factors, float level,
+                     const float* levels) noexcept
+{
+    if (cpuHasAvx512 && wideWanted.load(std::memory_order_relaxed))
+        mixFramesAvx512<Fading, Store, Factors>(io, frames, factors, levels);
+    else
+        mixFramesAvx2<Fading, Store, Factors>(io, frames, factors, level, levels);
+}
+
+template <bool Fading, bool Store>
+void mixFramesVector(const SpanIo& io, std::int64_t frames, float level, const float* levels) noexcept
+{
+    // The factors after velocity x (1 / 127) that are not exactly 1: x * 1 is x for every
+    // float (and no product before them is a denormal that flush-to-zero would take), so the
+    // loops leave those out with the same result bit for bit. "Master Volume" is 1 by default.
+    float factors[2];
+    int count = 0;
+    if (io.master != 1.0f)
+        factors[count++] = io.master;
+    if (!Fading && level != 1.0f)
+        factors[count++] = level;
+    switch (count) {
+    case 0:
+        mixFramesVector<Fading, Store, 0>(io, frames, factors, level, levels);
+        break;
+    case 1:
+        mixFramesVector<Fading, Store, 1>(io, frames, factors, level, levels);
+        break;
+    default:
+        if constexpr (!Fading)
+            mixFramesVector<Fading, Store, 2>(io, frames, factors, level, levels);
+        break;
+    }
+}
+#endif
+
 template <bool Fading>
-void mixFrames(const SpanIo& io, std::int64_t frames, std::int64_t readable, float level, const float* levels) noexcept
+void mixFrames(const SpanIo& io, std::int64_t frames, float level, const float* levels) noexcept
 {
 #ifdef RDX_MIX_AVX2
-    if (vectorUnit() && cpuHasAvx512 && wideWanted.load(std::memory_order_relaxed)) {
-        if (io.store)
-            mixFramesAvx512<Fading, true>(io, frames, readable, level, levels);
-        else
-            mixFramesAvx512<Fading, false>(io, frames, readable, level, levels);
-        return;
-    }
     if (vectorUnit()) {
         if (io.store)
-            mixFramesAvx2<Fading, true>(io, frames, readable, level, levels);
+            mixFramesVector<Fading, true>(io, frames, level, levels);
         else
-            mixFramesAvx2<Fading, false>(io, frames, readable, level, levels);
+            mixFramesVector<Fading, false>(io, frames, level, levels);
         return;
     }
 #endif
@@ -398,12 +475,12 @@ std::int64_t mixPlain(const SpanIo& io, std::int64_t frames, float& level, float
 
 void mixHolding(const SpanIo& io, std::int64_t frames, float level) noexcept
 {
-    mixFrames<false>(io, frames, io.readable, level, nullptr);
+    mixFrames<false>(io, frames, level, nullptr);
 }
 
 void mixRamp(const SpanIo& io, std::int64_t frames, const float* levels) noexcept
 {
-    mixFrames<true>(io, frames, io.readable, 0.0f, levels);
+    mixFrames<true>(io, frames, 0.0f, levels);
 }
 
 void clear(MixSample* out, std::int64_t frames) noexcept
@@ -419,23 +496,27 @@ void clear(MixSample* out, std::int64_t frames) noexcept
     std::fill(out, out + frames, MixSample(0));
 }
 
-void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps,
-               std::int64_t frames) noexcept
+void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps, std::int64_t frames,
+               std::size_t lanes) noexcept
 {
 #ifdef RDX_MIX_AVX2
     if (vectorUnit()) {
-        fadeRampsAvx2(ramps, laneStride, levels, steps, frames);
+        // Two registers of lanes at a time: more spill the sixteen registers and measured no faster.
+        for (std::size_t first = 0; first < lanes; first += 2 * rampLanes) {
+            float* const at = ramps + first * laneStride;
+            if (lanes - first >= 2 * rampLanes)
+                fadeRampsAvx2<2>(at, laneStride, levels + first, steps + first, frames);
+            else
+                fadeRampsAvx2<1>(at, laneStride, levels + first, steps + first, frames);
+        }
         return;
     }
 #endif
-    float level[rampLanes];
-    float step[rampLanes];
-    std::memcpy(level, levels, sizeof level);
-    std::memcpy(step, steps, sizeof step);
-    for (std::int64_t i = 0; i < frames; ++i) {
-        for (int k = 0; k < rampLanes; ++k) {
-            level[k] -= step[k];
-            ramps[k * laneStride + static_cast<std::size_t>(i)] = level[k];
+    for (std::size_t k = 0; k < lanes; ++k) {
+        float level = levels[k];
+        for (std::int64_t i = 0; i < frames; ++i) {
+            level -= steps[k];
+            ramps[k * laneStride + static_cast<std::size_t>(i)] = level;
         }
     }
 }

@@ -57,13 +57,13 @@ void mixRamp(const SpanIo& io, std::int64_t frames, const float* levels) noexcep
 // Frames [0, frames) of `out` become 0.
 void clear(MixSample* out, std::int64_t frames) noexcept;
 
-// Fills lane k of `ramps` (rampLanes lanes, `laneStride` floats apart) with the levels a voice
-// fading from levels[k] by steps[k] > 0 has after each of its first `frames` frames: the same
-// chain of single-precision subtractions as the frame loop. `levels` and `steps` hold rampLanes
-// entries each; a lane not in use takes 0 and 0. Frames are worked out eight at a time: a lane
-// needs room for `frames` rounded up to a multiple of 8.
+// Fills lane k of `ramps` (`lanes` lanes, a multiple of rampLanes, `laneStride` floats apart)
+// with the levels a voice fading from levels[k] by steps[k] > 0 has after each of its first
+// `frames` frames: the same chain of single-precision subtractions as the frame loop. `levels`
+// and `steps` hold `lanes` entries each; a lane not in use takes 0 and 0. Frames are worked out
+// eight at a time: a lane needs room for `frames` rounded up to a multiple of 8.
 void fadeRamps(float* ramps, std::size_t laneStride, const float* levels, const float* steps,
-               std::int64_t frames) noexcept;
+               std::int64_t frames, std::size_t lanes = rampLanes) noexcept;
 
 // Frames a voice fading from `level` plays, of the `frames` that `ramp` holds: the first frame
 // whose level before its step (`level`, then ramp[i - 1]) is 0 or below ends it. With a step

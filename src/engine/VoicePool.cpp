@@ -17,7 +17,7 @@ VoicePool::VoicePool(int capacity, MixPath path)
     spans_.reserve(2 * slots_.size());
     fading_.resize(2 * slots_.size());
     mixOrder_.reserve(2 * slots_.size());
-    ramps_.assign(voicemix::rampLanes * rampStride, 0.0f);
+    ramps_.assign(rampBatchLanes * rampStride, 0.0f);
     // Whole groups of lanes: the last group's unused lanes are worked out too.
     const std::size_t shortLanes = (slots_.size() + voicemix::rampLanes - 1) / voicemix::rampLanes * voicemix::rampLanes;
     shortRamps_.assign(shortLanes * shortRampStride + shortRampLead, 0.0f);
@@ -296,10 +296,11 @@ void VoicePool::mixSpansPlain(MixSample* const* buffers) noexcept
 
 void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept
 {
-    float levels[voicemix::rampLanes] = {};
-    float steps[voicemix::rampLanes] = {};
+    float levels[rampBatchLanes] = {};
+    float steps[rampBatchLanes] = {};
     std::int64_t longest = 0;
-    for (int k = 0; k < voicemix::rampLanes && first + k < fadingCount_; ++k) {
+    const std::size_t lanes = std::min(rampBatchLanes, fadingCount_ - first);
+    for (std::size_t k = 0; k < lanes; ++k) {
         const Span& s = spans_[fading_[first + k]];
         const std::int64_t frames = std::min(s.blockFrame + s.frames, end) - std::max(s.blockFrame, begin);
         if (frames <= 0 || !(s.step > 0.0f))
@@ -308,7 +309,8 @@ void VoicePool::computeRamps(std::size_t first, std::int64_t begin, std::int64_t
         steps[k] = s.step;
         longest = std::max(longest, frames);
     }
-    voicemix::fadeRamps(ramps_.data(), rampStride, levels, steps, longest);
+    const std::size_t groups = (lanes + voicemix::rampLanes - 1) / voicemix::rampLanes;
+    voicemix::fadeRamps(ramps_.data(), rampStride, levels, steps, longest, groups * voicemix::rampLanes);
     rampFirst_ = first;
 }
 
@@ -469,7 +471,7 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
         }
         std::int64_t played;
         if (s.step > 0.0f) {
-            if (k < rampFirst_ || k - rampFirst_ >= voicemix::rampLanes)
+            if (k < rampFirst_ || k - rampFirst_ >= rampBatchLanes)
                 computeRamps(k, begin, end);
             const float* ramp = ramps_.data() + (k - rampFirst_) * rampStride;
             played = voicemix::rampFramesPlayed(ramp, s.level, frames);

@@ -168,8 +168,8 @@ private:
     void prefetchNextBlock(const Span& s, std::int64_t frames) const noexcept;
     // Asks for the first and the last line only of the data that frames [begin, end) of a stretch read.
     void prefetchSpanEnds(const Span& s, std::int64_t begin, std::int64_t end) const noexcept;
-    // Ramps of the fading stretches fading_[first] .. fading_[first + rampLanes - 1] over their
-    // frames in [begin, end).
+    // Ramps of the fading stretches fading_[first] .. fading_[first + rampBatchLanes - 1] over
+    // their frames in [begin, end).
     void computeRamps(std::size_t first, std::int64_t begin, std::int64_t end) noexcept;
     // Where frames [offset, ...) of a stretch read and write.
     voicemix::SpanIo spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept;
@@ -190,7 +190,10 @@ private:
     std::vector<int> fading_;
     std::size_t fadingCount_ = 0;
     std::vector<int> mixOrder_; // indices into spans_ in the order the fast way mixes them
-    std::vector<float> ramps_; // rampLanes lanes of rampStride levels
+    // Fading stretches whose ramps are worked out in one go: two registers of lanes, whose
+    // chains of subtractions then overlap.
+    static constexpr std::size_t rampBatchLanes = 2 * voicemix::rampLanes;
+    std::vector<float> ramps_; // rampBatchLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
     // Short blocks: lane k (shortRampStride floats from the previous, after shortRampLead) holds
     // the ramp of the k-th fading stretch, with room on both sides for mixShortPair's masked reads.

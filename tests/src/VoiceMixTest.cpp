@@ -90,7 +90,10 @@ TEST_P(VoiceMix, VectorLoopsMatchTheFrameLoopForEverySampleValue)
     struct Case {
         float velocity, master, level;
     };
-    const Case cases[] = {{127.0f, 1.0f, 1.0f}, {1.0f, 0.8f, 0.3f}};
+    // The vector loops leave out the factors that are exactly 1: master and level, either or
+    // both; a master of 0 is kept.
+    const Case cases[] = {{127.0f, 1.0f, 1.0f}, {1.0f, 0.8f, 0.3f}, {100.0f, 1.0f, 0.3f}, {64.0f, 0.8f, 1.0f},
+                          {90.0f, 0.0f, 0.6f}};
     constexpr std::int64_t chunk = 1 << 16;
     std::vector<std::int32_t> left(chunk), right(chunk);
     for (std::int32_t first = bn::int24Min; first <= bn::int24Max; first += chunk) {
@@ -100,7 +103,8 @@ TEST_P(VoiceMix, VectorLoopsMatchTheFrameLoopForEverySampleValue)
         }
         const std::vector<bn::Int24> data = planar(left, right);
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << "samples from " << first << ", velocity " << c.velocity);
+            SCOPED_TRACE(testing::Message() << "samples from " << first << ", velocity " << c.velocity << ", master "
+                                              << c.master << ", level " << c.level);
             Out plain(chunk), holding(chunk), ramp(chunk);
             float level = c.level;
             mixPlain(ioFor(data, chunk, 0, plain, c.velocity, c.master), chunk, level, 0.0f);
@@ -148,34 +152,40 @@ TEST_P(VoiceMix, RampsMatchTheFrameLoopWhereverTheFadeEnds)
     const std::vector<bn::Int24> data = planar(left, right);
     const std::int64_t frameCount = static_cast<std::int64_t>(left.size());
 
-    // Every case in every lane: the lanes are worked out together and then taken apart.
+    // Every case in every lane: the lanes are worked out together and then taken apart, one
+    // register of lanes at a time and several side by side.
     constexpr std::size_t stride = 1024 + 16;
-    std::vector<float> ramps(rampLanes * stride);
     constexpr int caseCount = static_cast<int>(std::size(lanes));
     static_assert(caseCount >= rampLanes, "every lane takes a case");
-    for (int rotation = 0; rotation < caseCount; ++rotation) {
-        float levels[rampLanes], steps[rampLanes];
-        for (int k = 0; k < rampLanes; ++k) {
-            levels[k] = lanes[(k + rotation) % caseCount].level;
-            steps[k] = lanes[(k + rotation) % caseCount].step;
-        }
-        fadeRamps(ramps.data(), stride, levels, steps, 1000);
+    for (const int laneCount : {rampLanes, 2 * rampLanes, 3 * rampLanes}) {
+        std::vector<float> ramps(static_cast<std::size_t>(laneCount) * stride);
+        for (int rotation = 0; rotation < caseCount; ++rotation) {
+            // The master's factor is left out where it is 1.
+            const float master = rotation % 2 == 0 ? 0.9f : 1.0f;
+            std::vector<float> levels(static_cast<std::size_t>(laneCount)), steps(levels.size());
+            for (int k = 0; k < laneCount; ++k) {
+                levels[k] = lanes[(k + rotation) % caseCount].level;
+                steps[k] = lanes[(k + rotation) % caseCount].step;
+            }
+            fadeRamps(ramps.data(), stride, levels.data(), steps.data(), 1000, static_cast<std::size_t>(laneCount));
 
-        for (int k = 0; k < rampLanes; ++k) {
-            const Case& c = lanes[(k + rotation) % caseCount];
-            SCOPED_TRACE(testing::Message() << c.name << " in lane " << k);
-            Out plain(c.frames), fast(c.frames);
-            float level = c.level;
-            const std::int64_t plainPlayed =
-                mixPlain(ioFor(data, frameCount, c.position, plain, 100.0f, 0.9f), c.frames, level, c.step);
-            const float* ramp = ramps.data() + k * stride;
-            const std::int64_t played = rampFramesPlayed(ramp, c.level, c.frames);
-            mixRamp(ioFor(data, frameCount, c.position, fast, 100.0f, 0.9f), played, ramp);
-            EXPECT_EQ(played, plainPlayed);
-            const float fastLevel = played < c.frames ? 0.0f : ramp[c.frames - 1];
-            EXPECT_EQ(std::memcmp(&fastLevel, &level, sizeof level), 0) << fastLevel << " against " << level;
-            expectSameBits(fast.left, plain.left);
-            expectSameBits(fast.right, plain.right);
+            for (int k = 0; k < laneCount; ++k) {
+                const Case& c = lanes[(k + rotation) % caseCount];
+                SCOPED_TRACE(testing::Message() << c.name << " in lane " << k << " of " << laneCount << ", master "
+                                                << master);
+                Out plain(c.frames), fast(c.frames);
+                float level = c.level;
+                const std::int64_t plainPlayed =
+                    mixPlain(ioFor(data, frameCount, c.position, plain, 100.0f, master), c.frames, level, c.step);
+                const float* ramp = ramps.data() + k * stride;
+                const std::int64_t played = rampFramesPlayed(ramp, c.level, c.frames);
+                mixRamp(ioFor(data, frameCount, c.position, fast, 100.0f, master), played, ramp);
+                EXPECT_EQ(played, plainPlayed);
+                const float fastLevel = played < c.frames ? 0.0f : ramp[c.frames - 1];
+                EXPECT_EQ(std::memcmp(&fastLevel, &level, sizeof level), 0) << fastLevel << " against " << level;
+                expectSameBits(fast.left, plain.left);
+                expectSameBits(fast.right, plain.right);
+            }
         }
     }
 }

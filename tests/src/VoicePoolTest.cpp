@@ -369,7 +369,12 @@ void mixBoth(VoicePool& fast, VoicePool& plain, const MixerSettings& m, int n, i
     }
 }
 
-void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
+// Master and one strip's Volume: with 1 the vector loops leave their factor out.
+struct Gains {
+    float master, topVolume;
+};
+
+void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block, Gains gains)
 {
     VoicePool fast(64, VoicePool::MixPath::fast);
     VoicePool plain(64, VoicePool::MixPath::plain);
@@ -379,8 +384,9 @@ void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block)
         m.strips[i].reverb = 0.5f;
         m.strips[i].outPair = i % 3;
     }
+    m.strips[1].volume = gains.topVolume;
     m.strips[7].outPair = 8; // advances without sound
-    m.masterVolume = 0.9f;
+    m.masterVolume = gains.master;
     m.masterReverb = 0.7f;
     auto both = [&](auto action) {
         action(fast);
@@ -439,8 +445,11 @@ TEST(VoicePool, FastMixMatchesThePlainFrameLoop)
         voicemix::useVectorUnit(l < 2);
         voicemix::useWideVectors(l == 0);
         for (int block : {1, 63, 512, 3000}) {
-            SCOPED_TRACE(testing::Message() << "blocks of " << block << loops[l]);
-            expectFastMatchesPlain(samples, block);
+            for (Gains gains : {Gains{0.9f, 0.38f}, Gains{1.0f, 1.0f}, Gains{1.0f, 0.38f}, Gains{0.9f, 1.0f}}) {
+                SCOPED_TRACE(testing::Message() << "blocks of " << block << loops[l] << ", master " << gains.master
+                                                << ", a strip at " << gains.topVolume);
+                expectFastMatchesPlain(samples, block, gains);
+            }
         }
     }
     voicemix::useVectorUnit(true);

@@ -3,6 +3,7 @@
 #include "VoiceMix.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -37,6 +38,8 @@ void VoicePool::start(const VoiceStart& s) noexcept
 {
     if (!s.data || s.frameCount <= 0 || slots_.empty())
         return;
+    settle();
+    planKept_ = false;
     int slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -63,6 +66,7 @@ void VoicePool::start(const VoiceStart& s) noexcept
 template <typename Drop>
 void VoicePool::removeIf(Drop drop) noexcept
 {
+    settle();
     auto kept = order_.begin();
     for (int slot : order_) {
         if (drop(slots_[slot]))
@@ -70,6 +74,8 @@ void VoicePool::removeIf(Drop drop) noexcept
         else
             *kept++ = slot;
     }
+    if (kept != order_.end())
+        planKept_ = false;
     order_.erase(kept, order_.end());
 }
 
@@ -85,6 +91,7 @@ void VoicePool::removeAll() noexcept
 
 void VoicePool::releaseNote(int note, bool sustain, float releaseStep, std::int64_t atFrame) noexcept
 {
+    settle();
     for (int slot : order_) {
         Voice& v = slots_[slot];
         if (v.note != note || !v.unreleased || v.delay > atFrame)
@@ -96,20 +103,24 @@ void VoicePool::releaseNote(int note, bool sustain, float releaseStep, std::int6
             v.releaseStep = releaseStep;
             v.unreleased = false;
             v.releaseDelay = -1;
+            planKept_ = false;
         } else if (v.releaseDelay < 0 || atFrame < v.releaseDelay) {
             v.releaseDelay = atFrame;
             v.pendingStep = releaseStep;
+            planKept_ = false;
         }
     }
 }
 
 void VoicePool::releaseKeysUp(float releaseStep) noexcept
 {
+    settle();
     for (int slot : order_) {
         Voice& v = slots_[slot];
         if (v.unreleased && !v.keyDown && v.releaseDelay < 0) {
             v.releaseStep = releaseStep;
             v.unreleased = false;
+            planKept_ = false;
         }
     }
 }
@@ -129,14 +140,20 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
             v.delay -= frames;
             if (v.releaseDelay >= 0)
                 v.releaseDelay -= frames; // later than the start: still ahead
+            if (Short)
+                steadyFrames_ = std::min(steadyFrames_, v.delay);
             return;
         }
         start = v.delay;
         v.delay = 0;
+        if (Short)
+            steadyFrames_ = 0; // a stretch that starts inside the block
     }
     const std::int64_t n = std::min<std::int64_t>(frames - start, v.remaining);
     v.position = v.frameCount - v.remaining;
     v.remaining -= n;
+    if (Short)
+        steadyFrames_ = std::min(steadyFrames_, v.remaining);
     if (v.remaining == 0)
         ended_ = true;
     if (n <= 0)
@@ -156,6 +173,8 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
             before = std::max<std::int64_t>(v.releaseDelay - start, 0);
         else
             v.releaseDelay -= frames;
+        if (Short)
+            steadyFrames_ = std::min(steadyFrames_, before < n ? 0 : v.releaseDelay);
     }
     if (before > 0) {
         if (v.releaseStep == 0.0f && v.level <= 0.0f) {
@@ -228,20 +247,38 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     if (fillsBuffers && path_ == MixPath::plain)
         for (int c = 0; c < bufferCount; ++c)
             std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
-    spans_.clear();
-    fadingCount_ = 0;
-    soundingPairs_ = 0;
     ended_ = false;
-    master_ = mixer.masterVolume;
+    std::array<BlockStrip, kInstrumentCount> strips;
     for (int i = 1; i <= kInstrumentCount; ++i) {
-        BlockStrip& strip = blockStrips_[static_cast<std::size_t>(i - 1)];
+        BlockStrip& strip = strips[static_cast<std::size_t>(i - 1)];
         strip.outPair = mixer.strip(i).outPair;
         strip.level[0] = mixer.voiceLevel(i, false);
         strip.level[1] = mixer.voiceLevel(i, true);
     }
-    if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
+    // Bit for bit: a level that is the same number but not the same bits (0 and -0) would give
+    // other products.
+    const bool sameMixer = std::memcmp(&master_, &mixer.masterVolume, sizeof master_) == 0 &&
+                           std::memcmp(blockStrips_.data(), strips.data(), sizeof strips) == 0;
+    blockStrips_ = strips;
+    master_ = mixer.masterVolume;
+    const bool shortBlock = path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes();
+    if (shortBlock && keepsPlan(frames, normalRate) && sameMixer) {
+        moveShortPlan(frames, normalRate);
+        mixShortBlock(buffers, frames);
+        if (ended_)
+            removeIf([](const Voice& v) { return v.remaining == 0; });
+        return;
+    }
+    settle();
+    spans_.clear();
+    fadingCount_ = 0;
+    soundingPairs_ = 0;
+    planKept_ = shortBlock;
+    if (shortBlock) {
         std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
         shortFrames_ = frames;
+        planRate_ = normalRate;
+        steadyFrames_ = std::numeric_limits<std::int64_t>::max();
         for (int slot : order_)
             planVoice<true>(slot, frames, normalRate);
         mixShortBlock(buffers, frames);
@@ -260,8 +297,55 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
+bool VoicePool::keepsPlan(int frames, float normalRate) const noexcept
+{
+    return planKept_ && frames == shortFrames_ && steadyFrames_ >= 2 * std::int64_t{frames} &&
+           std::memcmp(&normalRate, &planRate_, sizeof normalRate) == 0;
+}
+
+void VoicePool::moveShortPlan(int frames, float normalRate) noexcept
+{
+    for (std::size_t b = 0; b < shortBuckets; ++b) {
+        voicemix::ShortStretch* const bucket = shortStretches_.data() + b * shortBucket_;
+        for (std::size_t i = 0; i < shortCounts_[b]; ++i) {
+            bucket[i].left += frames;
+            bucket[i].right += frames;
+        }
+    }
+    // The fading voices' levels, as planVoice takes them.
+    for (std::size_t k = 0; k < fadingCount_; ++k) {
+        Voice& v = slots_[fadeSlots_[k]];
+        const BlockStrip& strip = blockStrips_[static_cast<std::size_t>(v.instrument - 1)];
+        v.level = v.releaseStep < normalRate ? strip.level[v.reverb ? 1 : 0] : v.level;
+        fadeLevels_[k] = v.level;
+        fadeStretches_[k]->level = v.level;
+    }
+    steadyFrames_ -= frames;
+    lagFrames_ += frames;
+}
+
+void VoicePool::settle() const noexcept
+{
+    if (lagFrames_ == 0)
+        return;
+    // The bookkeeping planVoice does for a voice that waits through a block or plays all of it.
+    for (int slot : order_) {
+        Voice& v = slots_[static_cast<std::size_t>(slot)];
+        if (v.delay > 0) {
+            v.delay -= lagFrames_;
+        } else {
+            v.remaining -= lagFrames_;
+            v.position += lagFrames_;
+        }
+        if (v.releaseDelay >= 0)
+            v.releaseDelay -= lagFrames_;
+    }
+    lagFrames_ = 0;
+}
+
 void VoicePool::endVoice(Voice& v) noexcept
 {
+    settle();
     v.level = 0.0f;
     v.remaining = 0;
     ended_ = true;

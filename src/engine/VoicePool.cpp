@@ -318,7 +318,6 @@ void VoicePool::moveShortPlan(int frames, float normalRate) noexcept
         const BlockStrip& strip = blockStrips_[static_cast<std::size_t>(v.instrument - 1)];
         v.level = v.releaseStep < normalRate ? strip.level[v.reverb ? 1 : 0] : v.level;
         fadeLevels_[k] = v.level;
-        fadeStretches_[k]->level = v.level;
     }
     steadyFrames_ -= frames;
     lagFrames_ += frames;

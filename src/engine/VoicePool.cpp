@@ -263,7 +263,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     master_ = mixer.masterVolume;
     const bool shortBlock = path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes();
     if (shortBlock && keepsPlan(frames, normalRate) && sameMixer) {
-        moveShortPlan(frames, normalRate);
+        moveShortPlan(frames);
         mixShortBlock(buffers, frames);
         if (ended_)
             removeIf([](const Voice& v) { return v.remaining == 0; });
@@ -303,7 +303,7 @@ bool VoicePool::keepsPlan(int frames, float normalRate) const noexcept
            std::memcmp(&normalRate, &planRate_, sizeof normalRate) == 0;
 }
 
-void VoicePool::moveShortPlan(int frames, float normalRate) noexcept
+void VoicePool::moveShortPlan(int frames) noexcept
 {
     for (std::size_t b = 0; b < shortBuckets; ++b) {
         voicemix::ShortStretch* const bucket = shortStretches_.data() + b * shortBucket_;
@@ -311,13 +311,6 @@ void VoicePool::moveShortPlan(int frames, float normalRate) noexcept
             bucket[i].left += frames;
             bucket[i].right += frames;
         }
-    }
-    // The fading voices' levels, as planVoice takes them.
-    for (std::size_t k = 0; k < fadingCount_; ++k) {
-        Voice& v = slots_[fadeSlots_[k]];
-        const BlockStrip& strip = blockStrips_[static_cast<std::size_t>(v.instrument - 1)];
-        v.level = v.releaseStep < normalRate ? strip.level[v.reverb ? 1 : 0] : v.level;
-        fadeLevels_[k] = v.level;
     }
     steadyFrames_ -= frames;
     lagFrames_ += frames;
@@ -615,6 +608,10 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         if (played < t.frames)
             endVoice(v);
         t.frames = played;
+        // The level the next block starts from should it keep this plan (the same mixer and
+        // rate), taken as planVoice takes it.
+        const BlockStrip& strip = blockStrips_[static_cast<std::size_t>(v.instrument - 1)];
+        fadeLevels_[k] = v.releaseStep < planRate_ ? strip.level[v.reverb ? 1 : 0] : v.level;
     }
     // A pair without stretches that the mix fills becomes 0.
     for (int p = 0; p < bufferCount / 2; ++p)

@@ -191,9 +191,9 @@ private:
     voicemix::SpanIo spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept;
     void endVoice(Voice& v) noexcept;
     // Whether the next short block of `frames` frames may move the kept plan on (see the class
-    // comment), and that move.
+    // comment), and that move (mixShortBlock left the fading voices' next levels).
     bool keepsPlan(int frames, float normalRate) const noexcept;
-    void moveShortPlan(int frames, float normalRate) noexcept;
+    void moveShortPlan(int frames) noexcept;
     // Applies the frames the kept plan moved on to the voices' frame counts. (Const for voice():
     // what the voices show does not change, only when the frames are counted.)
     void settle() const noexcept;
@@ -228,7 +228,8 @@ private:
     std::size_t shortCounts_[shortBuckets] = {};
     std::int64_t shortFrames_ = 0; // the short block's
     // The k-th fading stretch of a short block: its level and step before the first frame (the
-    // ramps' inputs, in whole groups of lanes), its stretch and its voice.
+    // ramps' inputs, in whole groups of lanes; after the block, the level of the next one should
+    // it keep the plan), its stretch and its voice.
     std::vector<float> fadeLevels_;
     std::vector<float> fadeSteps_;
     std::vector<voicemix::ShortStretch*> fadeStretches_;

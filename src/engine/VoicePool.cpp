@@ -255,14 +255,16 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         strip.level[0] = mixer.voiceLevel(i, false);
         strip.level[1] = mixer.voiceLevel(i, true);
     }
-    // Bit for bit: a level that is the same number but not the same bits (0 and -0) would give
-    // other products.
-    const bool sameMixer = std::memcmp(&master_, &mixer.masterVolume, sizeof master_) == 0 &&
-                           std::memcmp(blockStrips_.data(), strips.data(), sizeof strips) == 0;
+    const bool shortBlock = path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes();
+    // The same mixer bit for bit: a level that is the same number but not the same bits (0 and
+    // -0) would give other products.
+    bool keepPlan = shortBlock && keepsPlan(frames, normalRate) &&
+                    std::memcmp(&master_, &mixer.masterVolume, sizeof master_) == 0;
+    for (std::size_t i = 0; i < strips.size() && keepPlan; ++i)
+        keepPlan = std::memcmp(&blockStrips_[i], &strips[i], sizeof strips[i]) == 0;
     blockStrips_ = strips;
     master_ = mixer.masterVolume;
-    const bool shortBlock = path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes();
-    if (shortBlock && keepsPlan(frames, normalRate) && sameMixer) {
+    if (keepPlan) {
         moveShortPlan(frames);
         mixShortBlock(buffers, frames);
         if (ended_)

@@ -30,6 +30,7 @@ VoicePool::VoicePool(int capacity, MixPath path)
     fadeSteps_.assign(shortLanes + 1, 0.0f);
     fadeStretches_.assign(shortLanes + 1, nullptr);
     fadeSlots_.assign(shortLanes + 1, 0);
+    fadeStripLevels_.assign(shortLanes + 1, 0.0f);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
 }
@@ -218,6 +219,7 @@ __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair
         fadeSteps_[fadingCount_] = v.releaseStep;
         fadeStretches_[fadingCount_] = &t;
         fadeSlots_[fadingCount_] = slot;
+        fadeStripLevels_[fadingCount_] = blockStrips_[static_cast<std::size_t>(v.instrument - 1)].level[v.reverb ? 1 : 0];
         fadingCount_ += fading;
         t.aheadFrames = std::min(shortFrames_, v.frameCount - position - frames);
         return;
@@ -599,7 +601,9 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         const float level = fadeLevels_[k];
         std::int64_t played;
         if (fadeSteps_[k] > 0.0f) {
-            played = voicemix::rampFramesPlayed(ramp, level, t.frames);
+            // Most fading voices play on: only a level at 0 or below before the last frame ends one.
+            const float beforeLast = t.frames == 1 ? level : ramp[t.frames - 2];
+            played = beforeLast <= 0.0f ? voicemix::rampFramesPlayed(ramp, level, t.frames) : t.frames;
         } else {
             played = 0;
             while (played < t.frames && !((played == 0 ? level : ramp[played - 1]) <= 0.0f))
@@ -612,8 +616,7 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         t.frames = played;
         // The level the next block starts from should it keep this plan (the same mixer and
         // rate), taken as planVoice takes it.
-        const BlockStrip& strip = blockStrips_[static_cast<std::size_t>(v.instrument - 1)];
-        fadeLevels_[k] = v.releaseStep < planRate_ ? strip.level[v.reverb ? 1 : 0] : v.level;
+        fadeLevels_[k] = fadeSteps_[k] < planRate_ ? fadeStripLevels_[k] : v.level;
     }
     // A pair without stretches that the mix fills becomes 0.
     for (int p = 0; p < bufferCount / 2; ++p)

@@ -229,11 +229,12 @@ private:
     std::int64_t shortFrames_ = 0; // the short block's
     // The k-th fading stretch of a short block: its level and step before the first frame (the
     // ramps' inputs, in whole groups of lanes; after the block, the level of the next one should
-    // it keep the plan), its stretch and its voice.
+    // it keep the plan), its stretch, its voice and its voice's level from the mixer strip.
     std::vector<float> fadeLevels_;
     std::vector<float> fadeSteps_;
     std::vector<voicemix::ShortStretch*> fadeStretches_;
     std::vector<int> fadeSlots_;
+    std::vector<float> fadeStripLevels_;
     float master_ = 0.0f;       // the block's "Master Volume"
     // What the block's voices take from their mixer strip, read once per block.
     struct BlockStrip {

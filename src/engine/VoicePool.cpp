@@ -3,6 +3,7 @@
 #include "VoiceMix.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -29,6 +30,7 @@ VoicePool::VoicePool(int capacity, MixPath path)
     fadeSteps_.assign(shortLanes + 1, 0.0f);
     fadeStretches_.assign(shortLanes + 1, nullptr);
     fadeSlots_.assign(shortLanes + 1, 0);
+    fadeStripLevels_.assign(shortLanes + 1, 0.0f);
     for (int i = capacity - 1; i >= 0; --i)
         free_.push_back(i);
 }
@@ -37,6 +39,8 @@ void VoicePool::start(const VoiceStart& s) noexcept
 {
     if (!s.data || s.frameCount <= 0 || slots_.empty())
         return;
+    settle();
+    planKept_ = false;
     int slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -63,6 +67,7 @@ void VoicePool::start(const VoiceStart& s) noexcept
 template <typename Drop>
 void VoicePool::removeIf(Drop drop) noexcept
 {
+    settle();
     auto kept = order_.begin();
     for (int slot : order_) {
         if (drop(slots_[slot]))
@@ -70,6 +75,8 @@ void VoicePool::removeIf(Drop drop) noexcept
         else
             *kept++ = slot;
     }
+    if (kept != order_.end())
+        planKept_ = false;
     order_.erase(kept, order_.end());
 }
 
@@ -85,6 +92,7 @@ void VoicePool::removeAll() noexcept
 
 void VoicePool::releaseNote(int note, bool sustain, float releaseStep, std::int64_t atFrame) noexcept
 {
+    settle();
     for (int slot : order_) {
         Voice& v = slots_[slot];
         if (v.note != note || !v.unreleased || v.delay > atFrame)
@@ -96,20 +104,24 @@ void VoicePool::releaseNote(int note, bool sustain, float releaseStep, std::int6
             v.releaseStep = releaseStep;
             v.unreleased = false;
             v.releaseDelay = -1;
+            planKept_ = false;
         } else if (v.releaseDelay < 0 || atFrame < v.releaseDelay) {
             v.releaseDelay = atFrame;
             v.pendingStep = releaseStep;
+            planKept_ = false;
         }
     }
 }
 
 void VoicePool::releaseKeysUp(float releaseStep) noexcept
 {
+    settle();
     for (int slot : order_) {
         Voice& v = slots_[slot];
         if (v.unreleased && !v.keyDown && v.releaseDelay < 0) {
             v.releaseStep = releaseStep;
             v.unreleased = false;
+            planKept_ = false;
         }
     }
 }
@@ -129,14 +141,20 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
             v.delay -= frames;
             if (v.releaseDelay >= 0)
                 v.releaseDelay -= frames; // later than the start: still ahead
+            if (Short)
+                steadyFrames_ = std::min(steadyFrames_, v.delay);
             return;
         }
         start = v.delay;
         v.delay = 0;
+        if (Short)
+            steadyFrames_ = 0; // a stretch that starts inside the block
     }
     const std::int64_t n = std::min<std::int64_t>(frames - start, v.remaining);
     v.position = v.frameCount - v.remaining;
     v.remaining -= n;
+    if (Short)
+        steadyFrames_ = std::min(steadyFrames_, v.remaining);
     if (v.remaining == 0)
         ended_ = true;
     if (n <= 0)
@@ -156,6 +174,8 @@ __attribute__((always_inline)) inline void VoicePool::planVoice(int slot, int fr
             before = std::max<std::int64_t>(v.releaseDelay - start, 0);
         else
             v.releaseDelay -= frames;
+        if (Short)
+            steadyFrames_ = std::min(steadyFrames_, before < n ? 0 : v.releaseDelay);
     }
     if (before > 0) {
         if (v.releaseStep == 0.0f && v.level <= 0.0f) {
@@ -199,6 +219,7 @@ __attribute__((always_inline)) inline void VoicePool::addSpan(int slot, int pair
         fadeSteps_[fadingCount_] = v.releaseStep;
         fadeStretches_[fadingCount_] = &t;
         fadeSlots_[fadingCount_] = slot;
+        fadeStripLevels_[fadingCount_] = blockStrips_[static_cast<std::size_t>(v.instrument - 1)].level[v.reverb ? 1 : 0];
         fadingCount_ += fading;
         t.aheadFrames = std::min(shortFrames_, v.frameCount - position - frames);
         return;
@@ -228,20 +249,40 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     if (fillsBuffers && path_ == MixPath::plain)
         for (int c = 0; c < bufferCount; ++c)
             std::fill(buffers[c], buffers[c] + std::max(frames, 0), MixSample(0));
-    spans_.clear();
-    fadingCount_ = 0;
-    soundingPairs_ = 0;
     ended_ = false;
-    master_ = mixer.masterVolume;
+    std::array<BlockStrip, kInstrumentCount> strips;
     for (int i = 1; i <= kInstrumentCount; ++i) {
-        BlockStrip& strip = blockStrips_[static_cast<std::size_t>(i - 1)];
+        BlockStrip& strip = strips[static_cast<std::size_t>(i - 1)];
         strip.outPair = mixer.strip(i).outPair;
         strip.level[0] = mixer.voiceLevel(i, false);
         strip.level[1] = mixer.voiceLevel(i, true);
     }
-    if (path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes()) {
+    const bool shortBlock = path_ == MixPath::fast && frames < pairOrderFrames && voicemix::shortPairMixes();
+    // The same mixer bit for bit: a level that is the same number but not the same bits (0 and
+    // -0) would give other products.
+    bool keepPlan = shortBlock && keepsPlan(frames, normalRate) &&
+                    std::memcmp(&master_, &mixer.masterVolume, sizeof master_) == 0;
+    for (std::size_t i = 0; i < strips.size() && keepPlan; ++i)
+        keepPlan = std::memcmp(&blockStrips_[i], &strips[i], sizeof strips[i]) == 0;
+    blockStrips_ = strips;
+    master_ = mixer.masterVolume;
+    if (keepPlan) {
+        moveShortPlan(frames);
+        mixShortBlock(buffers, frames);
+        if (ended_)
+            removeIf([](const Voice& v) { return v.remaining == 0; });
+        return;
+    }
+    settle();
+    spans_.clear();
+    fadingCount_ = 0;
+    soundingPairs_ = 0;
+    planKept_ = shortBlock;
+    if (shortBlock) {
         std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
         shortFrames_ = frames;
+        planRate_ = normalRate;
+        steadyFrames_ = std::numeric_limits<std::int64_t>::max();
         for (int slot : order_)
             planVoice<true>(slot, frames, normalRate);
         mixShortBlock(buffers, frames);
@@ -260,8 +301,47 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
         removeIf([](const Voice& v) { return v.remaining == 0; });
 }
 
+bool VoicePool::keepsPlan(int frames, float normalRate) const noexcept
+{
+    return planKept_ && frames == shortFrames_ && steadyFrames_ >= 2 * std::int64_t{frames} &&
+           std::memcmp(&normalRate, &planRate_, sizeof normalRate) == 0;
+}
+
+void VoicePool::moveShortPlan(int frames) noexcept
+{
+    for (std::size_t b = 0; b < shortBuckets; ++b) {
+        voicemix::ShortStretch* const bucket = shortStretches_.data() + b * shortBucket_;
+        for (std::size_t i = 0; i < shortCounts_[b]; ++i) {
+            bucket[i].left += frames;
+            bucket[i].right += frames;
+        }
+    }
+    steadyFrames_ -= frames;
+    lagFrames_ += frames;
+}
+
+void VoicePool::settle() const noexcept
+{
+    if (lagFrames_ == 0)
+        return;
+    // The bookkeeping planVoice does for a voice that waits through a block or plays all of it.
+    for (int slot : order_) {
+        Voice& v = slots_[static_cast<std::size_t>(slot)];
+        if (v.delay > 0) {
+            v.delay -= lagFrames_;
+        } else {
+            v.remaining -= lagFrames_;
+            v.position += lagFrames_;
+        }
+        if (v.releaseDelay >= 0)
+            v.releaseDelay -= lagFrames_;
+    }
+    lagFrames_ = 0;
+}
+
 void VoicePool::endVoice(Voice& v) noexcept
 {
+    settle();
     v.level = 0.0f;
     v.remaining = 0;
     ended_ = true;
@@ -523,7 +603,9 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         const float level = fadeLevels_[k];
         std::int64_t played;
         if (fadeSteps_[k] > 0.0f) {
-            played = voicemix::rampFramesPlayed(ramp, level, t.frames);
+            // Most fading voices play on: only a level at 0 or below before the last frame ends one.
+            const float beforeLast = t.frames == 1 ? level : ramp[t.frames - 2];
+            played = beforeLast <= 0.0f ? voicemix::rampFramesPlayed(ramp, level, t.frames) : t.frames;
         } else {
             played = 0;
             while (played < t.frames && !((played == 0 ? level : ramp[played - 1]) <= 0.0f))
@@ -534,6 +616,9 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         if (played < t.frames)
             endVoice(v);
         t.frames = played;
+        // The level the next block starts from should it keep this plan (the same mixer and
+        // rate), taken as planVoice takes it.
+        fadeLevels_[k] = fadeSteps_[k] < planRate_ ? fadeStripLevels_[k] : v.level;
     }
     // A pair without stretches that the mix fills becomes 0.
     for (int p = 0; p < bufferCount / 2; ++p)

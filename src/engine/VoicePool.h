@@ -57,6 +57,13 @@ struct VoiceStart {
 // frames) costs far more per frame in bookkeeping than in mixing: there the plan writes each
 // stretch straight into the list of its output pair, the ramps of all fading stretches follow,
 // and each pair's list is summed in registers in one call (voicemix::mixShortPair).
+//
+// Short blocks keep their plan: while every voice plays on as in the last block (no voice
+// starts, ends or begins a release in the block, the mixer, the rate and the block length stay
+// the same), the next block only moves each stretch on by the block's frames and takes the
+// fading voices' levels. The voices' frame counts (delay, remaining, position, releaseDelay) then
+// lag behind by the frames moved on (lagFrames_); settle() brings them up to date before anything
+// reads or changes the voices, and any change to them drops the kept plan.
 class VoicePool {
     static constexpr int bufferCount = 16; // 8 output pairs
 
@@ -67,7 +74,12 @@ public:
 
     explicit VoicePool(int capacity, MixPath path = MixPath::fast); // main thread: the only allocation
     // Main thread, between renders (tests and benchmarks).
-    void setMixPath(MixPath path) noexcept { path_ = path; }
+    void setMixPath(MixPath path) noexcept
+    {
+        settle();
+        planKept_ = false;
+        path_ = path;
+    }
     MixPath mixPath() const noexcept { return path_; }
 
     // Audio thread. A start without data or frames is dropped: it could never sound.
@@ -105,7 +117,11 @@ public:
     // Voices stolen because the pool was full, since construction.
     long stolenCount() const noexcept { return stolen_; }
     // The i-th sounding voice in order of creation, 0 .. activeCount() - 1.
-    const Voice& voice(int i) const noexcept { return slots_[order_[i]]; }
+    const Voice& voice(int i) const noexcept
+    {
+        settle();
+        return slots_[order_[i]];
+    }
 
 private:
     // Frames of one voice in this block that sound at one level or fade by one step, with where
@@ -174,10 +190,17 @@ private:
     // Where frames [offset, ...) of a stretch read and write.
     voicemix::SpanIo spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept;
     void endVoice(Voice& v) noexcept;
+    // Whether the next short block of `frames` frames may move the kept plan on (see the class
+    // comment), and that move (mixShortBlock left the fading voices' next levels).
+    bool keepsPlan(int frames, float normalRate) const noexcept;
+    void moveShortPlan(int frames) noexcept;
+    // Applies the frames the kept plan moved on to the voices' frame counts. (Const for voice():
+    // what the voices show does not change, only when the frames are counted.)
+    void settle() const noexcept;
     template <typename Drop>
     void removeIf(Drop drop) noexcept;
 
-    std::vector<Voice> slots_;
+    mutable std::vector<Voice> slots_; // frame counts brought up to date by settle()
     std::vector<int> order_; // slot indices, oldest first
     std::vector<int> free_;  // unused slot indices
     long stolen_ = 0;
@@ -208,11 +231,13 @@ private:
     std::size_t shortCounts_[shortBuckets] = {};
     std::int64_t shortFrames_ = 0; // the short block's
     // The k-th fading stretch of a short block: its level and step before the first frame (the
-    // ramps' inputs, in whole groups of lanes), its stretch and its voice.
+    // ramps' inputs, in whole groups of lanes; after the block, the level of the next one should
+    // it keep the plan), its stretch, its voice and its voice's level from the mixer strip.
     std::vector<float> fadeLevels_;
     std::vector<float> fadeSteps_;
     std::vector<voicemix::ShortStretch*> fadeStretches_;
     std::vector<int> fadeSlots_;
+    std::vector<float> fadeStripLevels_;
     float master_ = 0.0f;       // the block's "Master Volume"
     // What the block's voices take from their mixer strip, read once per block.
     struct BlockStrip {
@@ -220,6 +245,15 @@ private:
         float level[2] = {}; // a voice's gain without and with the "Reverb" send
     };
     std::array<BlockStrip, kInstrumentCount> blockStrips_{};
+    // The kept plan of the last short block (shortStretches_ and the fade records), valid while
+    // planKept_: every voice either waits past the block or played one stretch over all of it.
+    bool planKept_ = false;
+    float planRate_ = 0.0f; // the normalRate it was made with
+    // Frames after the last block in which no voice starts, ends or begins a release (a few
+    // frames less at most): the plan is moved on while two blocks fit into them, so that each
+    // stretch also keeps its whole next block to prefetch.
+    std::int64_t steadyFrames_ = 0;
+    mutable std::int64_t lagFrames_ = 0; // frames moved on that the voices' frame counts lack
     unsigned soundingPairs_ = 0;
     bool fillsBuffers_ = false; // the current mix's
     bool ended_ = false;        // a voice's frames ran out in the current mix

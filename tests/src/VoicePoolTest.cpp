@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -569,5 +570,168 @@ TEST(VoicePool, ShortBlocksOfChangingLengthMatchThePlainMix)
         for (int c = 0; c < 16; ++c)
             EXPECT_EQ(out[0][c], out[1][c]) << "buffer " << c;
         EXPECT_GT(fast.stolenCount(), 0);
+    }
+}
+
+namespace {
+
+// What a case of KeptShortPlans does before block `block`: to both pools through `both`, to the
+// mixer, the block's length and the normal rate.
+struct KeptPlanStep {
+    int block;
+    std::function<void(const std::function<void(VoicePool&)>&)> both;
+    MixerSettings& mixer;
+    int& frames;
+    float& rate;
+};
+
+struct KeptPlanCase {
+    const char* name;
+    std::function<void(KeptPlanStep&)> before;
+};
+
+} // namespace
+
+// A short block moves the last one's plan on while every voice plays on, and counts the voices'
+// frames only when something looks at them. Each case lets many blocks go by unchanged around
+// one change that the kept plan must not miss, against the plain mix, bit for bit: the voices
+// are compared only at the end, so that a frame count the plan moved on but never applied shows.
+TEST(VoicePool, KeptShortPlansMatchThePlainMix)
+{
+    const std::vector<TestSample> samples = variedSamples();
+    const KeptPlanCase cases[] = {
+        {"a release asked for inside a later block",
+         [](KeptPlanStep& s) {
+             if (s.block == 50)
+                 s.both([](VoicePool& p) { p.releaseNote(37, false, quickRate, 75); });
+         }},
+        {"releases at once between blocks, at every rate",
+         [](KeptPlanStep& s) {
+             if (s.block == 12)
+                 s.both([](VoicePool& p) { p.releaseNote(36, false, normalRate); });
+             if (s.block == 30)
+                 s.both([](VoicePool& p) { p.releaseNote(38, false, hiHatRate); });
+         }},
+        {"sustained, then the keys up",
+         [](KeptPlanStep& s) {
+             if (s.block == 10)
+                 s.both([](VoicePool& p) { p.releaseNote(37, true, quickRate, 3); });
+             if (s.block == 60)
+                 s.both([](VoicePool& p) { p.releaseKeysUp(quickRate); });
+         }},
+        {"steals from a full pool",
+         [&](KeptPlanStep& s) {
+             if (s.block >= 25 && s.block < 31)
+                 s.both([&](VoicePool& p) {
+                     VoiceStart v = startOf(samples[static_cast<std::size_t>(s.block % 6)], 50, 90, 0, 3);
+                     v.level = s.mixer.voiceLevel(3, false);
+                     p.start(v);
+                 });
+         }},
+        {"a key's voices removed between blocks, then all",
+         [](KeptPlanStep& s) {
+             if (s.block == 15)
+                 s.both([](VoicePool& p) { p.removeNote(38); });
+             if (s.block == 150)
+                 s.both([](VoicePool& p) { p.removeAll(); });
+         }},
+        {"mixer changes between blocks",
+         [](KeptPlanStep& s) {
+             if (s.block == 18)
+                 s.mixer.strips[0].volume = 0.2f;
+             if (s.block == 33)
+                 s.mixer.strips[1].outPair = 5;
+             if (s.block == 47)
+                 s.mixer.masterVolume = 0.6f;
+             if (s.block == 60)
+                 s.mixer.strips[2].reverb = 0.1f;
+         }},
+        {"block lengths from 1 to 127 and back to 512",
+         [](KeptPlanStep& s) {
+             const int lengths[] = {32, 32, 32, 1, 1, 1, 127, 127, 127, 127, 512, 32, 32, 64, 64, 64, 16};
+             s.frames = lengths[(s.block / 4) % std::size(lengths)];
+         }},
+        {"normal rate changes between blocks",
+         [](KeptPlanStep& s) {
+             if (s.block == 20)
+                 s.rate = normalRate / 2.0f;
+             if (s.block == 24)
+                 s.both([](VoicePool& p) { p.releaseNote(38, false, normalRate * 0.75f); });
+             if (s.block == 50)
+                 s.rate = normalRate;
+             // At no rate the holding voices keep their levels through a mixer change, until
+             // a rate takes them to the strips' again.
+             if (s.block == 60)
+                 s.rate = 0.0f;
+             if (s.block == 64)
+                 s.mixer.strips[0].volume = 0.25f;
+             if (s.block == 70)
+                 s.rate = normalRate;
+         }},
+        {"starts late in a block of several waited through",
+         [&](KeptPlanStep& s) {
+             if (s.block == 8)
+                 s.both([&](VoicePool& p) {
+                     for (int delay : {64, 95, 200, 31}) {
+                         VoiceStart v = startOf(samples[static_cast<std::size_t>(delay % 6)], 60, 70, delay, 2);
+                         v.level = s.mixer.voiceLevel(2, false);
+                         p.start(v);
+                     }
+                 });
+         }},
+    };
+    for (const KeptPlanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoicePool fast(12, VoicePool::MixPath::fast);
+        VoicePool plain(12, VoicePool::MixPath::plain);
+        const std::function<void(const std::function<void(VoicePool&)>&)> both = [&](const auto& action) {
+            action(fast);
+            action(plain);
+        };
+        MixerSettings m = fullMixer();
+        for (int i = 0; i < 8; ++i) {
+            m.strips[i].volume = 0.35f + 0.06f * static_cast<float>(i);
+            m.strips[i].outPair = i % 3;
+        }
+        m.strips[7].outPair = 8; // advances without sound
+        // Long voices on every pair and none, some waiting past many blocks; a release pending
+        // from the start, and voices that fade at a slow and a quick rate all along.
+        const int delays[] = {0, 0, 5, 0, 100, 0, 700, 0, 2, 0, 0};
+        for (int v = 0; v < 11; ++v) {
+            VoiceStart s = startOf(samples[static_cast<std::size_t>(5 - v % 3)], 36 + v % 5, 40 + 8 * v, delays[v],
+                                   1 + v % 8);
+            s.reverb = v % 4 == 1;
+            s.level = m.voiceLevel(s.instrument, s.reverb);
+            both([&](VoicePool& p) { p.start(s); });
+        }
+        both([](VoicePool& p) {
+            p.releaseNote(39, false, normalRate);  // fades over the whole render
+            p.releaseNote(40, false, quickRate, 1300); // pending past many blocks
+        });
+        int frames = 32;
+        float stepRate = normalRate;
+        for (int block = 0; block < 220; ++block) {
+            frames = 32;
+            KeptPlanStep step{block, both, m, frames, stepRate};
+            c.before(step);
+            std::array<Outputs, 2> o{Outputs(frames), Outputs(frames)};
+            fast.mix(o[0].pointers.data(), frames, m, stepRate, true);
+            plain.mix(o[1].pointers.data(), frames, m, stepRate, true);
+            ASSERT_EQ(fast.activeCount(), plain.activeCount()) << "block " << block;
+            EXPECT_EQ(fast.soundingPairs(), plain.soundingPairs()) << "block " << block;
+            for (int c = 0; c < 16; ++c)
+                ASSERT_EQ(o[0].data[c], o[1].data[c]) << "buffer " << c << ", block " << block;
+        }
+        ASSERT_EQ(fast.activeCount(), plain.activeCount());
+        for (int i = 0; i < fast.activeCount(); ++i) {
+            const Voice& a = fast.voice(i);
+            const Voice& b = plain.voice(i);
+            EXPECT_EQ(a.note, b.note) << "voice " << i;
+            EXPECT_EQ(a.level, b.level) << "voice " << i;
+            EXPECT_EQ(a.remaining, b.remaining) << "voice " << i;
+            EXPECT_EQ(a.position, b.position) << "voice " << i;
+            EXPECT_EQ(a.delay, b.delay) << "voice " << i;
+            EXPECT_EQ(a.releaseDelay, b.releaseDelay) << "voice " << i;
+        }
     }
 }

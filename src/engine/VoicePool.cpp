@@ -590,10 +590,10 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         fadeLevels_[k] = 0.0f;
         fadeSteps_[k] = 0.0f;
     }
-    float* const ramps = shortRamps_.data() + shortRampLead;
-    for (std::size_t first = 0; first < fadingCount_; first += voicemix::rampLanes)
-        voicemix::fadeRamps(ramps + first * shortRampStride, shortRampStride, fadeLevels_.data() + first,
-                            fadeSteps_.data() + first, frames);
+    const std::size_t lanes = (fadingCount_ + voicemix::rampLanes - 1) / voicemix::rampLanes * voicemix::rampLanes;
+    if (lanes > 0)
+        voicemix::fadeRamps(shortRamps_.data() + shortRampLead, shortRampStride, fadeLevels_.data(),
+                            fadeSteps_.data(), frames, lanes);
     // A fading voice ends at the first frame whose level before its step is 0 or below; its
     // stretch plays the frames before. (The ramps hold the frame loop's chain for any step, but
     // only a falling one may be searched from its end.)

@@ -234,10 +234,13 @@ struct Gains {
     __m512 velocity, scale, master;
 };
 
+// Without Master the master is exactly 1 and its product (x times 1 is x) is left out.
+template <bool Master>
 __attribute__((RDX_AVX512_TARGET)) inline __m512 weighAvx512(__m512 x, __m512 gain, const Gains& g) noexcept
 {
     x = _mm512_mul_ps(x, _mm512_set1_ps(laneScaleReciprocal));
-    return _mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(_mm512_mul_ps(x, g.velocity), g.scale), g.master), gain);
+    x = _mm512_mul_ps(_mm512_mul_ps(x, g.velocity), g.scale);
+    return _mm512_mul_ps(Master ? _mm512_mul_ps(x, g.master) : x, gain);
 }
 
 // A stretch's products, the factors of 1 left out: the sample, scaled, times velocity and
@@ -624,7 +627,7 @@ struct ChunkSums<float> {
 
 // Each chunk's sums start from the buffers (or 0), take the stretches in order, and are written
 // back once: every frame adds its products in the same order as one stretch at a time would.
-template <typename T>
+template <typename T, bool Master>
 __attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* stretches, std::size_t count,
                                                           T* outLeft, T* outRight, std::int64_t frames,
                                                           float master, bool store) noexcept
@@ -666,8 +669,9 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* s
                     const __m512 gain = _mm512_mask_loadu_ps(held, fading, levels + at);
                     const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
                     const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
-                    left.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(byteMask(0, 16), l)), gain, gains));
-                    right.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(byteMask(0, 16), r)), gain, gains));
+                    const __mmask64 all = byteMask(0, 16);
+                    left.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(all, l)), gain, gains));
+                    right.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(all, r)), gain, gains));
                 }
                 continue;
             }
@@ -685,8 +689,8 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* s
                 const __m512 gain = _mm512_mask_loadu_ps(held, fading & lanes, levels + at);
                 const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
                 const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
-                left.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, l)), gain, gains), lanes);
-                right.add(g, weighAvx512(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, r)), gain, gains), lanes);
+                left.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, l)), gain, gains), lanes);
+                right.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, r)), gain, gains), lanes);
             }
         }
         left.save(outLeft + chunk, chunkEnd - chunk);
@@ -710,7 +714,11 @@ void mixShortPair(const ShortStretch* stretches, std::size_t count, MixSample* o
                   std::int64_t frames, float master, bool store) noexcept
 {
 #ifdef RDX_MIX_AVX512
-    mixShortPairAvx512(stretches, count, outLeft, outRight, frames, master, store);
+    // A "Master Volume" at full scale (its default) multiplies by exactly 1.
+    if (master == 1.0f)
+        mixShortPairAvx512<MixSample, false>(stretches, count, outLeft, outRight, frames, master, store);
+    else
+        mixShortPairAvx512<MixSample, true>(stretches, count, outLeft, outRight, frames, master, store);
 #else
     (void)stretches, (void)count, (void)outLeft, (void)outRight, (void)frames, (void)master, (void)store;
 #endif

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace voicemix;
@@ -309,8 +310,10 @@ TEST(VoiceMixShortPair, MatchesTheFrameLoopStretchByStretch)
             }
             stretches.push_back(s);
         }
-        for (bool store : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "blocks of " << frames << (store ? ", filled" : ", added to"));
+        // A master of exactly 1 leaves its product out.
+        for (const auto& [store, master] : {std::pair{false, 0.8f}, {true, 0.8f}, {false, 1.0f}, {true, 1.0f}}) {
+            SCOPED_TRACE(testing::Message() << "blocks of " << frames << (store ? ", filled" : ", added to")
+                                            << ", master " << master);
             Out plain(frames + guard), fast(frames + guard);
             if (store)
                 for (std::int64_t i = 0; i < frames; ++i) {
@@ -325,11 +328,11 @@ TEST(VoiceMixShortPair, MatchesTheFrameLoopStretchByStretch)
                 io.outLeft = plain.left.data() + s.blockFrame;
                 io.outRight = plain.right.data() + s.blockFrame;
                 io.velocity = s.velocity;
-                io.master = 0.8f;
+                io.master = master;
                 float level = s.level;
                 EXPECT_EQ(mixPlain(io, s.frames, level, s.levels ? quickRate : 0.0f), s.frames);
             }
-            mixShortPair(stretches.data(), stretches.size(), fast.left.data(), fast.right.data(), frames, 0.8f, store);
+            mixShortPair(stretches.data(), stretches.size(), fast.left.data(), fast.right.data(), frames, master, store);
             expectSameBits(fast.left, plain.left);
             expectSameBits(fast.right, plain.right);
             if (HasFailure())

@@ -9,14 +9,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace rdx::render {
 
@@ -34,8 +35,10 @@ double secondsSince(Clock::time_point start)
 constexpr double fillLeadSeconds = 0.125;
 
 // Blocks rendered ahead of the one being written: enough to ride over a block that takes the
-// renderer longer than most, few enough that the slots stay in the processors' caches.
-constexpr int splitDepth = 8;
+// renderer longer than most, and for the finisher (the faster of the two) to sleep until half of
+// them wait, few enough that the slots stay in the processors' shared cache (a slot holds at most
+// 64 KB).
+constexpr int splitDepth = 32;
 
 // Whether this process may run on two processors or more at once.
 bool twoProcessors()
@@ -45,10 +48,12 @@ bool twoProcessors()
     return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 2;
 }
 
-// A count that one thread moves on and another waits on. The waiter looks again and again for a
-// while (the other thread moves it every few microseconds), then sleeps until the count reaches
-// what it asked for. The looks take no pause instruction: in a virtual machine a loop of pauses
-// may hand the processor back to the host, which then runs something else for a while.
+// A count that one thread moves on and one other thread waits on. The waiter looks again and
+// again for a while (the other thread moves it every few microseconds), then sleeps until the
+// count reaches what it asked for. The looks take no pause instruction: in a virtual machine a
+// loop of pauses may hand the processor back to the host, which then runs something else for a
+// while. The sleep is a futex on a word of its own, with no lock: the mover makes a system call
+// only to wake a waiter that sleeps and whose mark it has reached, and the waiter only to sleep.
 class Count {
 public:
     static constexpr std::uint64_t closed = std::uint64_t(1) << 63;  // no more moves to come
@@ -58,11 +63,11 @@ public:
     void store(std::uint64_t value)
     {
         // Sequentially consistent with the waiter's mark and look below: either it sees the value
-        // or this sees it asleep and wakes it.
+        // or this sees it asleep (and the mark it set before) and wakes it.
         value_.store(value);
-        if (sleeping_.load() && value >= wakeAt_.load()) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            moved_.notify_all();
+        if (asleep_.load() != 0 && value >= wakeAt_.load()) {
+            asleep_.store(0);
+            futex(FUTEX_WAKE_PRIVATE);
         }
     }
 
@@ -74,19 +79,31 @@ public:
         for (int n = 0; n < looks; ++n)
             if (load() >= at)
                 return;
-        std::unique_lock<std::mutex> lock(mutex_);
         wakeAt_.store(sleepUntil);
-        sleeping_.store(true);
-        moved_.wait(lock, [&] { return value_.load() >= sleepUntil; });
-        sleeping_.store(false);
+        while (value_.load() < sleepUntil) {
+            asleep_.store(1);
+            if (value_.load() >= sleepUntil)
+                break;
+            // Returns at once when the mover has cleared the word since; an interruption or a
+            // spurious return goes round the loop.
+            futex(FUTEX_WAIT_PRIVATE);
+        }
+        asleep_.store(0);
     }
 
 private:
+    // The futex calls work on the atomic's own storage, a plain int on this platform.
+    static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex needs a plain int");
+
+    void futex(int operation)
+    {
+        // Waits while the word still reads 1; wakes the one waiter.
+        ::syscall(SYS_futex, reinterpret_cast<int*>(&asleep_), operation, 1, nullptr, nullptr, 0);
+    }
+
     std::atomic<std::uint64_t> value_{0};
-    std::atomic<bool> sleeping_{false};
     std::atomic<std::uint64_t> wakeAt_{0};
-    std::mutex mutex_;
-    std::condition_variable moved_;
+    std::atomic<int> asleep_{0};   // 1 while the waiter sleeps or is about to
 };
 
 // The second thread of a split render: finishes each block and writes it, in order, while the
@@ -160,7 +177,8 @@ private:
     {
         std::int64_t done = 0;
         for (std::uint64_t block = 0;; ++block) {
-            // Asleep, it waits for half the slots at once: fewer wake-ups for the rendering thread.
+            // Asleep, it waits for half the slots at once: each wake-up costs the rendering thread
+            // a system call, and an interrupt to this thread's processor.
             handedOver_.waitFor(block + 1, block + splitDepth / 2);
             if ((handedOver_.load() & ~Count::closed) <= block)
                 return;

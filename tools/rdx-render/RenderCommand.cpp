@@ -18,7 +18,10 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -136,6 +139,32 @@ private:
     std::vector<double> firstPair_;
 };
 
+// Destroys a render target on a thread of its own, joined when this object goes, so that the
+// engine's teardown (its loader thread, the content model, the sample memory) overlaps what the
+// caller does meanwhile: committing the files, where the rename waits on the file system while it
+// frees the blocks of the file it replaces. Where no thread can be had, the target goes at once.
+class BackgroundRelease {
+public:
+    explicit BackgroundRelease(std::unique_ptr<RenderTarget> target)
+    {
+        try {
+            thread_ = std::thread([gone = std::move(target)]() mutable { gone.reset(); });
+        } catch (const std::system_error&) {
+            // The callable, and the target with it, went with the failed construction.
+        }
+    }
+    ~BackgroundRelease()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    BackgroundRelease(const BackgroundRelease&) = delete;
+    BackgroundRelease& operator=(const BackgroundRelease&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 bool fileExists(const std::string& path)
 {
     struct stat info;
@@ -188,6 +217,10 @@ int run(const std::string& program, int argc, const char* const* argv)
     BusAnalysis analysis;
     const bool analyse = options.engine == EnginePath::AudioUnit;
     const RenderReport report = analyse ? renderer.run(output, std::ref(progress), std::ref(analysis)) : renderer.run(output, std::ref(progress));
+    // The engine driven here is done with; the plug-in bundles stay where they were loaded.
+    std::optional<BackgroundRelease> release;
+    if (options.engine == EnginePath::Direct)
+        release.emplace(std::move(target));
     output.commit();
 
     const Levels levels = output.levels();

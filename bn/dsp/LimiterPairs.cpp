@@ -5,6 +5,7 @@
 // own uninitialised-use check then reports at every use.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #include <atomic>
@@ -199,10 +200,11 @@ BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullP
     return done;
 }
 
-// With 512-bit vectors all eight gains are one chain, stepped eight frames at a time: the
-// targets of eight frames of a pair are one division, turned into pairs-of-a-frame by an 8 x 8
-// transpose, and the gains turned back the same way. Pair k of the staggered clock runs 8k
-// frames (one line) behind it, as above.
+// With 512-bit vectors all eight gains are one chain, stepped eight frames at a time. The summed
+// samples of eight frames of a pair (one line of each buffer) are turned into pairs-of-a-frame by
+// an 8 x 8 transpose, and each frame's targets are one division, so the first step of a block
+// waits on one division only; the gains are turned back the same way. Pair k of the staggered
+// clock runs 8k frames (one line) behind it, as above.
 
 // Rows become columns: in[k] holds eight frames of pair k, out[j] eight pairs of frame j.
 BN_AVX512 inline void transpose(const __m512d in[8], __m512d out[8]) noexcept
@@ -224,14 +226,14 @@ BN_AVX512 inline void transpose(const __m512d in[8], __m512d out[8]) noexcept
     }
 }
 
-// All eight pairs; pair k runs lead[k] frames behind the clock.
+// All eight pairs, one lane each; pair k runs lead[k] frames behind the clock.
 struct Octet {
-    double drive[vectorPairCount]; // broadcast where used
-    double makeUp[vectorPairCount];
-    double start[vectorPairCount]; // the gain each pair starts the block from
-    __m512d attack;                // per pair, one lane each
+    __m512d drive;
+    __m512d start; // the gain each pair starts the block from
+    __m512d attack;
     __m512d release;
     __m512d gain;
+    double makeUp[vectorPairCount]; // broadcast where used
     double* left[vectorPairCount];
     double* right[vectorPairCount];
     int lead[vectorPairCount];
@@ -241,34 +243,40 @@ struct Octet {
 BN_AVX512 inline Octet octetOf(double* const* buffers, const PullPairs& pairs, int leadStep) noexcept
 {
     Octet o;
+    o.drive = _mm512_loadu_pd(pairs.drive);
+    o.start = _mm512_loadu_pd(pairs.gains);
+    o.attack = _mm512_loadu_pd(pairs.attack);
+    o.release = _mm512_loadu_pd(pairs.release);
+    o.gain = o.start;
     for (int k = 0; k < vectorPairCount; ++k) {
-        o.drive[k] = pairs.drive[k];
         o.makeUp[k] = pairs.makeUp[k];
-        o.start[k] = pairs.gains[k];
         o.left[k] = buffers[2 * k];
         o.right[k] = buffers[2 * k + 1];
         o.lead[k] = k * leadStep;
     }
     o.silent = pairs.silent;
-    o.attack = _mm512_loadu_pd(pairs.attack);
-    o.release = _mm512_loadu_pd(pairs.release);
-    o.gain = _mm512_loadu_pd(pairs.gains);
     return o;
 }
 
-// The targets of pair k for clock frames v .. v + 7; the edges as pairTargets takes them.
+// left + right of pair k for clock frames v .. v + 7. A pair told silent sums to 0, as its
+// buffers would. At an edge of the clock the pair's frames may lie before its first frame or
+// from `done` on: before, its targets are replaced (see limitInterleavedAvx512); after, any value
+// does (its gain was kept after its last frame).
 template <bool SkipsSilent, bool Staggered>
-BN_AVX512 inline __m512d pairTargets(const Octet& o, int k, int v, int done, bool edge) noexcept
+BN_AVX512 inline __m512d pairSums(const Octet& o, int k, int v, int done, bool edge) noexcept
+{
+    const int i = v - o.lead[k];
+    if ((Staggered && edge && (i < 0 || i >= done)) || (SkipsSilent && ((o.silent >> k) & 1u)))
+        return _mm512_setzero_pd();
+    return _mm512_add_pd(_mm512_loadu_pd(o.left[k] + i), _mm512_loadu_pd(o.right[k] + i));
+}
+
+// One frame's targets of the eight pairs from their sums.
+BN_AVX512 inline __m512d frameTargets(const Octet& o, __m512d frameSums) noexcept
 {
     const __m512d one = _mm512_set1_pd(1.0);
-    const int i = v - o.lead[k];
-    if (Staggered && edge && i < 0)
-        return _mm512_set1_pd(o.start[k]);
-    if ((Staggered && edge && i >= done) || (SkipsSilent && ((o.silent >> k) & 1u)))
-        return one; // 1 / (|0 + 0| x drive + 1)
-    const __m512d sum = _mm512_add_pd(_mm512_loadu_pd(o.left[k] + i), _mm512_loadu_pd(o.right[k] + i));
-    const __m512d s = _mm512_andnot_pd(_mm512_set1_pd(-0.0), sum);
-    return _mm512_div_pd(one, _mm512_add_pd(_mm512_mul_pd(s, _mm512_set1_pd(o.drive[k])), one));
+    const __m512d s = _mm512_andnot_pd(_mm512_set1_pd(-0.0), frameSums);
+    return _mm512_div_pd(one, _mm512_add_pd(_mm512_mul_pd(s, o.drive), one));
 }
 
 // The samples of pair k for clock frames v .. v + 7, scaled by make-up, then by their gains.
@@ -286,20 +294,21 @@ BN_AVX512 inline void scalePair(const Octet& o, int k, int v, int done, bool edg
 }
 
 // One frame's gains of the eight pairs from their targets. Both steps are taken and the
-// comparison picks one after the adds: the comparison into a mask is slower than the
+// comparison picks one after the adds: the comparison into a mask register is slower than the
 // subtraction, and picking the coefficient would put it on the chain from gain to gain.
-BN_AVX512 inline __m512d stepGains(Octet& o, __m512d frameTargets) noexcept
+BN_AVX512 inline __m512d stepGains(Octet& o, __m512d targets) noexcept
 {
-    const __mmask8 falling = _mm512_cmp_pd_mask(o.gain, frameTargets, _CMP_GT_OQ);
-    const __m512d distance = _mm512_sub_pd(frameTargets, o.gain);
+    const __mmask8 falling = _mm512_cmp_pd_mask(o.gain, targets, _CMP_GT_OQ);
+    const __m512d distance = _mm512_sub_pd(targets, o.gain);
     const __m512d attacked = _mm512_add_pd(o.gain, _mm512_mul_pd(distance, o.attack));
     const __m512d released = _mm512_add_pd(o.gain, _mm512_mul_pd(distance, o.release));
     o.gain = _mm512_mask_blend_pd(falling, released, attacked);
     return o.gain;
 }
 
-// The frames of whole groups of eight; the order of the work as in limitInterleavedAvx2, each
-// chain step followed by the division of one pair's next eight frames.
+// The frames of whole groups of eight. Each chain step is followed by the loads of one pair's
+// next eight frames, and the scaling of the previous eight frames comes after the steps, as in
+// limitInterleavedAvx2.
 template <bool SkipsSilent, bool Staggered>
 BN_AVX512 int limitInterleavedAvx512(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
@@ -313,22 +322,30 @@ BN_AVX512 int limitInterleavedAvx512(double* const* buffers, int frames, const P
     static_assert((vectorPairCount - 1) * staggerFrames / 8 < wideHistoryGroups,
                   "the history reaches back to pair 0's last frame");
     alignas(64) double history[Staggered ? wideHistoryGroups : 1][vectorPairCount];
-    __m512d targets[vectorPairCount];    // of the next eight frames, per pair
-    __m512d gains[vectorPairCount] = {}; // of the previous eight frames, per pair
+    __m512d sums[vectorPairCount], frameSums[8]; // of the next eight frames
+    __m512d gains[vectorPairCount] = {};         // of the previous eight frames, per pair
 #pragma GCC unroll 8
     for (int k = 0; k < vectorPairCount; ++k)
-        targets[k] = pairTargets<SkipsSilent, Staggered>(o, k, 0, done, isEdge(0));
+        sums[k] = pairSums<SkipsSilent, Staggered>(o, k, 0, done, isEdge(0));
+    transpose(sums, frameSums);
     for (int v = 0; v < end; v += 8) {
-        __m512d frameTargets[8], frameGains[8];
-        transpose(targets, frameTargets);
+        __m512d frameGains[8];
+        // Pairs before their first frame (bit k: pair k) take their starting gain as their
+        // target, which a step leaves as it is: "gain + (gain - gain) x c" is gain.
+        const __mmask8 waiting = Staggered && v < lastLead ? static_cast<__mmask8>(0xFFu << (v / leadStep + 1)) : 0;
         const bool more = v + 8 < end;
         const bool edgeAhead = isEdge(v + 8);
 #pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) {
-            frameGains[j] = stepGains(o, frameTargets[j]);
+            __m512d targets = frameTargets(o, frameSums[j]);
+            if (Staggered)
+                targets = _mm512_mask_blend_pd(waiting, targets, o.start);
+            frameGains[j] = stepGains(o, targets);
             if (more)
-                targets[j] = pairTargets<SkipsSilent, Staggered>(o, j, v + 8, done, edgeAhead);
+                sums[j] = pairSums<SkipsSilent, Staggered>(o, j, v + 8, done, edgeAhead);
         }
+        if (more)
+            transpose(sums, frameSums);
         if (v > 0) {
             const bool edgeBehind = isEdge(v - 8);
 #pragma GCC unroll 8

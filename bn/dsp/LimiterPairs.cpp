@@ -332,7 +332,8 @@ BN_AVX512 int limitInterleavedAvx512(double* const* buffers, int frames, const P
         __m512d frameGains[8];
         // Pairs before their first frame (bit k: pair k) take their starting gain as their
         // target, which a step leaves as it is: "gain + (gain - gain) x c" is gain.
-        const __mmask8 waiting = Staggered && v < lastLead ? static_cast<__mmask8>(0xFFu << (v / leadStep + 1)) : 0;
+        const __mmask8 waiting =
+            Staggered && v < lastLead ? static_cast<__mmask8>(0xFFu << (v / staggerFrames + 1)) : 0;
         const bool more = v + 8 < end;
         const bool edgeAhead = isEdge(v + 8);
 #pragma GCC unroll 8

@@ -5,10 +5,11 @@
 // Per frame each limiter computes target = 1 / (|left + right| x drive + 1), then
 // gain = gain + (target - gain) x (attack when gain > target, else release), then scales both
 // sides by make-up, then gain. The targets do not depend on the gain: they are divided out four
-// frames of a pair at a time (eight with 512-bit vectors). The gains are a chain from frame to
-// frame, so they are stepped four pairs at a time instead (all eight with 512-bit vectors; the
-// targets turned from frames-of-a-pair into pairs-of-a-frame and the gains back). Every operation is the one the frame loop does, in its order, so the
-// result is the same bit for bit.
+// frames of a pair at a time. The gains are a chain from frame to frame, so they are stepped
+// four pairs at a time instead (the targets turned from frames-of-a-pair into pairs-of-a-frame
+// and the gains back). With 512-bit vectors all eight pairs are one chain, and the sums of each
+// frame's pairs are divided out together. Every operation is the one the frame loop does, in its
+// order, so the result is the same bit for bit.
 
 namespace bn {
 namespace dsp {

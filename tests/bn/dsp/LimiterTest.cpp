@@ -366,7 +366,7 @@ TEST(Limiter, SilentPairsSideBySideMatchOneByOne)
 // around the widths, in buffers laid out apart and a multiple of 4 KiB apart (chunked below 128
 // frames, staggered from there on), with and without pairs told silent: two blocks in a row give
 // exactly what each limiter gives alone, and both steps of the gain (toward a lower target by
-// the attack, a higher one by the release) occur in every pair.
+// the attack, a higher one by the release) occur in every sounding pair.
 TEST(Limiter, EightPairsMatchOneByOneAtEveryVectorWidth)
 {
     const int frameCounts[] = {4, 8, 12, 28, 32, 36, 64, 127, 128, 136, 140, 512, 1024, 1031};
@@ -426,7 +426,8 @@ TEST(Limiter, EightPairsMatchOneByOneAtEveryVectorWidth)
                             EXPECT_GT(rises, 0) << "pair " << k;
                         }
                         const double a = together[k].gain(), e = alone[k].gain();
-                        EXPECT_TRUE(std::memcmp(&a, &e, sizeof a) == 0) << "pair " << k << ": " << a << " against " << e;
+                        EXPECT_TRUE(std::memcmp(&a, &e, sizeof a) == 0)
+                            << "pair " << k << ": " << a << " against " << e;
                         for (int side = 0; side < 2; ++side) {
                             const double* out = block.data() + (2 * k + side) * stride;
                             EXPECT_TRUE(std::memcmp(out, b[2 * k + side].data(), sizeof(double) * total) == 0)

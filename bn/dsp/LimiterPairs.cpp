@@ -1,7 +1,14 @@
 #include "LimiterPairs.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// g++ 12's AVX-512 headers leave some intrinsics' unused inputs undefined on purpose, which its
+// own uninitialised-use check then reports at every use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
+#include <atomic>
 #include <cstdint>
 #define BN_LIMITER_AVX2 1
 #endif
@@ -17,7 +24,16 @@ const bool cpuHasAvx2 = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
+const bool cpuHasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+}();
+
+std::atomic<bool> wideWanted{true};
+
 #define BN_AVX2 __attribute__((target("avx2")))
+#define BN_AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512vl,avx512bw")))
 
 // Rows become columns: in[k] holds four frames of pair k, out[j] four pairs of frame j.
 BN_AVX2 inline void transpose(const __m256d in[4], __m256d out[4]) noexcept
@@ -180,6 +196,177 @@ BN_AVX2 int limitInterleavedAvx2(double* const* buffers, int frames, const PullP
     } else {
         _mm256_storeu_pd(pairs.gains, quads[0].gain);
         _mm256_storeu_pd(pairs.gains + 4, quads[1].gain);
+    }
+    return done;
+}
+
+// With 512-bit vectors all eight gains are one chain, stepped eight frames at a time. The summed
+// samples of eight frames of a pair (one line of each buffer) are turned into pairs-of-a-frame by
+// an 8 x 8 transpose, and each frame's targets are one division, so the first step of a block
+// waits on one division only; the gains are turned back the same way. Pair k of the staggered
+// clock runs 8k frames (one line) behind it, as above.
+
+// Rows become columns: in[k] holds eight frames of pair k, out[j] eight pairs of frame j.
+BN_AVX512 inline void transpose(const __m512d in[8], __m512d out[8]) noexcept
+{
+    __m512d t[8], u[8];
+    for (int r = 0; r < 8; r += 2) {
+        t[r] = _mm512_unpacklo_pd(in[r], in[r + 1]);     // frames 0 2 4 6 of rows r, r + 1
+        t[r + 1] = _mm512_unpackhi_pd(in[r], in[r + 1]); // frames 1 3 5 7
+    }
+    for (int h = 0; h < 8; h += 4) {
+        u[h] = _mm512_shuffle_f64x2(t[h], t[h + 2], 0x88);         // frames 0 4 of rows h .. h + 3
+        u[h + 1] = _mm512_shuffle_f64x2(t[h + 1], t[h + 3], 0x88); // frames 1 5
+        u[h + 2] = _mm512_shuffle_f64x2(t[h], t[h + 2], 0xDD);     // frames 2 6
+        u[h + 3] = _mm512_shuffle_f64x2(t[h + 1], t[h + 3], 0xDD); // frames 3 7
+    }
+    for (int j = 0; j < 4; ++j) {
+        out[j] = _mm512_shuffle_f64x2(u[j], u[j + 4], 0x88);
+        out[j + 4] = _mm512_shuffle_f64x2(u[j], u[j + 4], 0xDD);
+    }
+}
+
+// All eight pairs, one lane each; pair k runs lead[k] frames behind the clock.
+struct Octet {
+    __m512d drive;
+    __m512d start; // the gain each pair starts the block from
+    __m512d attack;
+    __m512d release;
+    __m512d gain;
+    double makeUp[vectorPairCount]; // broadcast where used
+    double* left[vectorPairCount];
+    double* right[vectorPairCount];
+    int lead[vectorPairCount];
+    unsigned silent;
+};
+
+BN_AVX512 inline Octet octetOf(double* const* buffers, const PullPairs& pairs, int leadStep) noexcept
+{
+    Octet o;
+    o.drive = _mm512_loadu_pd(pairs.drive);
+    o.start = _mm512_loadu_pd(pairs.gains);
+    o.attack = _mm512_loadu_pd(pairs.attack);
+    o.release = _mm512_loadu_pd(pairs.release);
+    o.gain = o.start;
+    for (int k = 0; k < vectorPairCount; ++k) {
+        o.makeUp[k] = pairs.makeUp[k];
+        o.left[k] = buffers[2 * k];
+        o.right[k] = buffers[2 * k + 1];
+        o.lead[k] = k * leadStep;
+    }
+    o.silent = pairs.silent;
+    return o;
+}
+
+// left + right of pair k for clock frames v .. v + 7. A pair told silent sums to 0, as its
+// buffers would. At an edge of the clock the pair's frames may lie before its first frame or
+// from `done` on: before, its targets are replaced (see limitInterleavedAvx512); after, any value
+// does (its gain was kept after its last frame).
+template <bool SkipsSilent, bool Staggered>
+BN_AVX512 inline __m512d pairSums(const Octet& o, int k, int v, int done, bool edge) noexcept
+{
+    const int i = v - o.lead[k];
+    if ((Staggered && edge && (i < 0 || i >= done)) || (SkipsSilent && ((o.silent >> k) & 1u)))
+        return _mm512_setzero_pd();
+    return _mm512_add_pd(_mm512_loadu_pd(o.left[k] + i), _mm512_loadu_pd(o.right[k] + i));
+}
+
+// One frame's targets of the eight pairs from their sums.
+BN_AVX512 inline __m512d frameTargets(const Octet& o, __m512d frameSums) noexcept
+{
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d s = _mm512_andnot_pd(_mm512_set1_pd(-0.0), frameSums);
+    return _mm512_div_pd(one, _mm512_add_pd(_mm512_mul_pd(s, o.drive), one));
+}
+
+// The samples of pair k for clock frames v .. v + 7, scaled by make-up, then by their gains.
+template <bool SkipsSilent, bool Staggered>
+BN_AVX512 inline void scalePair(const Octet& o, int k, int v, int done, bool edge, __m512d gains) noexcept
+{
+    const int i = v - o.lead[k];
+    if ((Staggered && edge && (i < 0 || i >= done)) || (SkipsSilent && ((o.silent >> k) & 1u)))
+        return;
+    const __m512d makeUp = _mm512_set1_pd(o.makeUp[k]);
+    double* left = o.left[k] + i;
+    double* right = o.right[k] + i;
+    _mm512_storeu_pd(left, _mm512_mul_pd(_mm512_mul_pd(_mm512_loadu_pd(left), makeUp), gains));
+    _mm512_storeu_pd(right, _mm512_mul_pd(_mm512_mul_pd(_mm512_loadu_pd(right), makeUp), gains));
+}
+
+// One frame's gains of the eight pairs from their targets. Both steps are taken and the
+// comparison picks one after the adds: the comparison into a mask register is slower than the
+// subtraction, and picking the coefficient would put it on the chain from gain to gain.
+BN_AVX512 inline __m512d stepGains(Octet& o, __m512d targets) noexcept
+{
+    const __mmask8 falling = _mm512_cmp_pd_mask(o.gain, targets, _CMP_GT_OQ);
+    const __m512d distance = _mm512_sub_pd(targets, o.gain);
+    const __m512d attacked = _mm512_add_pd(o.gain, _mm512_mul_pd(distance, o.attack));
+    const __m512d released = _mm512_add_pd(o.gain, _mm512_mul_pd(distance, o.release));
+    o.gain = _mm512_mask_blend_pd(falling, released, attacked);
+    return o.gain;
+}
+
+// The frames of whole groups of eight. Each chain step is followed by the loads of one pair's
+// next eight frames, and the scaling of the previous eight frames comes after the steps, as in
+// limitInterleavedAvx2.
+template <bool SkipsSilent, bool Staggered>
+BN_AVX512 int limitInterleavedAvx512(double* const* buffers, int frames, const PullPairs& pairs) noexcept
+{
+    constexpr int leadStep = Staggered ? staggerFrames : 0;
+    Octet o = octetOf(buffers, pairs, leadStep);
+    const int done = frames / 8 * 8;
+    constexpr int lastLead = (vectorPairCount - 1) * leadStep;
+    const int end = done + lastLead;
+    const auto isEdge = [done](int v) { return v < lastLead || v >= done; };
+    constexpr int wideHistoryGroups = 8; // of eight frames: more than the last pair's lead
+    static_assert((vectorPairCount - 1) * staggerFrames / 8 < wideHistoryGroups,
+                  "the history reaches back to pair 0's last frame");
+    alignas(64) double history[Staggered ? wideHistoryGroups : 1][vectorPairCount];
+    __m512d sums[vectorPairCount], frameSums[8]; // of the next eight frames
+    __m512d gains[vectorPairCount] = {};         // of the previous eight frames, per pair
+#pragma GCC unroll 8
+    for (int k = 0; k < vectorPairCount; ++k)
+        sums[k] = pairSums<SkipsSilent, Staggered>(o, k, 0, done, isEdge(0));
+    transpose(sums, frameSums);
+    for (int v = 0; v < end; v += 8) {
+        __m512d frameGains[8];
+        // Pairs before their first frame (bit k: pair k) take their starting gain as their
+        // target, which a step leaves as it is: "gain + (gain - gain) x c" is gain.
+        const __mmask8 waiting =
+            Staggered && v < lastLead ? static_cast<__mmask8>(0xFFu << (v / staggerFrames + 1)) : 0;
+        const bool more = v + 8 < end;
+        const bool edgeAhead = isEdge(v + 8);
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            __m512d targets = frameTargets(o, frameSums[j]);
+            if (Staggered)
+                targets = _mm512_mask_blend_pd(waiting, targets, o.start);
+            frameGains[j] = stepGains(o, targets);
+            if (more)
+                sums[j] = pairSums<SkipsSilent, Staggered>(o, j, v + 8, done, edgeAhead);
+        }
+        if (more)
+            transpose(sums, frameSums);
+        if (v > 0) {
+            const bool edgeBehind = isEdge(v - 8);
+#pragma GCC unroll 8
+            for (int k = 0; k < vectorPairCount; ++k)
+                scalePair<SkipsSilent, Staggered>(o, k, v - 8, done, edgeBehind, gains[k]);
+        }
+        transpose(frameGains, gains);
+        if (Staggered && v >= done - 8)
+            _mm512_store_pd(history[(v / 8) % wideHistoryGroups], o.gain);
+    }
+    if (end > 0)
+#pragma GCC unroll 8
+        for (int k = 0; k < vectorPairCount; ++k)
+            scalePair<SkipsSilent, Staggered>(o, k, end - 8, done, isEdge(end - 8), gains[k]);
+    if (Staggered) {
+        if (done > 0)
+            for (int k = 0; k < vectorPairCount; ++k)
+                pairs.gains[k] = history[((done - 8 + k * leadStep) / 8) % wideHistoryGroups][k];
+    } else {
+        _mm512_storeu_pd(pairs.gains, o.gain);
     }
     return done;
 }
@@ -352,12 +539,47 @@ BN_AVX2 int limitPullPairsAvx2(double* const* buffers, int frames, const PullPai
                              : limitInterleavedAvx2<false, false>(buffers, frames, pairs);
 }
 
+// The groups of eight frames with 512-bit vectors, four frames left after them with 256-bit ones.
+// Short blocks of buffers that crowd one cache set stay with the chunks.
+BN_AVX512 int limitPullPairsAvx512(double* const* buffers, int frames, const PullPairs& pairs) noexcept
+{
+    const bool crowded = crowdsOneCacheSet(buffers);
+    if (crowded && frames < staggeredFromFrames)
+        return pairs.silent != 0 ? limitChunkedAvx2<true>(buffers, frames, pairs)
+                                 : limitChunkedAvx2<false>(buffers, frames, pairs);
+    int done = 0;
+    if (crowded)
+        done = pairs.silent != 0 ? limitInterleavedAvx512<true, true>(buffers, frames, pairs)
+                                 : limitInterleavedAvx512<false, true>(buffers, frames, pairs);
+    else
+        done = pairs.silent != 0 ? limitInterleavedAvx512<true, false>(buffers, frames, pairs)
+                                 : limitInterleavedAvx512<false, false>(buffers, frames, pairs);
+    if (frames - done < 4)
+        return done;
+    double* rest[2 * vectorPairCount];
+    for (int c = 0; c < 2 * vectorPairCount; ++c)
+        rest[c] = buffers[c] + done;
+    return done + (pairs.silent != 0 ? limitInterleavedAvx2<true, false>(rest, frames - done, pairs)
+                                     : limitInterleavedAvx2<false, false>(rest, frames - done, pairs));
+}
+
 } // namespace
 #endif
+
+void useWideLimiterVectors(bool on) noexcept
+{
+#ifdef BN_LIMITER_AVX2
+    wideWanted.store(on, std::memory_order_relaxed);
+#else
+    (void)on;
+#endif
+}
 
 int limitPullPairs(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
 #ifdef BN_LIMITER_AVX2
+    if (cpuHasAvx512 && frames >= 8 && wideWanted.load(std::memory_order_relaxed))
+        return limitPullPairsAvx512(buffers, frames, pairs);
     if (cpuHasAvx2 && frames >= 4)
         return limitPullPairsAvx2(buffers, frames, pairs);
 #endif

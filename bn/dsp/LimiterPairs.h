@@ -7,8 +7,9 @@
 // sides by make-up, then gain. The targets do not depend on the gain: they are divided out four
 // frames of a pair at a time. The gains are a chain from frame to frame, so they are stepped
 // four pairs at a time instead (the targets turned from frames-of-a-pair into pairs-of-a-frame
-// and the gains back). Every operation is the one the frame loop does, in its order, so the
-// result is the same bit for bit.
+// and the gains back). With 512-bit vectors all eight pairs are one chain, and the sums of each
+// frame's pairs are divided out together. Every operation is the one the frame loop does, in its
+// order, so the result is the same bit for bit.
 
 namespace bn {
 namespace dsp {
@@ -32,6 +33,10 @@ struct PullPairs {
 // takes (a multiple of 4) and returns how many; the caller runs the rest frame by frame, from
 // the gains left in `pairs`. Returns 0 where the vector unit is missing.
 int limitPullPairs(double* const* buffers, int frames, const PullPairs& pairs) noexcept;
+
+// For tests, before any limiting: false keeps to 256-bit vectors where the CPU has 512, so that
+// both ways can be checked against the frame loop. On by default.
+void useWideLimiterVectors(bool on) noexcept;
 
 } // namespace dsp
 } // namespace bn

@@ -360,3 +360,83 @@ TEST(Limiter, SilentPairsSideBySideMatchOneByOne)
         }
     }
 }
+
+// Eight pairs in mode 1 through each vector width this CPU has (512-bit vectors eight frames at a
+// time with four-frame and single-frame rests, 256-bit ones four at a time), for block lengths
+// around the widths, in buffers laid out apart and a multiple of 4 KiB apart (chunked below 128
+// frames, staggered from there on), with and without pairs told silent: two blocks in a row give
+// exactly what each limiter gives alone, and both steps of the gain (toward a lower target by
+// the attack, a higher one by the release) occur in every sounding pair.
+TEST(Limiter, EightPairsMatchOneByOneAtEveryVectorWidth)
+{
+    const int frameCounts[] = {4, 8, 12, 28, 32, 36, 64, 127, 128, 136, 140, 512, 1024, 1031};
+    const unsigned silentSets[] = {0x00u, 0x08u, 0x81u, 0x7Eu};
+    const std::size_t pageFrames = 4096 / sizeof(double);
+    for (bool wide : {true, false}) {
+        bn::dsp::useWideLimiterVectors(wide);
+        for (int frames : frameCounts) {
+            for (bool pageApart : {false, true}) {
+                for (unsigned silent : silentSets) {
+                    SCOPED_TRACE(testing::Message() << frames << " frames, " << (wide ? "wide" : "narrow")
+                                                    << (pageApart ? ", buffers 4 KiB apart" : "")
+                                                    << ", silent pairs " << silent);
+                    const int total = 2 * frames;
+                    std::array<Limiter<double>, 8> together, alone;
+                    for (std::size_t k = 0; k < 8; ++k) {
+                        for (auto* group : {&together, &alone}) {
+                            (*group)[k].setDrive(0.1 * std::pow(10.0, 0.3 * k));
+                            (*group)[k].setMakeUp(1.0 + 0.4 * k);
+                        }
+                    }
+                    // Quiet noise with loud stretches of 5 frames every 11: the gain falls into
+                    // each and climbs out of it.
+                    std::vector<std::vector<double>> b;
+                    for (unsigned ch = 0; ch < 16; ++ch) {
+                        b.push_back(noise(total, 100 + ch, 0.1 + 0.05 * (ch / 2)));
+                        for (int i = 0; i < total; ++i)
+                            if (i % 11 < 5)
+                                b.back()[i] *= 20.0;
+                        if (silent & (1u << (ch / 2)))
+                            std::fill(b.back().begin(), b.back().end(), 0.0);
+                    }
+                    const std::size_t stride =
+                        pageApart ? (static_cast<std::size_t>(total) + pageFrames - 1) / pageFrames * pageFrames
+                                  : static_cast<std::size_t>(total) + 8;
+                    std::vector<double> block(16 * stride);
+                    std::vector<double*> pointers;
+                    for (std::size_t ch = 0; ch < 16; ++ch) {
+                        pointers.push_back(block.data() + ch * stride);
+                        std::copy(b[ch].begin(), b[ch].end(), pointers.back());
+                    }
+                    Limiter<double>::processPairs(together, pointers.data(), frames, silent);
+                    for (auto& p : pointers)
+                        p += frames;
+                    Limiter<double>::processPairs(together, pointers.data(), frames, silent);
+
+                    for (std::size_t k = 0; k < 8; ++k) {
+                        int falls = 0, rises = 0;
+                        for (int i = 0; i < total; ++i) {
+                            const double before = alone[k].gain();
+                            alone[k].process(&b[2 * k][i], &b[2 * k + 1][i], 1);
+                            falls += alone[k].gain() < before;
+                            rises += alone[k].gain() > before;
+                        }
+                        if (!(silent & (1u << k)) && frames >= 8) {
+                            EXPECT_GT(falls, 0) << "pair " << k;
+                            EXPECT_GT(rises, 0) << "pair " << k;
+                        }
+                        const double a = together[k].gain(), e = alone[k].gain();
+                        EXPECT_TRUE(std::memcmp(&a, &e, sizeof a) == 0)
+                            << "pair " << k << ": " << a << " against " << e;
+                        for (int side = 0; side < 2; ++side) {
+                            const double* out = block.data() + (2 * k + side) * stride;
+                            EXPECT_TRUE(std::memcmp(out, b[2 * k + side].data(), sizeof(double) * total) == 0)
+                                << "pair " << k << " side " << side;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    bn::dsp::useWideLimiterVectors(true);
+}

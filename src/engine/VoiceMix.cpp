@@ -566,19 +566,34 @@ __attribute__((always_inline)) inline __mmask64 byteMask(std::int64_t low, std::
 template <typename T>
 struct ChunkSums;
 
+// The frames of a chunk in each of its sums' registers, worked out once for all pairs.
+template <typename T>
+struct ChunkMasks {
+    decltype(ChunkSums<T>::framesMask(0, 0)) frames[ChunkSums<T>::registers];
+
+    explicit ChunkMasks(std::int64_t count) noexcept
+    {
+        for (int r = 0; r < ChunkSums<T>::registers; ++r)
+            frames[r] = ChunkSums<T>::framesMask(count, r);
+    }
+};
+
 template <>
 struct ChunkSums<double> {
     __m512d sum[4];
 
-    __attribute__((RDX_AVX512_TARGET)) void load(const double* out, std::int64_t frames, bool store) noexcept
+    static constexpr int registers = 4;
+    using Masks = ChunkMasks<double>;
+
+    __attribute__((RDX_AVX512_TARGET)) void load(const double* out, const Masks& m, bool store) noexcept
     {
         for (int r = 0; r < 4; ++r)
-            sum[r] = store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(framesMask(frames, r), out + 8 * r);
+            sum[r] = store ? _mm512_setzero_pd() : _mm512_maskz_loadu_pd(m.frames[r], out + 8 * r);
     }
-    __attribute__((RDX_AVX512_TARGET)) void save(double* out, std::int64_t frames) const noexcept
+    __attribute__((RDX_AVX512_TARGET)) void save(double* out, const Masks& m) const noexcept
     {
         for (int r = 0; r < 4; ++r)
-            _mm512_mask_storeu_pd(out + 8 * r, framesMask(frames, r), sum[r]);
+            _mm512_mask_storeu_pd(out + 8 * r, m.frames[r], sum[r]);
     }
     // Sixteen products of group g, those under `mask`.
     __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x, __mmask16 mask) noexcept
@@ -604,15 +619,18 @@ template <>
 struct ChunkSums<float> {
     __m512 sum[2];
 
-    __attribute__((RDX_AVX512_TARGET)) void load(const float* out, std::int64_t frames, bool store) noexcept
+    static constexpr int registers = 2;
+    using Masks = ChunkMasks<float>;
+
+    __attribute__((RDX_AVX512_TARGET)) void load(const float* out, const Masks& m, bool store) noexcept
     {
         for (int r = 0; r < 2; ++r)
-            sum[r] = store ? _mm512_setzero_ps() : _mm512_maskz_loadu_ps(framesMask(frames, r), out + 16 * r);
+            sum[r] = store ? _mm512_setzero_ps() : _mm512_maskz_loadu_ps(m.frames[r], out + 16 * r);
     }
-    __attribute__((RDX_AVX512_TARGET)) void save(float* out, std::int64_t frames) const noexcept
+    __attribute__((RDX_AVX512_TARGET)) void save(float* out, const Masks& m) const noexcept
     {
         for (int r = 0; r < 2; ++r)
-            _mm512_mask_storeu_ps(out + 16 * r, framesMask(frames, r), sum[r]);
+            _mm512_mask_storeu_ps(out + 16 * r, m.frames[r], sum[r]);
     }
     __attribute__((RDX_AVX512_TARGET)) void add(int g, __m512 x, __mmask16 mask) noexcept
     {
@@ -625,76 +643,86 @@ struct ChunkSums<float> {
     }
 };
 
-// Each chunk's sums start from the buffers (or 0), take the stretches in order, and are written
-// back once: every frame adds its products in the same order as one stretch at a time would.
+// Each chunk's sums of a pair start from the buffers (or 0), take the pair's stretches in order,
+// and are written back once: every frame adds its products in the same order as one stretch at a
+// time would. The pairs of a block are taken chunk by chunk in one call: a call per pair cost
+// about as much as mixing two of its stretches.
 template <typename T, bool Master>
-__attribute__((RDX_AVX512_TARGET)) void mixShortPairAvx512(const ShortStretch* stretches, std::size_t count,
-                                                          T* outLeft, T* outRight, std::int64_t frames,
-                                                          float master, bool store) noexcept
+__attribute__((RDX_AVX512_TARGET)) void mixShortPairsAvx512(const ShortPairs& job, std::int64_t frames, float master,
+                                                           bool store) noexcept
 {
     const __m512 scale = _mm512_set1_ps(velocityScale);
     const __m512 masterGain = _mm512_set1_ps(master);
+    const std::int64_t shift = job.shift;
     for (std::int64_t chunk = 0; chunk < frames; chunk += shortChunkFrames) {
         const std::int64_t chunkEnd = std::min(chunk + shortChunkFrames, frames);
-        ChunkSums<T> left, right;
-        left.load(outLeft + chunk, chunkEnd - chunk, store);
-        right.load(outRight + chunk, chunkEnd - chunk, store);
-        for (std::size_t k = 0; k < count; ++k) {
-            const ShortStretch& s = stretches[k];
-            if (chunk == 0 && s.aheadFrames > 0) { // the data's lines, and its last one
-                const auto* l = reinterpret_cast<const char*>(s.left + s.frames);
-                const auto* r = reinterpret_cast<const char*>(s.right + s.frames);
-                const std::int64_t bytes = 3 * s.aheadFrames;
-                for (std::int64_t b = 0; b < bytes; b += 64) {
-                    _mm_prefetch(l + b, _MM_HINT_T0);
-                    _mm_prefetch(r + b, _MM_HINT_T0);
+        const ChunkMasks<T> masks(chunkEnd - chunk);
+        for (std::size_t p = 0; p < job.pairs; ++p) {
+            const std::size_t count = job.counts[p];
+            if (count == 0 && !store)
+                continue; // nothing to add, nothing to fill
+            const ShortStretch* const stretches = job.stretches + p * job.bucketStride;
+            T* const outLeft = job.buffers[2 * p] + chunk;
+            T* const outRight = job.buffers[2 * p + 1] + chunk;
+            ChunkSums<T> left, right;
+            left.load(outLeft, masks, store);
+            right.load(outRight, masks, store);
+            for (std::size_t k = 0; k < count; ++k) {
+                const ShortStretch& s = stretches[k];
+                const bn::Int24* const sLeft = s.left + shift;
+                const bn::Int24* const sRight = s.right + shift;
+                if (chunk == 0 && s.aheadFrames > 0) { // the lines of the data not read here
+                    const auto* l = reinterpret_cast<const char*>(sLeft + s.frames);
+                    const auto* r = reinterpret_cast<const char*>(sRight + s.frames);
+                    for (std::int64_t b = 3 * s.aheadFrames - 1; b >= 0; b -= 64) {
+                        _mm_prefetch(l + b, _MM_HINT_T0);
+                        _mm_prefetch(r + b, _MM_HINT_T0);
+                    }
                 }
-                _mm_prefetch(l + bytes - 1, _MM_HINT_T0);
-                _mm_prefetch(r + bytes - 1, _MM_HINT_T0);
-            }
-            const std::int64_t begin = std::max(s.blockFrame, chunk);
-            const std::int64_t end = std::min(s.blockFrame + s.frames, chunkEnd);
-            if (begin >= end)
-                continue;
-            const Gains gains{_mm512_set1_ps(s.velocity), scale, masterGain};
-            const __m512 held = _mm512_set1_ps(s.level);
-            // A holding stretch's gains are `held`, a fading one's its levels: a masked load picks
-            // without a branch (holding and fading stretches take turns, which a branch would
-            // guess wrong), and reads nothing where it keeps `held`.
-            const __mmask16 fading = s.levels ? 0xFFFF : 0;
-            const float* levels = s.levels ? s.levels : &s.level;
-            if (end - begin == shortChunkFrames) { // the whole chunk: no lane left out
-                for (int g = 0; g < 2; ++g) {
-                    const std::int64_t at = chunk + 16 * g - s.blockFrame;
-                    const __m512 gain = _mm512_mask_loadu_ps(held, fading, levels + at);
-                    const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
-                    const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
-                    const __mmask64 all = byteMask(0, 16);
-                    left.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(all, l)), gain, gains));
-                    right.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(all, r)), gain, gains));
-                }
-                continue;
-            }
-            for (int g = 0; g < 2; ++g) {
-                const std::int64_t first = chunk + 16 * g; // the group's first block frame
-                const std::int64_t low = std::max<std::int64_t>(begin - first, 0);
-                const std::int64_t high = std::min<std::int64_t>(end - first, 16);
-                if (low >= high)
+                const std::int64_t begin = std::max(s.blockFrame, chunk);
+                const std::int64_t end = std::min(s.blockFrame + s.frames, chunkEnd);
+                if (begin >= end)
                     continue;
-                // Frame `first` of the block is frame `at` of the stretch: before its first when negative,
-                // read nowhere (the masks leave out every frame outside the stretch).
-                const std::int64_t at = first - s.blockFrame;
-                const __mmask16 lanes = laneMask(low, high);
-                const __mmask64 bytes = byteMask(low, high);
-                const __m512 gain = _mm512_mask_loadu_ps(held, fading & lanes, levels + at);
-                const auto* l = reinterpret_cast<const std::uint8_t*>(s.left) + 3 * at;
-                const auto* r = reinterpret_cast<const std::uint8_t*>(s.right) + 3 * at;
-                left.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, l)), gain, gains), lanes);
-                right.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, r)), gain, gains), lanes);
+                const Gains gains{_mm512_set1_ps(s.velocity), scale, masterGain};
+                const __m512 held = _mm512_set1_ps(s.level);
+                // A holding stretch's gains are `held`, a fading one's its levels: a masked load picks
+                // without a branch (holding and fading stretches take turns, which a branch would
+                // guess wrong), and reads nothing where it keeps `held`.
+                const __mmask16 fading = s.levels ? 0xFFFF : 0;
+                const float* levels = s.levels ? s.levels : &s.level;
+                if (end - begin == shortChunkFrames) { // the whole chunk: no lane left out
+                    for (int g = 0; g < 2; ++g) {
+                        const std::int64_t at = chunk + 16 * g - s.blockFrame;
+                        const __m512 gain = _mm512_mask_loadu_ps(held, fading, levels + at);
+                        const auto* l = reinterpret_cast<const std::uint8_t*>(sLeft) + 3 * at;
+                        const auto* r = reinterpret_cast<const std::uint8_t*>(sRight) + 3 * at;
+                        const __mmask64 all = byteMask(0, 16);
+                        left.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(all, l)), gain, gains));
+                        right.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(all, r)), gain, gains));
+                    }
+                    continue;
+                }
+                for (int g = 0; g < 2; ++g) {
+                    const std::int64_t first = chunk + 16 * g; // the group's first block frame
+                    const std::int64_t low = std::max<std::int64_t>(begin - first, 0);
+                    const std::int64_t high = std::min<std::int64_t>(end - first, 16);
+                    if (low >= high)
+                        continue;
+                    // Frame `first` of the block is frame `at` of the stretch: before its first when negative,
+                    // read nowhere (the masks leave out every frame outside the stretch).
+                    const std::int64_t at = first - s.blockFrame;
+                    const __mmask16 lanes = laneMask(low, high);
+                    const __mmask64 bytes = byteMask(low, high);
+                    const __m512 gain = _mm512_mask_loadu_ps(held, fading & lanes, levels + at);
+                    const auto* l = reinterpret_cast<const std::uint8_t*>(sLeft) + 3 * at;
+                    const auto* r = reinterpret_cast<const std::uint8_t*>(sRight) + 3 * at;
+                    left.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, l)), gain, gains), lanes);
+                    right.add(g, weighAvx512<Master>(samplesAvx512(_mm512_maskz_loadu_epi8(bytes, r)), gain, gains), lanes);
+                }
             }
+            left.save(outLeft, masks);
+            right.save(outRight, masks);
         }
-        left.save(outLeft + chunk, chunkEnd - chunk);
-        right.save(outRight + chunk, chunkEnd - chunk);
     }
 }
 #endif
@@ -710,17 +738,16 @@ bool shortPairMixes() noexcept
 #endif
 }
 
-void mixShortPair(const ShortStretch* stretches, std::size_t count, MixSample* outLeft, MixSample* outRight,
-                  std::int64_t frames, float master, bool store) noexcept
+void mixShortPairs(const ShortPairs& job, std::int64_t frames, float master, bool store) noexcept
 {
 #ifdef RDX_MIX_AVX512
     // A "Master Volume" at full scale (its default) multiplies by exactly 1.
     if (master == 1.0f)
-        mixShortPairAvx512<MixSample, false>(stretches, count, outLeft, outRight, frames, master, store);
+        mixShortPairsAvx512<MixSample, false>(job, frames, master, store);
     else
-        mixShortPairAvx512<MixSample, true>(stretches, count, outLeft, outRight, frames, master, store);
+        mixShortPairsAvx512<MixSample, true>(job, frames, master, store);
 #else
-    (void)stretches, (void)count, (void)outLeft, (void)outRight, (void)frames, (void)master, (void)store;
+    (void)job, (void)frames, (void)master, (void)store;
 #endif
 }
 

@@ -76,15 +76,17 @@ void useVectorUnit(bool on) noexcept;
 // For tests, likewise: false keeps the vector loops to 256 bits where the CPU has 512. On by default.
 void useWideVectors(bool on) noexcept;
 
-// Short blocks (at most shortBlockFrames frames): all the stretches into one output pair in one
-// call, summed in registers frame by frame in the order given, the pair's buffers read (or not,
-// with `store`) and written once.
+// Short blocks (at most shortBlockFrames frames): all the stretches of every output pair in one
+// call, each pair's summed in registers frame by frame in the order given, the pair's buffers
+// read (or not, with `store`) and written once.
 constexpr std::int64_t shortBlockFrames = 127;
 
 // One voice's stretch of a short block: one cache line.
 struct alignas(64) ShortStretch {
-    const bn::Int24* left = nullptr;  // the left sample of the stretch's first frame
-    const bn::Int24* right = nullptr; // the same frame's right sample
+    // The left sample of the stretch's first frame, and the same frame's right sample (each
+    // ShortPairs::shift frames on).
+    const bn::Int24* left = nullptr;
+    const bn::Int24* right = nullptr;
     const float* levels = nullptr;    // fading: the level of each of its frames; null: holding
     float level = 0.0f;               // holding: the level of every frame (above 0)
     float velocity = 0.0f;
@@ -95,16 +97,28 @@ struct alignas(64) ShortStretch {
     std::int64_t aheadFrames = 0;
 };
 
-// Whether mixShortPair has vector loops here; without them the short blocks take the
+// Whether mixShortPairs has vector loops here; without them the short blocks take the
 // stretch-by-stretch loops above.
 bool shortPairMixes() noexcept;
 
-// Frames [0, frames) of outLeft and outRight, frames <= shortBlockFrames: each frame is its sum
-// (0 with `store`: the buffers need not be cleared before) plus the products of every stretch
-// that plays there, in the order of `stretches`. A fading stretch's levels are read from
-// levels[-15] to levels[frames + 14] under masks that use only its own: its `levels` must have
-// room for 15 floats on both sides. Only where shortPairMixes().
-void mixShortPair(const ShortStretch* stretches, std::size_t count, MixSample* outLeft, MixSample* outRight,
-                  std::int64_t frames, float master, bool store) noexcept;
+// The stretches of a short block, output pair by output pair.
+struct ShortPairs {
+    const ShortStretch* stretches = nullptr; // pair p's from stretches + p * bucketStride on
+    std::size_t bucketStride = 0;
+    const std::size_t* counts = nullptr;     // pair p's stretches: counts[p]
+    MixSample* const* buffers = nullptr;     // pair p: buffers[2p] (left) and buffers[2p + 1]
+    std::size_t pairs = 0;
+    // Frames on from where each stretch's `left` and `right` point: a plan kept from an earlier
+    // block reads its voices' later frames without being rewritten.
+    std::int64_t shift = 0;
+};
+
+// For each pair, frames [0, frames) of its buffers, frames <= shortBlockFrames: each frame is its
+// sum (0 with `store`: the buffers need not be cleared before) plus the products of every stretch
+// of the pair that plays there, in the pair's order. A pair without stretches is left as it is,
+// or with `store` becomes 0. A fading stretch's levels are read from levels[-15] to
+// levels[frames + 14] under masks that use only its own: its `levels` must have room for 15
+// floats on both sides. Only where shortPairMixes().
+void mixShortPairs(const ShortPairs& job, std::int64_t frames, float master, bool store) noexcept;
 
 } // namespace voicemix

@@ -281,6 +281,7 @@ void VoicePool::mix(MixSample* const* buffers, int frames, const MixerSettings& 
     if (shortBlock) {
         std::fill(std::begin(shortCounts_), std::end(shortCounts_), std::size_t{0});
         shortFrames_ = frames;
+        planShift_ = 0;
         planRate_ = normalRate;
         steadyFrames_ = std::numeric_limits<std::int64_t>::max();
         for (int slot : order_)
@@ -309,13 +310,7 @@ bool VoicePool::keepsPlan(int frames, float normalRate) const noexcept
 
 void VoicePool::moveShortPlan(int frames) noexcept
 {
-    for (std::size_t b = 0; b < shortBuckets; ++b) {
-        voicemix::ShortStretch* const bucket = shortStretches_.data() + b * shortBucket_;
-        for (std::size_t i = 0; i < shortCounts_[b]; ++i) {
-            bucket[i].left += frames;
-            bucket[i].right += frames;
-        }
-    }
+    planShift_ += frames;
     steadyFrames_ -= frames;
     lagFrames_ += frames;
 }
@@ -584,7 +579,7 @@ void VoicePool::mixSpansFast(MixSample* const* buffers, std::int64_t begin, std:
 
 void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) noexcept
 {
-    static_assert(pairOrderFrames - 1 <= voicemix::shortBlockFrames, "short blocks too long for mixShortPair");
+    static_assert(pairOrderFrames - 1 <= voicemix::shortBlockFrames, "short blocks too long for mixShortPairs");
     // Lanes past the last fading stretch of its group level at 0.
     for (std::size_t k = fadingCount_; k % voicemix::rampLanes != 0; ++k) {
         fadeLevels_[k] = 0.0f;
@@ -621,10 +616,14 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         fadeLevels_[k] = fadeSteps_[k] < planRate_ ? fadeStripLevels_[k] : v.level;
     }
     // A pair without stretches that the mix fills becomes 0.
-    for (int p = 0; p < bufferCount / 2; ++p)
-        if (shortCounts_[p] > 0 || fillsBuffers_)
-            voicemix::mixShortPair(shortStretches_.data() + p * shortBucket_, shortCounts_[p], buffers[2 * p],
-                                   buffers[2 * p + 1], frames, master_, fillsBuffers_);
+    voicemix::ShortPairs job;
+    job.stretches = shortStretches_.data();
+    job.bucketStride = shortBucket_;
+    job.counts = shortCounts_;
+    job.buffers = buffers;
+    job.pairs = bufferCount / 2;
+    job.shift = planShift_;
+    voicemix::mixShortPairs(job, frames, master_, fillsBuffers_);
 }
 
 void VoicePool::clearPair(MixSample* const* buffers, int pair, std::int64_t begin, std::int64_t end) noexcept

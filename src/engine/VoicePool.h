@@ -56,7 +56,7 @@ struct VoiceStart {
 // worked out eight voices at a time (VoiceMix.h). A short block (fewer than pairOrderFrames
 // frames) costs far more per frame in bookkeeping than in mixing: there the plan writes each
 // stretch straight into the list of its output pair, the ramps of all fading stretches follow,
-// and each pair's list is summed in registers in one call (voicemix::mixShortPair).
+// and each pair's list is summed in registers (voicemix::mixShortPairs).
 //
 // Short blocks keep their plan: while every voice plays on as in the last block (no voice
 // starts, ends or begins a release in the block, the mixer, the rate and the block length stay
@@ -191,7 +191,8 @@ private:
     voicemix::SpanIo spanIo(const Span& s, MixSample* const* buffers, std::int64_t offset) const noexcept;
     void endVoice(Voice& v) noexcept;
     // Whether the next short block of `frames` frames may move the kept plan on (see the class
-    // comment), and that move (mixShortBlock left the fading voices' next levels).
+    // comment), and that move (mixShortBlock left the fading voices' next levels; the stretches
+    // stay as they are, planShift_ moves them).
     bool keepsPlan(int frames, float normalRate) const noexcept;
     void moveShortPlan(int frames) noexcept;
     // Applies the frames the kept plan moved on to the voices' frame counts. (Const for voice():
@@ -219,7 +220,7 @@ private:
     std::vector<float> ramps_; // rampBatchLanes lanes of rampStride levels
     std::size_t rampFirst_ = 0; // fading_ index of the stretch in lane 0
     // Short blocks: lane k (shortRampStride floats from the previous, after shortRampLead) holds
-    // the ramp of the k-th fading stretch, with room on both sides for mixShortPair's masked reads.
+    // the ramp of the k-th fading stretch, with room on both sides for mixShortPairs' masked reads.
     static constexpr std::size_t shortRampLead = 16;
     static constexpr std::size_t shortRampStride = pairOrderFrames + 2 * shortRampLead;
     std::vector<float> shortRamps_;
@@ -230,6 +231,9 @@ private:
     std::size_t shortBucket_ = 0;
     std::size_t shortCounts_[shortBuckets] = {};
     std::int64_t shortFrames_ = 0; // the short block's
+    // Frames the kept plan has moved on since it was made: its stretches read that far past
+    // where they point (voicemix::ShortPairs::shift).
+    std::int64_t planShift_ = 0;
     // The k-th fading stretch of a short block: its level and step before the first frame (the
     // ramps' inputs, in whole groups of lanes; after the block, the level of the next one should
     // it keep the plan), its stretch, its voice and its voice's level from the mixer strip.

@@ -646,8 +646,8 @@ struct ChunkSums<float> {
 // Each chunk's sums of a pair start from the buffers (or 0), take the pair's stretches in order,
 // and are written back once: every frame adds its products in the same order as one stretch at a
 // time would. The pairs of a block are taken chunk by chunk in one call: a call per pair cost
-// about as much as mixing two of its stretches.
-template <typename T, bool Master>
+// about as much as mixing two of its stretches. With Whole every stretch covers every chunk.
+template <typename T, bool Master, bool Whole>
 __attribute__((RDX_AVX512_TARGET)) void mixShortPairsAvx512(const ShortPairs& job, std::int64_t frames, float master,
                                                            bool store) noexcept
 {
@@ -679,9 +679,9 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairsAvx512(const ShortPairs& jo
                         _mm_prefetch(r + b, _MM_HINT_T0);
                     }
                 }
-                const std::int64_t begin = std::max(s.blockFrame, chunk);
-                const std::int64_t end = std::min(s.blockFrame + s.frames, chunkEnd);
-                if (begin >= end)
+                const std::int64_t begin = Whole ? chunk : std::max(s.blockFrame, chunk);
+                const std::int64_t end = Whole ? chunkEnd : std::min(s.blockFrame + s.frames, chunkEnd);
+                if (!Whole && begin >= end)
                     continue;
                 const Gains gains{_mm512_set1_ps(s.velocity), scale, masterGain};
                 const __m512 held = _mm512_set1_ps(s.level);
@@ -690,9 +690,9 @@ __attribute__((RDX_AVX512_TARGET)) void mixShortPairsAvx512(const ShortPairs& jo
                 // guess wrong), and reads nothing where it keeps `held`.
                 const __mmask16 fading = s.levels ? 0xFFFF : 0;
                 const float* levels = s.levels ? s.levels : &s.level;
-                if (end - begin == shortChunkFrames) { // the whole chunk: no lane left out
+                if (Whole || end - begin == shortChunkFrames) { // the whole chunk: no lane left out
                     for (int g = 0; g < 2; ++g) {
-                        const std::int64_t at = chunk + 16 * g - s.blockFrame;
+                        const std::int64_t at = chunk + 16 * g - (Whole ? 0 : s.blockFrame);
                         const __m512 gain = _mm512_mask_loadu_ps(held, fading, levels + at);
                         const auto* l = reinterpret_cast<const std::uint8_t*>(sLeft) + 3 * at;
                         const auto* r = reinterpret_cast<const std::uint8_t*>(sRight) + 3 * at;
@@ -742,10 +742,17 @@ void mixShortPairs(const ShortPairs& job, std::int64_t frames, float master, boo
 {
 #ifdef RDX_MIX_AVX512
     // A "Master Volume" at full scale (its default) multiplies by exactly 1.
-    if (master == 1.0f)
-        mixShortPairsAvx512<MixSample, false>(job, frames, master, store);
-    else
-        mixShortPairsAvx512<MixSample, true>(job, frames, master, store);
+    const bool wholeChunks = job.whole && frames % shortChunkFrames == 0;
+    if (master == 1.0f) {
+        if (wholeChunks)
+            mixShortPairsAvx512<MixSample, false, true>(job, frames, master, store);
+        else
+            mixShortPairsAvx512<MixSample, false, false>(job, frames, master, store);
+    } else if (wholeChunks) {
+        mixShortPairsAvx512<MixSample, true, true>(job, frames, master, store);
+    } else {
+        mixShortPairsAvx512<MixSample, true, false>(job, frames, master, store);
+    }
 #else
     (void)job, (void)frames, (void)master, (void)store;
 #endif

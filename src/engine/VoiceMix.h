@@ -111,6 +111,9 @@ struct ShortPairs {
     // Frames on from where each stretch's `left` and `right` point: a plan kept from an earlier
     // block reads its voices' later frames without being rewritten.
     std::int64_t shift = 0;
+    // Every stretch plays every frame of the block (blockFrame 0, frames the block's): blocks of
+    // whole chunks then skip working out where each stretch begins and ends.
+    bool whole = false;
 };
 
 // For each pair, frames [0, frames) of its buffers, frames <= shortBlockFrames: each frame is its

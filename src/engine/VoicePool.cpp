@@ -592,6 +592,9 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
     // A fading voice ends at the first frame whose level before its step is 0 or below; its
     // stretch plays the frames before. (The ramps hold the frame loop's chain for any step, but
     // only a falling one may be searched from its end.)
+    // A plan whose voices all wait past the block or play on after it (steadyFrames_ above 0)
+    // has only stretches over the whole block, while no fading voice ends in it.
+    bool whole = steadyFrames_ > 0;
     for (std::size_t k = 0; k < fadingCount_; ++k) {
         voicemix::ShortStretch& t = *fadeStretches_[k];
         const float* ramp = t.levels;
@@ -608,8 +611,10 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
         }
         Voice& v = slots_[fadeSlots_[k]];
         v.level = played < t.frames ? 0.0f : ramp[t.frames - 1];
-        if (played < t.frames)
+        if (played < t.frames) {
             endVoice(v);
+            whole = false;
+        }
         t.frames = played;
         // The level the next block starts from should it keep this plan (the same mixer and
         // rate), taken as planVoice takes it.
@@ -623,6 +628,7 @@ void VoicePool::mixShortBlock(MixSample* const* buffers, std::int64_t frames) no
     job.buffers = buffers;
     job.pairs = bufferCount / 2;
     job.shift = planShift_;
+    job.whole = whole;
     voicemix::mixShortPairs(job, frames, master_, fillsBuffers_);
 }
 

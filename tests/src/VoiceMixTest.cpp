@@ -267,7 +267,8 @@ struct ShortCase {
 // begin and end inside the sixteen-frame groups and the 32-frame chunks, holding and fading,
 // several to a pair and a pair without any, read from their planned place or from frames on (a
 // kept plan), into buffers that hold sums already or that the mix fills; nothing written past the
-// block.
+// block. Blocks told that every stretch covers them (as a kept plan's do) take the same cases with
+// whole stretches only.
 TEST(VoiceMixShortPair, MatchesTheFrameLoopStretchByStretch)
 {
     if (!shortPairMixes())
@@ -277,96 +278,106 @@ TEST(VoiceMixShortPair, MatchesTheFrameLoopStretchByStretch)
     constexpr std::size_t pairOf[] = {0, 1, 3};
     constexpr std::size_t bucketStride = 8;
     for (std::int64_t frames = 1; frames <= shortBlockFrames; ++frames) {
-        const std::vector<ShortCase> cases = {
-            {false, 0, frames},
-            {true, 0, frames},
-            {false, frames / 3, frames - frames / 3},
-            {true, frames / 2, (frames + 1) / 2},
-            {false, 1, std::min<std::int64_t>(frames - 1, 16)},
-            {true, frames / 5, std::max<std::int64_t>(frames / 2 - frames / 5, 0)},
-            {false, frames - 1, 1},
-        };
-        for (const std::int64_t shift : {std::int64_t{0}, std::int64_t{37}}) {
-            std::vector<std::vector<bn::Int24>> data;
-            std::vector<std::vector<float>> levels;
-            std::vector<ShortStretch> buckets(pairs * bucketStride);
-            std::size_t counts[pairs] = {};
-            std::vector<std::pair<std::size_t, const ShortStretch*>> mixed; // pair, stretch: in list order
-            for (std::size_t k = 0; k < cases.size(); ++k) {
-                const ShortCase& c = cases[k];
-                if (c.frames <= 0)
-                    continue;
-                // `shift` frames the stretch no longer reads, then its own.
-                const std::int64_t length = shift + c.frames;
-                std::vector<std::int32_t> left(length), right(length);
-                for (std::int64_t i = 0; i < length; ++i) {
-                    left[i] = static_cast<std::int32_t>((i * 7919 + k * 131) % 16777216) - 8388608;
-                    right[i] = 8388607 - static_cast<std::int32_t>((i * 104729 + k) % 16777216);
+        for (const bool whole : {false, true}) {
+            const std::vector<ShortCase> cases = whole ? std::vector<ShortCase>{
+                {false, 0, frames},
+                {true, 0, frames},
+                {true, 0, frames},
+                {false, 0, frames},
+                {true, 0, frames},
+            } : std::vector<ShortCase>{
+                {false, 0, frames},
+                {true, 0, frames},
+                {false, frames / 3, frames - frames / 3},
+                {true, frames / 2, (frames + 1) / 2},
+                {false, 1, std::min<std::int64_t>(frames - 1, 16)},
+                {true, frames / 5, std::max<std::int64_t>(frames / 2 - frames / 5, 0)},
+                {false, frames - 1, 1},
+            };
+            for (const std::int64_t shift : {std::int64_t{0}, std::int64_t{37}}) {
+                std::vector<std::vector<bn::Int24>> data;
+                std::vector<std::vector<float>> levels;
+                std::vector<ShortStretch> buckets(pairs * bucketStride);
+                std::size_t counts[pairs] = {};
+                std::vector<std::pair<std::size_t, const ShortStretch*>> mixed; // pair, stretch: in list order
+                for (std::size_t k = 0; k < cases.size(); ++k) {
+                    const ShortCase& c = cases[k];
+                    if (c.frames <= 0)
+                        continue;
+                    // `shift` frames the stretch no longer reads, then its own.
+                    const std::int64_t length = shift + c.frames;
+                    std::vector<std::int32_t> left(length), right(length);
+                    for (std::int64_t i = 0; i < length; ++i) {
+                        left[i] = static_cast<std::int32_t>((i * 7919 + k * 131) % 16777216) - 8388608;
+                        right[i] = 8388607 - static_cast<std::int32_t>((i * 104729 + k) % 16777216);
+                    }
+                    data.push_back(planar(left, right)); // as with the levels, its samples stay put
+                    const std::size_t pair = pairOf[k % std::size(pairOf)];
+                    ShortStretch& s = buckets[pair * bucketStride + counts[pair]++];
+                    s.left = data.back().data();
+                    s.right = data.back().data() + length;
+                    s.level = 0.9f - 0.1f * static_cast<float>(k);
+                    s.velocity = 20.0f + 15.0f * static_cast<float>(k);
+                    s.blockFrame = c.blockFrame;
+                    s.frames = c.frames;
+                    if (c.fading) {
+                        levels.emplace_back(static_cast<std::size_t>(c.frames + 30));
+                        float level = s.level;
+                        for (std::int64_t i = 0; i < c.frames; ++i)
+                            levels.back()[static_cast<std::size_t>(15 + i)] = level -= quickRate;
+                        s.levels = levels.back().data() + 15; // moving the vector keeps its floats where they are
+                    }
+                    mixed.emplace_back(pair, &s);
                 }
-                data.push_back(planar(left, right)); // as with the levels, its samples stay put
-                const std::size_t pair = pairOf[k % std::size(pairOf)];
-                ShortStretch& s = buckets[pair * bucketStride + counts[pair]++];
-                s.left = data.back().data();
-                s.right = data.back().data() + length;
-                s.level = 0.9f - 0.1f * static_cast<float>(k);
-                s.velocity = 20.0f + 15.0f * static_cast<float>(k);
-                s.blockFrame = c.blockFrame;
-                s.frames = c.frames;
-                if (c.fading) {
-                    levels.emplace_back(static_cast<std::size_t>(c.frames + 30));
-                    float level = s.level;
-                    for (std::int64_t i = 0; i < c.frames; ++i)
-                        levels.back()[static_cast<std::size_t>(15 + i)] = level -= quickRate;
-                    s.levels = levels.back().data() + 15; // moving the vector keeps its floats where they are
+                // A master of exactly 1 leaves its product out.
+                for (const auto& [store, master] : {std::pair{false, 0.8f}, {true, 0.8f}, {false, 1.0f}, {true, 1.0f}}) {
+                    SCOPED_TRACE(testing::Message() << "blocks of " << frames << (store ? ", filled" : ", added to")
+                                                    << ", master " << master << ", " << shift << " frames on"
+                                                    << (whole ? ", whole stretches" : ""));
+                    std::vector<Out> plain, fast;
+                    std::vector<MixSample*> buffers;
+                    for (std::size_t p = 0; p < pairs; ++p) {
+                        plain.emplace_back(frames + guard);
+                        fast.emplace_back(frames + guard);
+                        if (store)
+                            for (std::int64_t i = 0; i < frames; ++i) {
+                                plain[p].left[i] = plain[p].right[i] = 0.0;
+                                fast[p].left[i] = fast[p].right[i] = 1e9; // the mix writes over it
+                            }
+                    }
+                    for (Out& out : fast) {
+                        buffers.push_back(out.left.data());
+                        buffers.push_back(out.right.data());
+                    }
+                    for (const auto& [pair, s] : mixed) {
+                        SpanIo io;
+                        io.left = s->left + shift;
+                        io.right = s->right + shift;
+                        io.readable = s->frames;
+                        io.outLeft = plain[pair].left.data() + s->blockFrame;
+                        io.outRight = plain[pair].right.data() + s->blockFrame;
+                        io.velocity = s->velocity;
+                        io.master = master;
+                        float level = s->level;
+                        EXPECT_EQ(mixPlain(io, s->frames, level, s->levels ? quickRate : 0.0f), s->frames);
+                    }
+                    ShortPairs job;
+                    job.stretches = buckets.data();
+                    job.bucketStride = bucketStride;
+                    job.counts = counts;
+                    job.buffers = buffers.data();
+                    job.pairs = pairs;
+                    job.shift = shift;
+                    job.whole = whole;
+                    mixShortPairs(job, frames, master, store);
+                    for (std::size_t p = 0; p < pairs; ++p) {
+                        SCOPED_TRACE(testing::Message() << "pair " << p);
+                        expectSameBits(fast[p].left, plain[p].left);
+                        expectSameBits(fast[p].right, plain[p].right);
+                    }
+                    if (HasFailure())
+                        return;
                 }
-                mixed.emplace_back(pair, &s);
-            }
-            // A master of exactly 1 leaves its product out.
-            for (const auto& [store, master] : {std::pair{false, 0.8f}, {true, 0.8f}, {false, 1.0f}, {true, 1.0f}}) {
-                SCOPED_TRACE(testing::Message() << "blocks of " << frames << (store ? ", filled" : ", added to")
-                                                << ", master " << master << ", " << shift << " frames on");
-                std::vector<Out> plain, fast;
-                std::vector<MixSample*> buffers;
-                for (std::size_t p = 0; p < pairs; ++p) {
-                    plain.emplace_back(frames + guard);
-                    fast.emplace_back(frames + guard);
-                    if (store)
-                        for (std::int64_t i = 0; i < frames; ++i) {
-                            plain[p].left[i] = plain[p].right[i] = 0.0;
-                            fast[p].left[i] = fast[p].right[i] = 1e9; // the mix writes over it
-                        }
-                }
-                for (Out& out : fast) {
-                    buffers.push_back(out.left.data());
-                    buffers.push_back(out.right.data());
-                }
-                for (const auto& [pair, s] : mixed) {
-                    SpanIo io;
-                    io.left = s->left + shift;
-                    io.right = s->right + shift;
-                    io.readable = s->frames;
-                    io.outLeft = plain[pair].left.data() + s->blockFrame;
-                    io.outRight = plain[pair].right.data() + s->blockFrame;
-                    io.velocity = s->velocity;
-                    io.master = master;
-                    float level = s->level;
-                    EXPECT_EQ(mixPlain(io, s->frames, level, s->levels ? quickRate : 0.0f), s->frames);
-                }
-                ShortPairs job;
-                job.stretches = buckets.data();
-                job.bucketStride = bucketStride;
-                job.counts = counts;
-                job.buffers = buffers.data();
-                job.pairs = pairs;
-                job.shift = shift;
-                mixShortPairs(job, frames, master, store);
-                for (std::size_t p = 0; p < pairs; ++p) {
-                    SCOPED_TRACE(testing::Message() << "pair " << p);
-                    expectSameBits(fast[p].left, plain[p].left);
-                    expectSameBits(fast[p].right, plain[p].right);
-                }
-                if (HasFailure())
-                    return;
             }
         }
     }

@@ -3,11 +3,10 @@
 #include "FixtureBundle.h"
 #include "FxpCodec.h"
 #include "MainPath.h"
+#include "PinnedLibraries.h"
 #include "VSTPlugIn.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -377,10 +376,6 @@ TEST(AUWrapFx, PythonStructReadsOurBlocksAndWritesOnesWeLoad)
 }
 
 namespace {
-
-// libsoxr brings the OpenMP runtime, whose start-up keeps a few bytes that its unload never
-// frees; kept loaded for the whole program, only the plug-in's own memory is left to check.
-[[maybe_unused]] const bool openMpPinned = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 // The data folder the built plug-in reads holds content.
 bool contentInstalled()

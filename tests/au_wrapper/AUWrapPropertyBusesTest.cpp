@@ -2,11 +2,10 @@
 #include "AUWrapException.h"
 #include "FixtureBundle.h"
 #include "MainPath.h"
+#include "PinnedLibraries.h"
 #include "VSTPlugIn.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,8 +19,6 @@ using autest::RecordingHost;
 using namespace platform::component;
 
 namespace {
-
-[[maybe_unused]] const bool openMpPinned = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 struct PinSetup {
     int32_t inputs;

@@ -5,12 +5,11 @@
 #include "FixtureBundle.h"
 #include "MainPath.h"
 #include "Notifications.h"
+#include "PinnedLibraries.h"
 #include "UnitProperties.h"
 #include "VstOpcodes.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -33,8 +32,6 @@ extern "C" const char* __asan_default_options()
 }
 
 namespace {
-
-[[maybe_unused]] const bool openMpPinned = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 constexpr uint32_t kMusicDevice = 0x61756D75;  // 'aumu'
 const aupreset::ComponentIdentity kFixtureIdentity{kMusicDevice, 0x66697874, 0x54657374};  // 'fixt', 'Test'

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include <dlfcn.h>
+
 namespace {
 
 std::string output(const std::string& command)
@@ -30,6 +32,12 @@ std::string output(const std::string& command)
     return text;
 }
 
+// Whether this program runs with a sanitizer's run-time library (the sanitizer builds).
+bool underSanitizer()
+{
+    return ::dlsym(RTLD_DEFAULT, "__asan_init") != nullptr || ::dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr;
+}
+
 // The scanner's path from the package's file list; empty when the package is not installed.
 std::string scannerPath()
 {
@@ -42,6 +50,11 @@ std::string scannerPath()
 
 TEST(ArdourScan, FindsTheInstrumentWithoutADisplay)
 {
+    // The instrumented shared object needs the sanitizer's run-time library loaded first, which the
+    // scanner, built without it, does not do; preloaded, the scanner's own libraries deadlock at
+    // its exit. The plain build runs this test.
+    if (underSanitizer())
+        GTEST_SKIP() << "Ardour's scanner cannot load the plug-in of a sanitizer build";
     const std::string scanner = scannerPath();
     if (scanner.empty()) {
         if (std::getenv("CI"))

@@ -5,6 +5,7 @@
 #include "VstHost.h"
 
 #include "MainPath.h"
+#include "PinnedLibraries.h"
 #include "TestFiles.h"
 #include "VstOpcodes.h"
 
@@ -27,11 +28,6 @@ using rdx::vsthost::HostedPlugin;
 using rdx::vsthost::PluginLibrary;
 
 const std::string pluginPath = rdx::vsthost::builtPluginPath();
-
-// libsoxr brings the OpenMP runtime, whose start-up keeps a few bytes that its unload never
-// frees; each load and unload of the plug-in would show them as a leak of an unknown module.
-// Keeping the runtime loaded for the whole program leaves only the plug-in's own memory to check.
-[[maybe_unused]] const bool openMpPinned = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 // The data folder the shared object will read, or empty when it holds no content.
 std::string installedContent()

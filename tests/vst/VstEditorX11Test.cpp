@@ -13,6 +13,7 @@
 #include "ImageSurface.h"
 #include "MainPath.h"
 #include "MenuLayout.h"
+#include "PinnedLibraries.h"
 #include "TestFiles.h"
 #include "VstHost.h"
 #include "VstOpcodes.h"

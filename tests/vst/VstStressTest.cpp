@@ -6,11 +6,10 @@
 #include "VstHost.h"
 
 #include "MainPath.h"
+#include "PinnedLibraries.h"
 #include "VstOpcodes.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +23,6 @@ namespace {
 
 using rdx::vsthost::HostedPlugin;
 using rdx::vsthost::PluginLibrary;
-
-// libsoxr brings the OpenMP runtime, whose start-up keeps a few bytes that its unload never
-// frees; keeping it loaded for the whole program leaves only the plug-in's own memory to check.
-[[maybe_unused]] const bool openMpPinned = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE) != nullptr;
 
 constexpr int blockFrames = 512;
 constexpr int parameterCount = 77;

@@ -523,10 +523,10 @@ TEST_F(X11Menu, AnotherClientsPointerGrabDismissesAtOnce)
 TEST_F(X11Menu, TimersFireAndTheFrameRepaintsWhileAMenuIsOpen)
 {
     makeMenu(0);
-    int fired = 0;
+    std::atomic<int> fired{0}; // counted on this thread, read by the driving one
     platform::runloop::Timer* timer = platform::runloop::Timer::create(
-        platform::runloop::clock().now(), 0.02, [](platform::runloop::Timer*, void* count) { ++*static_cast<int*>(count); },
-        &fired);
+        platform::runloop::clock().now(), 0.02,
+        [](platform::runloop::Timer*, void* count) { ++*static_cast<std::atomic<int>*>(count); }, &fired);
     platform::runloop::RunLoop::current().addTimer(timer);
     const xcb_window_t child = platform::x11::windowOf(static_cast<platform::objc::Object*>(frame->getNativeView()));
     const auto picture = rdx::renderFrame(frame);
@@ -550,7 +550,7 @@ TEST_F(X11Menu, TimersFireAndTheFrameRepaintsWhileAMenuIsOpen)
             d.destroyWindow(cover);
             std::this_thread::sleep_for(milliseconds(300));
             repainted = showsFrame(d);
-            firedWhileOpen = fired;
+            firedWhileOpen = fired.load();
             d.typeKeysym(XKB_KEY_Escape);
         },
         [&] { menu->takeFocus(); });

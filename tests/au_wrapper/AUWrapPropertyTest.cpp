@@ -31,6 +31,11 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 constexpr uint32_t kMusicDevice = 0x61756D75;  // 'aumu'

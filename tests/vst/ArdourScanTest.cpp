@@ -15,8 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include <dlfcn.h>
-
 namespace {
 
 std::string output(const std::string& command)
@@ -32,12 +30,6 @@ std::string output(const std::string& command)
     return text;
 }
 
-// Whether this program runs with a sanitizer's run-time library (the sanitizer builds).
-bool underSanitizer()
-{
-    return ::dlsym(RTLD_DEFAULT, "__asan_init") != nullptr || ::dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr;
-}
-
 // The scanner's path from the package's file list; empty when the package is not installed.
 std::string scannerPath()
 {
@@ -50,11 +42,12 @@ std::string scannerPath()
 
 TEST(ArdourScan, FindsTheInstrumentWithoutADisplay)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The instrumented shared object needs the sanitizer's run-time library loaded first, which the
     // scanner, built without it, does not do; preloaded, the scanner's own libraries deadlock at
     // its exit. The plain build runs this test.
-    if (underSanitizer())
-        GTEST_SKIP() << "Ardour's scanner cannot load the plug-in of a sanitizer build";
+    GTEST_SKIP() << "Ardour's scanner cannot load the plug-in of a sanitizer build";
+#endif
     const std::string scanner = scannerPath();
     if (scanner.empty()) {
         if (std::getenv("CI"))

@@ -31,6 +31,7 @@ const bool cpuHasAvx512 = [] {
 }();
 
 std::atomic<bool> wideWanted{true};
+std::atomic<bool> vectorWanted{true};
 
 #define BN_AVX2 __attribute__((target("avx2")))
 #define BN_AVX512 __attribute__((target("avx2,avx512f,avx512dq,avx512vl,avx512bw")))
@@ -575,9 +576,20 @@ void useWideLimiterVectors(bool on) noexcept
 #endif
 }
 
+void useLimiterVectorUnit(bool on) noexcept
+{
+#ifdef BN_LIMITER_AVX2
+    vectorWanted.store(on, std::memory_order_relaxed);
+#else
+    (void)on;
+#endif
+}
+
 int limitPullPairs(double* const* buffers, int frames, const PullPairs& pairs) noexcept
 {
 #ifdef BN_LIMITER_AVX2
+    if (!vectorWanted.load(std::memory_order_relaxed))
+        return 0;
     if (cpuHasAvx512 && frames >= 8 && wideWanted.load(std::memory_order_relaxed))
         return limitPullPairsAvx512(buffers, frames, pairs);
     if (cpuHasAvx2 && frames >= 4)

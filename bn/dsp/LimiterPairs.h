@@ -37,6 +37,9 @@ int limitPullPairs(double* const* buffers, int frames, const PullPairs& pairs) n
 // For tests, before any limiting: false keeps to 256-bit vectors where the CPU has 512, so that
 // both ways can be checked against the frame loop. On by default.
 void useWideLimiterVectors(bool on) noexcept;
+// For tests, likewise: false keeps to the frame loop even where the CPU has the vector unit
+// (limitPullPairs then takes no frames), as a CPU without it runs. On by default.
+void useLimiterVectorUnit(bool on) noexcept;
 
 } // namespace dsp
 } // namespace bn

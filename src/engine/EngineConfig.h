@@ -23,6 +23,11 @@ constexpr int defaultBufferFrames = maxBlockFrames;
 
 constexpr int outputChannelCount = 16; // 8 stereo pairs
 
+// MIDI events queued for the render calls to come. Hosts hand over a block's events before its
+// render; a dense controller stream at 4096 frames a block stays far below this. A full queue
+// drops the events that no longer fit.
+constexpr int midiEventCapacity = 1024;
+
 #if defined(RDX_ENGINE_RTAS)
 using MixSample = float;               // the mix buffers, the limiters and the host's buffers
 constexpr int firstParamIndex = 2;     // indices 0 and 1 hold no parameter

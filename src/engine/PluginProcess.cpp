@@ -299,6 +299,11 @@ void PluginProcess::noteOff(long channel, long note, long offset) noexcept
 
 void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
 {
+    midiEvents_.push(event); // full: dropped
+}
+
+void PluginProcess::applyMidiEvent(const bn::MidiEvent& event) noexcept
+{
     const std::uint8_t status = event.midiData[0];
     const std::uint8_t data1 = event.midiData[1];
     const std::uint8_t data2 = event.midiData[2];
@@ -320,7 +325,7 @@ void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
                 sustainPrevious_ = sustain_;
                 sustain_ = 1;
             } else if (data2 < 64) {
-                // Pedal up: the voices whose key went up meanwhile now fade.
+                // Pedal up: the voices whose key went up meanwhile fade from this frame on.
                 sustainPrevious_ = sustain_;
                 sustain_ = 0;
                 noteOff(channel, -3);
@@ -328,23 +333,23 @@ void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
         }
         break;
     case noteOnStatus: {
+        // The notes start at frame 0 of the piece: the event's own frame.
         if (data2 == 0)
             break; // a note-off in disguise: every sample plays to its end
         message.status = noteOnStatus;
-        const long offset = static_cast<long>(event.frameOffset);
         if (filter.query(message, filterOutputs_) == 0) {
-            noteOn(channel, data1, data2, offset);
+            noteOn(channel, data1, data2, 0);
             break;
         }
         for (const auto& out : filterOutputs_) {
             if (out.skip != 0)
                 continue;
             if (out.count == 2)
-                noteOn(channel, out.data1, data2, offset);
+                noteOn(channel, out.data1, data2, 0);
             else if (out.count == 3)
-                noteOn(channel, out.data1, out.data2, offset);
+                noteOn(channel, out.data1, out.data2, 0);
             else
-                noteOn(channel, data1, data2, offset);
+                noteOn(channel, data1, data2, 0);
         }
         break;
     }
@@ -376,11 +381,13 @@ void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
                 renderPath_ == RenderPath::fast);
 
     if (stageHandedOut_) {
-        handedOut_.frames = frames;
+        // The stage covers the pieces of the call so far (process cleared it): it limits their
+        // frames in one go, as the pieces would have one after the other.
+        handedOut_.frames += frames;
         handedOut_.limiterOn = settings.limiterOn;
         handedOut_.limit = settings.limit;
         handedOut_.makeUp = settings.makeUp;
-        handedOut_.soundingPairs = voices_.soundingPairs(); // the fast path's
+        handedOut_.soundingPairs |= voices_.soundingPairs(); // the fast path's
         return; // no listener: nothing to measure
     }
     if (renderPath_ == RenderPath::plain)
@@ -388,12 +395,11 @@ void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
     else // the pairs no voice reached are still 0: their limiters only move their state on
         limiters_.run(buffers, frames, settings.limiterOn, settings.limit, settings.makeUp, voices_.soundingPairs());
 
-    toListener([&](Listener& listener) {
-        const bn::dsp::MeterPeaks peaks =
-            bn::dsp::measurePairs(buffers, bn::dsp::OutputLimiters::pairCount, frames);
-        listener.sendEvent(biz::brennic::util::kEventLevelMeter, 0, bn::dsp::meterValue(peaks.left));
-        listener.sendEvent(biz::brennic::util::kEventLevelMeter, 1, bn::dsp::meterValue(peaks.right));
-    });
+    if (listener_.load(std::memory_order_relaxed)) {
+        const bn::dsp::MeterPeaks peaks = bn::dsp::measurePairs(buffers, bn::dsp::OutputLimiters::pairCount, frames);
+        blockPeaks_.left = std::max(blockPeaks_.left, peaks.left);
+        blockPeaks_.right = std::max(blockPeaks_.right, peaks.right);
+    }
 }
 
 void PluginProcess::playPadTriggers() noexcept
@@ -506,9 +512,18 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
                       direct &&
                       std::none_of(direct->begin(), direct->end(), [](MixSample* c) { return c == nullptr; }) &&
                       listener_.load(std::memory_order_relaxed) == nullptr;
+    if (stageHandedOut_)
+        handedOut_ = LimiterStage{};
+    blockPeaks_ = bn::dsp::MeterPeaks{};
     int done = 0;
     do {
-        const int n = std::min(maxBlockFrames, total - done);
+        // The events due at this frame take effect before it plays; the piece ends where the
+        // next one is due.
+        for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done; midiEvents_.pop())
+            applyMidiEvent(midiEvents_.front());
+        int n = std::min(maxBlockFrames, total - done);
+        if (!midiEvents_.empty() && midiEvents_.frontFrame() - done < n)
+            n = static_cast<int>(midiEvents_.frontFrame() - done);
         std::array<MixSample*, outputChannelCount> piece;
         for (std::size_t b = 0; b < piece.size(); ++b)
             piece[b] = direct && (*direct)[b] ? (*direct)[b] + done : buffers_[b];
@@ -520,4 +535,10 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
         }
         done += n;
     } while (done < total);
+    midiEvents_.moveOn(total);
+    if (total > 0)
+        toListener([&](Listener& listener) {
+            listener.sendEvent(biz::brennic::util::kEventLevelMeter, 0, bn::dsp::meterValue(blockPeaks_.left));
+            listener.sendEvent(biz::brennic::util::kEventLevelMeter, 1, bn::dsp::meterValue(blockPeaks_.right));
+        });
 }

@@ -20,7 +20,9 @@
 #include "DataLoad.h"
 #include "EngineConfig.h"
 #include "KeyLookup.h"
+#include "LevelMeter.h"
 #include "MidiEvent.h"
+#include "MidiEventQueue.h"
 #include "MidiFilter.h"
 #include "OutputLimiters.h"
 #include "PluginAudioData.h"
@@ -53,9 +55,12 @@ public:
     // with n = min(outputCount, hostChannelCount): in the VST 2 form the 16 mix buffers; in the
     // RTAS form the first pair twice (channels 0 and 1, the main output), then the 16 buffers
     // (channels 2 .. 17). The inputs and the first output are not used, and null output
-    // pointers are skipped. A block longer than maxBlockFrames is rendered in pieces, each with
-    // the clock moved on. A render of 0 frames runs the sequencer, the pads and the handshake
-    // and writes nothing. Never allocates, waits or throws.
+    // pointers are skipped. The block is rendered in pieces: one ends at each queued MIDI event's
+    // frame, where the event then takes effect (before the rhythm's notes on that frame), and
+    // none is longer than maxBlockFrames; each piece moves the clock on. So the output does not
+    // depend on how the host cuts its time into blocks. A render of 0 frames applies the events
+    // at frame 0, runs the sequencer, the pads and the handshake and writes nothing. Never
+    // allocates, waits or throws.
     void process(MixSample** inputs, MixSample** outputs, int frames, int firstOutput, int outputCount) noexcept override;
 
     // Main thread. Release rates follow the rate, and the loader converts samples to it (a new
@@ -96,7 +101,10 @@ public:
     // kit or given up on it (its message boxes tell why).
     bool isKitLoading() const noexcept;
 
-    // Audio thread, from the plug-in shell's event call, before the block's process.
+    // Audio thread, from the plug-in shell's event call, before the render call of the block
+    // that holds the event. Queues it: that render call applies it at its frame (frameOffset
+    // from the call's first frame; an event past the call's frames waits for the calls after
+    // it). A full queue (midiEventCapacity events) drops it.
     void dispatchMidiEvent(bn::MidiEvent event) noexcept;
 
     // Audio thread. Starts the voices of `note` at `velocity`, `offset` frames into the
@@ -115,7 +123,10 @@ public:
     // How a block is rendered. Both give the same output bit for bit (the tests compare them over
     // long renders). `plain` is the reference: every internal buffer cleared, every limiter run,
     // the voices mixed frame by frame, the sequencer's parameters read at every block, the block
-    // rendered into the internal buffers and copied out. `fast` is what the plug-in runs.
+    // rendered into the internal buffers and copied out. It is not plain throughout: it runs the
+    // same limiter kernels as `fast` (their vector loops where the CPU has them), the same
+    // bar-line cache and the same search for a block's first pattern note; each of those has
+    // tests of its own against its plain form. `fast` is what the plug-in runs.
     enum class RenderPath { fast, plain };
     // Main thread, between renders (tests and benchmarks).
     void setRenderPath(RenderPath path) noexcept;
@@ -155,11 +166,6 @@ public:
     // alone): limits the 16 channels of that call as process would have.
     void runLimiterStage(const LimiterStage& stage, MixSample* const* channels) noexcept;
 
-    // Audio thread. The mix of one piece of a block into 16 buffers of at least `frames`
-    // samples, cleared ones (on the fast path they need not be): voices, then the limiters
-    // while "Limiter On/Off" is on, then the level meters to the listener.
-    void mixBlock(MixSample* const* buffers, int frames) noexcept;
-
     const std::shared_ptr<PluginAudioData>& getAudioData() const noexcept { return audioData_; }
     const std::shared_ptr<bn::DataLoad>& getDataLoad() const noexcept { return loader_; }
     const std::vector<bn::Rhythm>& getRhythms() const noexcept { return rhythms_; }
@@ -188,6 +194,13 @@ private:
     const std::array<MixSample*, outputChannelCount>& directOutputs(MixSample* const* outputs, int count,
                                                                     int frames) noexcept;
     void playPadTriggers() noexcept;
+    // Audio thread: one queued MIDI event, at the first frame of the piece about to render. Notes
+    // start there; the sustain pedal going up starts the held voices' release there.
+    void applyMidiEvent(const bn::MidiEvent& event) noexcept;
+    // Audio thread. The mix of one piece of a block into 16 buffers of at least `frames`
+    // samples, cleared ones (on the fast path they need not be): voices, then the limiters
+    // while "Limiter On/Off" is on; with a listener attached, the piece's peaks join the block's.
+    void mixBlock(MixSample* const* buffers, int frames) noexcept;
     // The parameters a block reads: the mixer, the limiter's switch and settings.
     struct BlockSettings {
         MixerSettings mixer;
@@ -249,5 +262,7 @@ private:
     bool stageHandedOut_ = false;      // the last process call left its stage in handedOut_
     LimiterStage handedOut_;
     std::array<bn::audio::MidiFilter, 2> filters_;
+    MidiEventQueue midiEvents_;        // audio thread
+    bn::dsp::MeterPeaks blockPeaks_;   // the block's pieces so far, for the level meters
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

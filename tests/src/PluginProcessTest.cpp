@@ -283,6 +283,7 @@ TEST_F(Engine, MidiNotesPlayWithTheSelectedMapping)
         fresh.getAudioData()->getParam(kParamMapping)->set(static_cast<float>(c.mapping));
         for (const auto& e : c.events)
             fresh.dispatchMidiEvent(e);
+        fresh.process(nullptr, nullptr, 0, 0, 0); // applies the events on frame 0
         std::vector<int> notes;
         for (int i = 0; i < fresh.getVoices().activeCount(); ++i)
             notes.push_back(static_cast<int>(fresh.getVoices().voice(i).note));
@@ -300,9 +301,73 @@ TEST_F(Engine, MidiFrameOffsetDelaysTheVoice)
     EXPECT_NE(o.data[0][100], 0.0);
 }
 
+TEST_F(Engine, MidiEventsPastTheBlockWaitForTheirFrame)
+{
+    // Handed over in any order; the one at frame 700 sounds at frame 188 of the next block (a
+    // plug-in shell may render a host block in several calls), and the controller moves the
+    // pedal before the note at 900 plays under it.
+    engine.getAudioData()->getParam(kParamMapping)->set(1.0f);
+    engine.dispatchMidiEvent(midi(0x90, 22, 100, 900));
+    engine.dispatchMidiEvent(midi(0x90, 36, 127, 700));
+    engine.dispatchMidiEvent(midi(0xB0, 4, 100, 800));
+    Outputs o(512);
+    engine.process(nullptr, o.pointers.data(), 512, 0, 16);
+    EXPECT_TRUE(std::all_of(o.data[0].begin(), o.data[0].end(), [](double x) { return x == 0.0; }));
+    EXPECT_EQ(engine.getVoices().activeCount(), 0);
+    engine.process(nullptr, o.pointers.data(), 512, 0, 16);
+    EXPECT_EQ(o.data[0][187], 0.0);
+    EXPECT_NE(o.data[0][188], 0.0);
+    EXPECT_EQ(voiceNotes(), (std::vector<int>{36, 36, 42, 42})); // 22 with the pedal down: closed
+}
+
+TEST_F(Engine, AFullEventQueueDropsWhatNoLongerFits)
+{
+    for (int i = 0; i < midiEventCapacity; ++i)
+        engine.dispatchMidiEvent(midi(0xB0, 4, i % 128, i % 64));
+    engine.dispatchMidiEvent(midi(0x90, 38, 100, 10)); // no room
+    Outputs o(64);
+    engine.process(nullptr, o.pointers.data(), 64, 0, 16);
+    EXPECT_EQ(engine.getVoices().activeCount(), 0);
+    engine.dispatchMidiEvent(midi(0x90, 38, 100, 10)); // the queue is empty again
+    engine.process(nullptr, o.pointers.data(), 64, 0, 16);
+    EXPECT_EQ(voiceNotes(), (std::vector<int>{38, 38}));
+}
+
+TEST_F(Engine, SustainPedalGoesDownAt127AndUpBelow64)
+{
+    struct Case {
+        bool downBefore;
+        int value;
+        bool downAfter;
+    };
+    const Case cases[] = {{true, 127, true},  {true, 126, true},  {true, 64, true},  {true, 63, false},
+                          {false, 127, true}, {false, 126, false}, {false, 64, false}, {false, 63, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pedal " << (c.downBefore ? "down" : "up") << ", then " << c.value);
+        PluginProcess e;
+        e.setKeyLookup(&content.table, &refusals);
+        auto pedal = [&](int value) {
+            e.dispatchMidiEvent(midi(0xB0, 64, value));
+            e.process(nullptr, nullptr, 0, 0, 0);
+        };
+        pedal(c.downBefore ? 127 : 0);
+        e.noteOn(0, 38, 100, 0);
+        e.noteOn(0, 38, 100, 0); // lifts the first stroke's key; under the pedal it sounds on
+        pedal(c.value);
+        EXPECT_EQ(e.getSustain(), c.downAfter);
+        // Pedal up releases the first stroke's voices then.
+        EXPECT_EQ(e.getVoices().voice(0).unreleased, c.downBefore && c.downAfter);
+        EXPECT_TRUE(e.getVoices().voice(2).unreleased);
+    }
+}
+
 TEST_F(Engine, SustainPedalHoldsReleasesUntilItGoesUp)
 {
-    engine.dispatchMidiEvent(midi(0xB0, 64, 127));
+    auto pedal = [&](int value) {
+        engine.dispatchMidiEvent(midi(0xB0, 64, value));
+        engine.process(nullptr, nullptr, 0, 0, 0); // applies it
+    };
+    pedal(127);
     EXPECT_TRUE(engine.getSustain());
     EXPECT_FALSE(engine.getPreviousSustain());
     engine.noteOn(0, 38, 100, 0);
@@ -311,9 +376,9 @@ TEST_F(Engine, SustainPedalHoldsReleasesUntilItGoesUp)
     EXPECT_TRUE(voice(0).unreleased);
     EXPECT_FALSE(voice(0).keyDown);
 
-    engine.dispatchMidiEvent(midi(0xB0, 64, 100)); // half-way: no change
+    pedal(100); // half-way: no change
     EXPECT_TRUE(engine.getSustain());
-    engine.dispatchMidiEvent(midi(0xB0, 64, 0));
+    pedal(0);
     EXPECT_FALSE(engine.getSustain());
     EXPECT_TRUE(engine.getPreviousSustain());
     EXPECT_FALSE(voice(0).unreleased);
@@ -322,11 +387,15 @@ TEST_F(Engine, SustainPedalHoldsReleasesUntilItGoesUp)
 }
 
 namespace {
-// Renders 12000 frames with note-ons (frame on the timeline, note) dispatched in the blocks
-// that hold them, in blocks of 4096, 1, 63, 512 and 10000 frames, and expects every block
-// size to give the same 16 outputs.
-void expectSameOutputForEveryBlockSize(const Content& content, const bn::KeyRefusals& refusals,
-                                       const std::vector<std::pair<int, int>>& notes)
+struct TimedMidi {
+    int frame; // on the timeline
+    bn::MidiEvent event;
+};
+
+// Renders 12000 frames with MIDI events dispatched in the blocks that hold them, in blocks of
+// 4096, 1, 63, 512 and 10000 frames, and expects every block size to give the same 16 outputs.
+void expectSameOutputForEveryBlockSizeWith(const Content& content, const bn::KeyRefusals& refusals,
+                                           const std::vector<TimedMidi>& events)
 {
     const int total = 12000;
     std::array<std::vector<double>, 16> reference;
@@ -337,9 +406,11 @@ void expectSameOutputForEveryBlockSize(const Content& content, const bn::KeyRefu
         std::array<std::vector<double>, 16> out;
         for (int done = 0; done < total; done += block) {
             const int n = std::min(block, total - done);
-            for (const auto& note : notes)
-                if (note.first >= done && note.first < done + n)
-                    e.dispatchMidiEvent(midi(0x90, note.second, 100, note.first - done));
+            for (TimedMidi t : events)
+                if (t.frame >= done && t.frame < done + n) {
+                    t.event.frameOffset = t.frame - done;
+                    e.dispatchMidiEvent(t.event);
+                }
             Outputs o(n);
             e.process(nullptr, o.pointers.data(), n, 0, 16);
             for (int c = 0; c < 16; ++c)
@@ -356,6 +427,16 @@ void expectSameOutputForEveryBlockSize(const Content& content, const bn::KeyRefu
         }
     }
 }
+
+// Note-ons at velocity 100: (frame on the timeline, note).
+void expectSameOutputForEveryBlockSize(const Content& content, const bn::KeyRefusals& refusals,
+                                       const std::vector<std::pair<int, int>>& notes)
+{
+    std::vector<TimedMidi> events;
+    for (const auto& note : notes)
+        events.push_back({note.first, midi(0x90, note.second, 100)});
+    expectSameOutputForEveryBlockSizeWith(content, refusals, events);
+}
 } // namespace
 
 TEST_F(Engine, OutputDoesNotDependOnBlockSize)
@@ -371,11 +452,31 @@ TEST_F(Engine, FadesStartOnTheFrameOfTheNoteThatCausesThem)
     expectSameOutputForEveryBlockSize(content, refusals,
                                       {{0, 46}, {3000, 42}, {3100, 46}, {5000, 38}, {9000, 38}, {9000, 44}});
 
-    // A note dispatched first but starting later is not faded by an earlier one.
-    engine.dispatchMidiEvent(midi(0x90, 46, 100, 400));
-    engine.noteOn(0, 42, 100, 100); // as the sequencer plays after the block's MIDI input
+    // A note started first but sounding later is not faded by an earlier one (a humanized
+    // pattern note may start past the frame of a later one).
+    engine.noteOn(0, 46, 100, 400);
+    engine.noteOn(0, 42, 100, 100);
     ASSERT_EQ(voiceNotes(), (std::vector<int>{46, 46, 42, 42}));
     EXPECT_TRUE(voice(0).unreleased);
+}
+
+TEST_F(Engine, SustainPedalReleaseStartsAtItsFrame)
+{
+    // Strokes lifted under the pedal fade from the frame it goes up (inside a block of 4096
+    // frames, on the first frame of a block of 1); strokes after it fade their key's earlier
+    // ones at once.
+    expectSameOutputForEveryBlockSizeWith(content, refusals,
+                                          {{0, midi(0xB0, 64, 127)},
+                                           {0, midi(0x90, 38, 100)},
+                                           {150, midi(0x90, 38, 90)},
+                                           {700, midi(0x90, 36, 100)},
+                                           {3000, midi(0xB0, 64, 0)},
+                                           {3000, midi(0x90, 36, 80)},
+                                           {3500, midi(0x90, 38, 70)},
+                                           {6200, midi(0xB0, 64, 127)},
+                                           {6300, midi(0x90, 49, 100)},
+                                           {6400, midi(0x90, 49, 100)},
+                                           {9500, midi(0xB0, 64, 0)}});
 }
 
 TEST_F(Engine, LimiterOffLeavesTheMixExactWhateverItsSettings)
@@ -542,6 +643,17 @@ TEST_F(Engine, MixingWithMidiInputAllocatesNothing)
             setParam(kParamMapping, (block / 50) % 2 ? 1.0f : 0.0f);
             engine.dispatchMidiEvent(midi(0xB0, 4, block % 128));
             engine.dispatchMidiEvent(midi(0xB0, 64, block % 100 == 0 ? 127 : 0));
+        }
+        if (block % 1000 == 500) {
+            // More than the queue holds, out of order and some past the block: the queue fills,
+            // drops the rest, and the next blocks play what waits.
+            for (int i = 0; i < midiEventCapacity + 50; ++i) {
+                const int frame = (i * 37) % 700;
+                if (i % 4 == 0)
+                    engine.dispatchMidiEvent(midi(0x90, keys[i % 7], 1 + i % 127, frame));
+                else
+                    engine.dispatchMidiEvent(midi(0xB0, i % 3 == 0 ? 64 : 4, i % 128, frame));
+            }
         }
         engine.process(nullptr, o.pointers.data(), 512, 0, 16);
     }

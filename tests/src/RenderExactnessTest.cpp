@@ -1,7 +1,9 @@
 // The fast render gives what the plain reference render gives, bit for bit, at every block
-// size: a long render with the rhythm, MIDI input, the sustain pedal, fills, kit swaps,
-// every output routing, mute and solo, volume and limiter changes is fingerprinted over all
-// host outputs and compared. Built for both engine forms (double and single precision).
+// size and with every choice of inner loops, and the block size does not change what either
+// gives: a long render with the rhythm, accents, MIDI input on the rhythm's own keys, the sustain
+// pedal, fills, kit swaps, every output routing, mute and solo, volume and limiter changes is
+// fingerprinted over all host outputs and compared. Built for both engine forms (double and
+// single precision).
 //
 // The kit swaps happen at fixed frames: the render stops there, asks for the kit and renders
 // empty blocks until the loader is done, so the swap falls between the same two frames in every
@@ -10,6 +12,7 @@
 #include "PluginProcess.h"
 
 #include "EngineData.h"
+#include "LoopChoice.h"
 #include "TempFolder.h"
 
 #include "Alert.h"
@@ -23,16 +26,18 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr int sampleRate = 44100;
-constexpr std::int64_t renderFrames = 24 * sampleRate;
+constexpr std::int64_t renderFrames = 30 * sampleRate;
 constexpr std::int64_t fingerprintFrames = sampleRate; // one hash per output and second
 
 // Kits 6, 7 and 8 (instruments 0, 1 and 2, processed): noise of different lengths, loud enough
@@ -146,11 +151,16 @@ const Script& script()
         cue(3 * renderFrames / 5, g_mixerParams[0][kStripVolume], 0.3f);
         cue(3 * renderFrames / 5 + 7000, g_mixerParams[2][kStripVelocity], 0.5f);
         cue(4 * renderFrames / 5, kParamMasterVolume, 0.6f);
+        // Accents: kick and crash on the rhythm's own kick and crash.
+        for (std::int64_t bar = 1; bar * 88200 < renderFrames; bar += 4)
+            cue(bar * 88200 + frameIn(0, 30000), kParamAccent, 1.0f);
         std::stable_sort(script.cues.begin(), script.cues.end(),
                          [](const Cue& a, const Cue& b) { return a.frame < b.frame; });
 
         // MIDI input on top: notes on the kits' keys (a few on unmapped ones), the sustain pedal
-        // down and up now and then.
+        // down and up now and then, the closed and the open hi-hat against the rhythm's, and the
+        // V-Drums hi-hat pads (22, 26) and pedal (controller 4), which only the V-Drums mapping
+        // plays and reads.
         const auto& keys = enginetest::kitKeys();
         std::int64_t frame = 0;
         while (true) {
@@ -160,6 +170,15 @@ const Script& script()
             const int pick = static_cast<int>(frameIn(0, 100));
             if (pick < 4) {
                 script.midi.push_back({frame, 0xB0, 64, static_cast<std::uint8_t>(pick < 2 ? 127 : 0)});
+                continue;
+            }
+            if (pick >= 90) {
+                const std::uint8_t hiHats[] = {42, 46, 22, 26};
+                script.midi.push_back({frame, 0x90, hiHats[pick % 4], static_cast<std::uint8_t>(30 + pick)});
+                continue;
+            }
+            if (pick >= 86) {
+                script.midi.push_back({frame, 0xB0, 4, static_cast<std::uint8_t>(pick % 2 == 0 ? 100 : 20)});
                 continue;
             }
             const int key = pick < 8 ? 60 + pick : keys[static_cast<std::size_t>(pick) % keys.size()];
@@ -222,14 +241,28 @@ int kitInPlace(PluginProcess& engine)
 
 struct Run {
     PluginProcess::RenderPath path;
-    int block;
-    bool handOutStage = false; // the limiter stage handed out and run after each block
+    int block;                  // 0: blocks of sizes drawn at random (from a fixed seed)
+    bool handOutStage = false;  // the limiter stage handed out and run after each block
+    int mapping = 0;            // "Mapping": 0 standard, 1 V-Drums
 };
+
+constexpr int randomBlock = 0;
+constexpr int longestRandomBlock = 9000; // past the internal buffers now and then
 
 // The whole script in blocks of `run.block` frames (cut where a cue falls), the host's output
 // buffers filled with garbage before each block.
 Fingerprint render(const Run& run)
 {
+    std::mt19937 blockSizes(61);
+    auto nextBlock = [&]() -> int {
+        if (run.block != randomBlock)
+            return run.block;
+        // Half of them short, down to single frames.
+        if (blockSizes() % 2 == 0)
+            return std::uniform_int_distribution<int>(1, 64)(blockSizes);
+        return std::uniform_int_distribution<int>(65, longestRandomBlock)(blockSizes);
+    };
+    const int longestBlock = run.block == randomBlock ? longestRandomBlock : run.block;
     Fingerprint print;
     print.hashes.resize(hostChannelCount);
     print.sounding.assign(hostChannelCount, 0);
@@ -247,9 +280,10 @@ Fingerprint render(const Run& run)
     engine.setPadValue(kParamBpm, normalisedInt(120, kMinBpm, kMaxBpm));
     engine.setPadValue(kParamHumanize, 0.0f);
     engine.setPadValue(kParamReverb, 0.5f);
+    engine.setPadValue(kParamMapping, static_cast<float>(run.mapping));
     engine.setPadValue(kParamPlay, 1.0f);
 
-    std::vector<std::vector<MixSample>> buffers(hostChannelCount, std::vector<MixSample>(static_cast<std::size_t>(run.block)));
+    std::vector<std::vector<MixSample>> buffers(hostChannelCount, std::vector<MixSample>(static_cast<std::size_t>(longestBlock)));
     std::vector<MixSample*> outputs;
     for (auto& b : buffers)
         outputs.push_back(b.data());
@@ -267,7 +301,7 @@ Fingerprint render(const Run& run)
                 ++swaps;
             }
         }
-        std::int64_t end = std::min<std::int64_t>(start + run.block, renderFrames);
+        std::int64_t end = std::min<std::int64_t>(start + nextBlock(), renderFrames);
         if (nextCue < s.cues.size())
             end = std::min(end, s.cues[nextCue].frame);
         for (; nextMidi < s.midi.size() && s.midi[nextMidi].frame < end; ++nextMidi) {
@@ -286,6 +320,7 @@ Fingerprint render(const Run& run)
         if (const PluginProcess::LimiterStage* stage = engine.handedOutStage()) {
             EXPECT_TRUE(run.handOutStage);
             EXPECT_LE(frames, maxBlockFrames);
+            EXPECT_EQ(stage->frames, frames);
             handedOut += 1;
             engine.runLimiterStage(*stage, outputs.data());
         }
@@ -296,7 +331,7 @@ Fingerprint render(const Run& run)
     EXPECT_EQ(swaps, 4);
     EXPECT_EQ(kitInPlace(engine), 8);
     // Handed out for every block a piece holds, never in pieces.
-    if (run.handOutStage && run.block <= maxBlockFrames) {
+    if (run.handOutStage && run.block != randomBlock && run.block <= maxBlockFrames) {
         EXPECT_GT(handedOut, renderFrames / run.block);
     }
     return print;
@@ -320,19 +355,51 @@ TEST(RenderExactness, ThePlainRenderSoundsOnEveryOutput)
         EXPECT_GT(print.sounding[static_cast<std::size_t>(c)], renderFrames / 50) << "output " << c + 1;
 }
 
-class FastRender : public testing::TestWithParam<int> {};
+// With each choice of inner loops (the plain render shares the limiter's).
+class FastRender : public testing::TestWithParam<std::tuple<int, Loops>> {
+protected:
+    void SetUp() override { useLoops(std::get<1>(GetParam())); }
+    void TearDown() override { useLoops(Loops::widest); }
+};
 
 TEST_P(FastRender, GivesThePlainRenderBitForBit)
 {
-    expectSame(render({PluginProcess::RenderPath::plain, GetParam()}), render({PluginProcess::RenderPath::fast, GetParam()}));
+    const int block = std::get<0>(GetParam());
+    expectSame(render({PluginProcess::RenderPath::plain, block}), render({PluginProcess::RenderPath::fast, block}));
 }
 
 // 1 and 32: small blocks; 333: blocks that never meet a beat; 1100: a long piece then a short one
 // (the short one mixed in list order); 8192: the internal buffers' size; 10000: host blocks
-// rendered in pieces. (Each size against the plain render of the same size:
-// MIDI input and the rhythm meeting on one key within a block, and the sustain pedal's release,
-// which begins at the block's start, make the output depend on the block size.)
-INSTANTIATE_TEST_SUITE_P(Blocks, FastRender, testing::Values(1, 32, 333, 512, 1100, 8192, 10000));
+// rendered in pieces.
+INSTANTIATE_TEST_SUITE_P(Blocks, FastRender,
+                         testing::Combine(testing::Values(1, 32, 333, 512, 1100, 8192, 10000), everyLoopChoice()),
+                         [](const testing::TestParamInfo<std::tuple<int, Loops>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "Frames" +
+                                    loopsName(std::get<1>(info.param));
+                         });
+
+// The same session in blocks of any size: every output sample as in blocks of 512 frames, with
+// each mapping. MIDI events and the rhythm's notes on one key within a block, the sustain pedal
+// going up inside a block, and voices started in another order would all show.
+class BlockSize : public testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(BlockSize, ChangesNoOutputSample)
+{
+    const auto [mapping, block] = GetParam();
+    // One reference per mapping, made by the first case that needs it.
+    static std::map<int, Fingerprint> references;
+    if (!references.count(mapping))
+        references[mapping] = render({PluginProcess::RenderPath::fast, 512, false, mapping});
+    expectSame(references[mapping], render({PluginProcess::RenderPath::fast, block, false, mapping}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockSize,
+                         testing::Combine(testing::Values(0, 1), testing::Values(1, 32, 333, 4096, randomBlock)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             const int block = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param) == 1 ? "VDrums" : "Standard") +
+                                    (block == randomBlock ? std::string("RandomSizes") : std::to_string(block) + "Frames");
+                         });
 
 // The limiter stage handed out after each block and run by the caller (as rdx-render runs it on a
 // thread of its own): the plain render again. In the RTAS form the engine refuses to hand it out

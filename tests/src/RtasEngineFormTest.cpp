@@ -104,6 +104,7 @@ TEST(RtasEngineForm, Control78SelectsTheVDrumsMappingAndControl76DoesNot)
         event.midiData[1] = 40;
         event.midiData[2] = 100;
         engine.dispatchMidiEvent(event);
+        engine.process(nullptr, nullptr, 0, 0, 0); // applies it
         if (c.played < 0) {
             EXPECT_EQ(engine.getVoices().activeCount(), 0);
         } else {

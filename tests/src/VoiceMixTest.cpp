@@ -1,5 +1,7 @@
 #include "VoiceMix.h"
 
+#include "LoopChoice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,23 +66,9 @@ void expectSameBits(const std::vector<double>& a, const std::vector<double>& b)
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
 }
 
-// Every test runs with the widest vector loops the CPU has, with the 256-bit ones (where the
-// CPU has wider ones, these are what it would take otherwise) and with the portable loops.
-enum class Loops { widest, vector256, portable };
-
-class VoiceMix : public testing::TestWithParam<Loops> {
-protected:
-    void SetUp() override
-    {
-        useVectorUnit(GetParam() != Loops::portable);
-        useWideVectors(GetParam() == Loops::widest);
-    }
-    void TearDown() override
-    {
-        useVectorUnit(true);
-        useWideVectors(true);
-    }
-};
+// Every test runs with the widest vector loops the CPU has, with the 256-bit ones and with the
+// portable loops.
+class VoiceMix : public LoopsTest {};
 
 } // namespace
 
@@ -234,23 +222,7 @@ TEST_P(VoiceMix, ClearZerosExactlyItsFrames)
     }
 }
 
-namespace {
-std::string loopsName(const testing::TestParamInfo<Loops>& info)
-{
-    switch (info.param) {
-    case Loops::widest:
-        return "Vector";
-    case Loops::vector256:
-        return "Vector256";
-    case Loops::portable:
-        break;
-    }
-    return "Portable";
-}
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Loops, VoiceMix, testing::Values(Loops::widest, Loops::vector256, Loops::portable),
-                         loopsName);
+INSTANTIATE_TEST_SUITE_P(Loops, VoiceMix, everyLoopChoice(), loopsParamName);
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "VoicePool.h"
 
+#include "LoopChoice.h"
 #include "TestOutputs.h"
 
 #include <gtest/gtest.h>
@@ -440,22 +441,23 @@ void expectFastMatchesPlain(const std::vector<TestSample>& samples, int block, G
 TEST(VoicePool, FastMixMatchesThePlainFrameLoop)
 {
     const std::vector<TestSample> samples = variedSamples();
-    // The widest vector loops, the 256-bit ones, the portable ones.
-    const char* loops[] = {", widest vector loops", ", 256-bit vector loops", ", portable loops"};
-    for (int l = 0; l < 3; ++l) {
-        voicemix::useVectorUnit(l < 2);
-        voicemix::useWideVectors(l == 0);
+    for (Loops loops : {Loops::widest, Loops::vector256, Loops::portable}) {
+        useLoops(loops);
         for (int block : {1, 63, 512, 3000}) {
             for (Gains gains : {Gains{0.9f, 0.38f}, Gains{1.0f, 1.0f}, Gains{1.0f, 0.38f}, Gains{0.9f, 1.0f}}) {
-                SCOPED_TRACE(testing::Message() << "blocks of " << block << loops[l] << ", master " << gains.master
-                                                << ", a strip at " << gains.topVolume);
+                SCOPED_TRACE(testing::Message() << "blocks of " << block << ", " << loopsName(loops) << " loops, master "
+                                                << gains.master << ", a strip at " << gains.topVolume);
                 expectFastMatchesPlain(samples, block, gains);
             }
         }
     }
-    voicemix::useVectorUnit(true);
-    voicemix::useWideVectors(true);
+    useLoops(Loops::widest);
 }
+
+// The short-block tests below run with each choice of loops: without the vector unit short
+// blocks take the stretch-by-stretch loops instead of summing each pair in registers.
+class ShortBlocks : public LoopsTest {};
+INSTANTIATE_TEST_SUITE_P(Loops, ShortBlocks, everyLoopChoice(), loopsParamName);
 
 // Blocks shorter than the pair-by-pair order are mixed in list order straight from the plan,
 // into buffers the mix fills itself (the engine's fast render does not clear them). Against the
@@ -463,7 +465,7 @@ TEST(VoicePool, FastMixMatchesThePlainFrameLoop)
 // inside a block and steal from a full pool, releases inside a block, a sample's end, a key's
 // voices removed at once (the kit swap), and mixer changes between blocks that move holding
 // voices to other pairs or to none while fading ones keep going.
-TEST(VoicePool, ShortBlocksFillTheBuffersAsThePlainMixDoes)
+TEST_P(ShortBlocks, FillTheBuffersAsThePlainMixDoes)
 {
     const std::vector<TestSample> samples = variedSamples();
     for (int block : {1, 7, 32, 127, 128, 300}) {
@@ -523,7 +525,7 @@ TEST(VoicePool, ShortBlocksFillTheBuffersAsThePlainMixDoes)
 // releases inside a block, a step that does not let the level fall (a voice that starts fading at
 // no level ends at once, as the frame loop ends it; one above 0 keeps rising), a steal, and a
 // pair past the last.
-TEST(VoicePool, ShortBlocksOfChangingLengthMatchThePlainMix)
+TEST_P(ShortBlocks, OfChangingLengthMatchThePlainMix)
 {
     const std::vector<TestSample> samples = variedSamples();
     const int lengths[] = {1, 127, 31, 32, 33, 16, 17, 64, 100, 5, 96, 15, 48, 2, 80, 113, 63, 65};
@@ -596,7 +598,7 @@ struct KeptPlanCase {
 // frames only when something looks at them. Each case lets many blocks go by unchanged around
 // one change that the kept plan must not miss, against the plain mix, bit for bit: the voices
 // are compared only at the end, so that a frame count the plan moved on but never applied shows.
-TEST(VoicePool, KeptShortPlansMatchThePlainMix)
+TEST_P(ShortBlocks, KeptPlansMatchThePlainMix)
 {
     const std::vector<TestSample> samples = variedSamples();
     const KeptPlanCase cases[] = {

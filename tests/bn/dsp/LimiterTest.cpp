@@ -362,7 +362,8 @@ TEST(Limiter, SilentPairsSideBySideMatchOneByOne)
 }
 
 // Eight pairs in mode 1 through each vector width this CPU has (512-bit vectors eight frames at a
-// time with four-frame and single-frame rests, 256-bit ones four at a time), for block lengths
+// time with four-frame and single-frame rests, 256-bit ones four at a time) and through the frame
+// loop alone (as a CPU without the vector unit runs them), for block lengths
 // around the widths, in buffers laid out apart and a multiple of 4 KiB apart (chunked below 128
 // frames, staggered from there on), with and without pairs told silent: two blocks in a row give
 // exactly what each limiter gives alone, and both steps of the gain (toward a lower target by
@@ -372,12 +373,15 @@ TEST(Limiter, EightPairsMatchOneByOneAtEveryVectorWidth)
     const int frameCounts[] = {4, 8, 12, 28, 32, 36, 64, 127, 128, 136, 140, 512, 1024, 1031};
     const unsigned silentSets[] = {0x00u, 0x08u, 0x81u, 0x7Eu};
     const std::size_t pageFrames = 4096 / sizeof(double);
-    for (bool wide : {true, false}) {
+    const char* loopNames[] = {"wide", "narrow", "frame loop"};
+    for (int loops = 0; loops < 3; ++loops) {
+        const bool wide = loops == 0;
         bn::dsp::useWideLimiterVectors(wide);
+        bn::dsp::useLimiterVectorUnit(loops < 2);
         for (int frames : frameCounts) {
             for (bool pageApart : {false, true}) {
                 for (unsigned silent : silentSets) {
-                    SCOPED_TRACE(testing::Message() << frames << " frames, " << (wide ? "wide" : "narrow")
+                    SCOPED_TRACE(testing::Message() << frames << " frames, " << loopNames[loops]
                                                     << (pageApart ? ", buffers 4 KiB apart" : "")
                                                     << ", silent pairs " << silent);
                     const int total = 2 * frames;
@@ -439,4 +443,5 @@ TEST(Limiter, EightPairsMatchOneByOneAtEveryVectorWidth)
         }
     }
     bn::dsp::useWideLimiterVectors(true);
+    bn::dsp::useLimiterVectorUnit(true);
 }

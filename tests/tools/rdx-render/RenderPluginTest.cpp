@@ -1,5 +1,6 @@
 // rdx-render's default path: the built plug-in loaded like a host loads it. The plug-in reads the
 // installed data folder, so these tests run only where one is installed (scripts/install-content).
+#include "BlockSizeSession.h"
 #include "EngineTarget.h"
 #include "OutputFiles.h"
 #include "PluginTarget.h"
@@ -81,6 +82,36 @@ TEST(RenderThroughPlugin, GivesWhatTheEngineGivesDirectly)
             for (std::size_t n = 0; n < firstBar && n < throughPlugin.frames(); ++n)
                 firstBarLoudest = std::max(firstBarLoudest, std::fabs(throughPlugin.channels[ch][n]));
         EXPECT_GT(firstBarLoudest, 0.01);
+    }
+}
+
+// A host may call with any block size and change it: the same session renders the same samples,
+// with each mapping.
+TEST(RenderThroughPlugin, ASessionWithMidiInputRendersTheSameInEveryBlockSize)
+{
+    if (!bn::checkFileReadable(getMainPath() + "/data/SetupData.xml"))
+        GTEST_SKIP() << "no data folder installed at " << getMainPath();
+    testfiles::TempFolder folder;
+    const std::string midi = folder.file("session.mid");
+    blocksession::writeSessionMidi(midi);
+    for (int mapping : {0, 1}) {
+        auto render = [&](int block) {
+            PluginTarget plugin("", noExtraPreRoll);
+            return blocksession::renderSession(blocksession::sessionOptions(midi, mapping, block), plugin,
+                                               resolveDataFolder(""), folder.file("session.wav"));
+        };
+        const WavIn reference = render(512);
+        double loudest = 0.0;
+        for (const auto& channel : reference.channels)
+            for (double x : channel)
+                loudest = std::max(loudest, std::fabs(x));
+        EXPECT_GT(loudest, 0.01);
+        for (int block : blocksession::otherBlockSizes()) {
+            SCOPED_TRACE(testing::Message() << "mapping " << mapping << ", blocks of "
+                                            << (block == blocksession::randomSizes ? std::string("random sizes")
+                                                                                   : std::to_string(block)));
+            blocksession::expectSameSamples(reference, render(block));
+        }
     }
 }
 

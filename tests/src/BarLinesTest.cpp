@@ -81,3 +81,26 @@ TEST(BarLines, CacheGivesTheReferenceFrame)
     }
     EXPECT_GT(checked, 500000);
 }
+
+// A tempo that moves inside a bar the cache remembers (a host's tempo ramp moves it every block),
+// and a pattern length that changes there too: the answer follows what each start is asked with.
+TEST(BarLines, CacheFollowsATempoChangeInsideABar)
+{
+    const double rate = 44100.0;
+    const double froms[] = {7.0, 3.0 * 60 * 44100, 1e9 + 0.5};
+    BarLineCache cache;
+    int moved = 0; // starts whose answer the change moved
+    for (double from : froms) {
+        for (int step = 0; step < 6000; ++step) {
+            SCOPED_TRACE(testing::Message() << "from " << from << ", step " << step);
+            const double start = from + step * 64.0;
+            const double tempo = 120.0 + 0.5 * ((step / 3) % 3); // a new tempo every third block
+            const double previousTempo = 120.0 + 0.5 * (((step / 3) + 2) % 3);
+            const double pattern = (step / 500) % 2 ? 8.0 : 4.0;
+            const double expected = nextBarLineFrame(start, 60.0 * rate / tempo, pattern, 4.0);
+            ASSERT_EQ(cache.next(start, 60.0 * rate / tempo, pattern, 4.0), expected);
+            moved += expected != nextBarLineFrame(start, 60.0 * rate / previousTempo, pattern, 4.0);
+        }
+    }
+    EXPECT_GT(moved, 3000);
+}

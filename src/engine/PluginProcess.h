@@ -58,9 +58,9 @@ public:
     // pointers are skipped. The block is rendered in pieces: one ends at each queued MIDI event's
     // frame, where the event then takes effect (before the rhythm's notes on that frame), and
     // none is longer than maxBlockFrames; each piece moves the clock on. So the output does not
-    // depend on how the host cuts its time into blocks. A render of 0 frames applies the events
-    // at frame 0, runs the sequencer, the pads and the handshake and writes nothing. Never
-    // allocates, waits or throws.
+    // depend on how the host cuts its time into blocks. The level meters go to the listener once
+    // per call, over all its frames. A render of 0 frames applies the events at frame 0, runs the
+    // sequencer, the pads and the handshake and writes nothing. Never allocates, waits or throws.
     void process(MixSample** inputs, MixSample** outputs, int frames, int firstOutput, int outputCount) noexcept override;
 
     // Main thread. Release rates follow the rate, and the loader converts samples to it (a new

@@ -161,10 +161,9 @@ void AUWrapComponent::idleTimerUPP(void* component)
 
 void AUWrapComponent::idleTimerAction()
 {
-    // VSTPlugIn swallows what the plug-in throws.
+    // effIdle, and effEditIdle while the editor is open; VSTPlugIn swallows what the plug-in
+    // throws.
     plugIn_->idle();
-    if (plugIn_->isEditorOpen())
-        plugIn_->dispatch(effEditIdle);
 }
 
 // ---- Lifecycle selectors ----
@@ -365,6 +364,8 @@ AUWrapComponent::PropertyInfo AUWrapComponent::getPropertyInfo(uint32_t id, uint
         global();
         return info(true, true, 8, 8);
     case kPropertyFactoryPresets:
+        if (factoryPresets_.empty())
+            fail(kInvalidProperty);
         global();
         return info(true, false, 8, 8);
     case kPropertyCurrentPreset:
@@ -469,8 +470,7 @@ void AUWrapComponent::getProperty(uint32_t id, uint32_t scope, uint32_t element,
     if (!info.readable)
         fail(kInvalidProperty);
     const uint32_t room = size;
-    // A preset record may be asked for whole or as its number alone.
-    size = id == kPropertyCurrentPreset || id == kPropertyPresentPreset ? info.normalSize : info.minimumSize;
+    size = info.minimumSize;
     if (data == nullptr)
         return;
     if (room < info.minimumSize)
@@ -634,10 +634,13 @@ void AUWrapComponent::getProperty(uint32_t id, uint32_t scope, uint32_t element,
 
 void AUWrapComponent::setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size)
 {
+    // Every value is read through data, even one whose smallest size is 0 (HostCallbacks).
+    if (data == nullptr)
+        fail(kParamErr);
     const PropertyInfo info = getPropertyInfo(id, scope, element);
     if (!info.writable)
         fail(kInvalidProperty);
-    if (size < info.minimumSize || (data == nullptr && info.minimumSize > 0))
+    if (size < info.minimumSize)
         fail(kInvalidPropertyValue);
     switch (id) {
     case kPropertyClassInfo:

@@ -139,6 +139,7 @@ public:
     PropertyInfo getPropertyInfo(uint32_t id, uint32_t scope, uint32_t element);
     // size: in, the room at data; out, the size of the answer. A null data reports the size only.
     void getProperty(uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t& size);
+    // A null data answers -50 whatever the property.
     void setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size);
     // At most 128 listeners; the 129th fails with -108.
     void addPropertyListener(uint32_t id, platform::component::PropertyListenerProc proc, void* userData);
@@ -228,6 +229,7 @@ private:
     void convertVSTPresets();
     void convertVSTPresetsInDomain(platform::files::Domain domain, const std::string& path);
     void convertVSTPreset(const platform::files::FileRef& file, bool isBank);
+    void convertBank(const std::vector<uint8_t>& bank, const platform::files::FileRef& folder);
     void convertLoadedPrograms(const platform::files::FileRef& folder);
     static void idleTimerUPP(void* component);
 

@@ -9,6 +9,8 @@
 #include "Data.h"
 #include "FileBytes.h"
 #include "Files.h"
+#include "FxpCodec.h"
+#include "Log.h"
 #include "MacRoman.h"
 #include "Number.h"
 #include "PropertyList.h"
@@ -67,20 +69,43 @@ files::FileRef folderIn(const files::FileRef& parent, const std::string& name)
     return folder;
 }
 
-// Writes the preset as an XML property list into a new file name in folder (saveProperties). A
-// file that exists already stops it (-48); a failed write deletes the new file, so no empty
-// preset stays behind to block a later conversion.
+// Writes the preset as an XML property list into the new file name in folder (saveProperties):
+// first under a temporary name, then renamed, so that a half-written file never stands under the
+// preset's name to block a later conversion. A file of that name stops it (-48).
 void saveNewPreset(const files::FileRef& folder, const std::string& name, const cf::Dictionary& preset)
 {
     cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(&preset));
     if (!xml)
         throw AUWrapException("Could not create XML data from property list");
-    files::FileRef file;
-    check(files::createFile(folder, name, file));
-    const int32_t status = files::writeFile(file, xml->bytes(), xml->size());
+    files::FileRef target;
+    check(files::makeChild(folder, name, target));
+    if (files::exists(target))
+        throw MacOSException(files::kDuplicateNameErr);
+    // Invisible, so a folder listing never takes it for a preset; one left by a crash goes.
+    files::FileRef temporary;
+    check(files::makeChild(folder, "." + name + ".tmp", temporary));
+    if (files::exists(temporary))
+        files::deleteObject(temporary);
+    check(files::createFile(folder, "." + name + ".tmp", temporary));
+    int32_t status = files::writeFile(temporary, xml->bytes(), xml->size());
+    if (status == files::kNoErr)
+        status = files::renameNew(temporary, target);
     if (status != files::kNoErr) {
-        files::deleteObject(file);
+        files::deleteObject(temporary);
         throw MacOSException(status);
+    }
+}
+
+// The codec's reading of a user's file: a block it refuses would make a preset that never
+// loads, so the file is left alone and the log says why.
+bool loadable(const std::vector<uint8_t>& bytes, const fxp::PluginInfo& plugin, const files::FileRef& file)
+{
+    try {
+        fxp::readFxpOrFxb(bytes.data(), bytes.size(), plugin);
+        return true;
+    } catch (const AUWrapException& failure) {
+        logMessage(gLog(), kLogLevelInfo, "info", "AUWrap: " + file.path + " is left as it is, not a preset of this plug-in: " + failure.what());
+        return false;
     }
 }
 
@@ -243,22 +268,45 @@ void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
                 return;  // converted before, or no room for it
             try {
                 check(files::readFile(file, bytes));
-                plugIn_->loadFXPOrFXB(bytes.data(), bytes.size());
-                convertLoadedPrograms(folder);
+                if (!loadable(bytes, plugIn_->pluginInfo(), file))
+                    throw MacOSException(kParamErr);
+                convertBank(bytes, folder);
             } catch (...) {
                 files::deleteObject(folder);  // only when nothing was written into it
                 throw;
             }
             return;
         }
-        // The preset is whole before its file is made.
+        // The target first: a file converted before is not read again at every open.
+        const std::string presetFileName = parts.base + kPresetExtension;
+        files::FileRef target;
+        check(files::makeChild(parent, presetFileName, target));
+        if (files::exists(target))
+            return;
         check(files::readFile(file, bytes));
+        if (!loadable(bytes, plugIn_->pluginInfo(), file))
+            return;
         cf::Ref<cf::String> name(cf::String::createWithUtf8(parts.base.data(), parts.base.size(), true));
         cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(identity_, bytes.data(), bytes.size(), name.get()));
-        saveNewPreset(parent, parts.base + kPresetExtension, *preset);
+        saveNewPreset(parent, presetFileName, *preset);
     } catch (...) {
         // A file that cannot be converted stays as it is.
     }
+}
+
+void AUWrapComponent::convertBank(const std::vector<uint8_t>& bank, const files::FileRef& folder)
+{
+    // The bank passes through the plug-in, whose own programs come back afterwards: the unit
+    // opens with its state, not with the first program of a file it converted.
+    const std::vector<uint8_t> own = plugIn_->createFXB();
+    try {
+        plugIn_->loadFXPOrFXB(bank.data(), bank.size());
+        convertLoadedPrograms(folder);
+    } catch (...) {
+        plugIn_->loadFXPOrFXB(own.data(), own.size());
+        throw;
+    }
+    plugIn_->loadFXPOrFXB(own.data(), own.size());
 }
 
 void AUWrapComponent::convertLoadedPrograms(const files::FileRef& folder)

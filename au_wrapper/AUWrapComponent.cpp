@@ -2,11 +2,11 @@
 
 #include "AUWrapCocoaView.h"
 #include "AUWrapException.h"
+#include "AUWrapFiles.h"
 #include "ClassRegistry.h"
 #include "Message.h"
 #include "BundleValue.h"
 #include "Collections.h"
-#include "FileBytes.h"
 #include "MacRoman.h"
 #include "Notifications.h"
 #include "String.h"
@@ -61,9 +61,19 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
                                  const aupreset::ComponentIdentity& identity, const std::string& name, int32_t hostQuirk)
     : self_(self), identity_(identity), name_(name), config_(config), hostQuirk_(hostQuirk)
 {
+    try {
+        init(bundle);
+    } catch (...) {
+        uninit();
+        throw;
+    }
+}
+
+void AUWrapComponent::init(cf::BundleValue* bundle)
+{
     midi_ = std::make_unique<MidiQueue>();
     currentPresetName_ = cf::Ref<cf::String>(cf::String::create("Untitled", cf::Encoding::Utf8));
-    std::snprintf(gTraceIdentifierString, sizeof gTraceIdentifierString, "%s", name_.c_str());
+    std::snprintf(gTraceIdentifierString, sizeof gTraceIdentifierString, "%s", getComponentName().c_str());
     format_.sampleRate = kDefaultSampleRate;
     format_.formatId = kFormatLinearPCM;
     format_.formatFlags = kFormatFlagIsFloat | kFormatFlagIsPacked | kFormatFlagIsNonInterleaved;
@@ -104,7 +114,7 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
     reportsTail_ = plugIn_->getTailSize() != 0;
     softBypass_ = plugIn_->setBypass(false);
 
-    const bool perBusWidth = identity_.type == kMusicDeviceType && hostQuirk_ != 1;
+    const bool perBusWidth = getComponentType() == kMusicDeviceType && hostQuirk_ != 1;
     inputs_ = buses::fromPins(*plugIn_, true, perBusWidth);
     outputs_ = buses::fromPins(*plugIn_, false, perBusWidth);
     inputSources_.resize(std::size_t(inputs_.count()));
@@ -120,11 +130,7 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
         inputLists_.emplace_back((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
     }
 
-    std::vector<char> text;
-    if (!cf::readFileBytes(resources->path() + "/" + kParametersFileName, text))
-        fail(kFileNotFoundErr);
-    mapping_->read(text.data(), text.size());
-
+    readOrCreateParameterMapping(resources->path());
     loadOrCreateFactoryPresets(resources->path());
     if (config_.autoConvertPresets)
         convertVSTPresets();
@@ -138,9 +144,14 @@ AUWrapComponent::AUWrapComponent(AudioUnitInstance self, cf::BundleValue* bundle
         fail(kParamErr);
 }
 
-// What a half-built component holds is given back by its members in reverse order; the timer
-// goes first so that it never fires into a component being taken apart.
 AUWrapComponent::~AUWrapComponent()
+{
+    uninit();
+}
+
+// Also what a failed construction runs: the timer goes first so that it never fires into a
+// component being taken apart; what is left the members give back in reverse order.
+void AUWrapComponent::uninit()
 {
     idleTimer_.stop();
     // A view the host still holds no longer reaches this component; the plug-in's editor closes
@@ -151,7 +162,14 @@ AUWrapComponent::~AUWrapComponent()
     }
     factoryRecords_.clear();
     factoryPresets_.clear();
+    mapping_.reset();
     plugIn_.reset();
+}
+
+void AUWrapComponent::readOrCreateParameterMapping(const std::string& resourcesFolder)
+{
+    const std::vector<uint8_t> text = auwrap::loadFromFile(resourcesFolder + "/" + kParametersFileName);
+    mapping_->readParameterMapping(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 void AUWrapComponent::idleTimerUPP(void* component)

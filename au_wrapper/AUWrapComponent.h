@@ -131,6 +131,10 @@ public:
     // The idle timer's work: effIdle, and effEditIdle while the editor is open.
     void idleTimerAction();
 
+    // The component's name from the Component Manager ("maker: product") and its type ('aumu').
+    const std::string& getComponentName() const { return name_; }
+    uint32_t getComponentType() const { return identity_.type; }
+
     VSTPlugIn& plugIn() const { return *plugIn_; }
     const ParameterMapping& mapping() const { return *mapping_; }
     const AWConfig& config() const { return config_; }
@@ -197,6 +201,13 @@ private:
         platform::component::Connection connection{};
         platform::component::RenderCallback callback{};
     };
+
+    // The construction's steps after the defaults, and the teardown that the destructor and a
+    // failed construction run.
+    void init(platform::cf::BundleValue* bundle);
+    void uninit();
+    // "AWParameters.txt" of the resources folder (missing: MacOSException -43).
+    void readOrCreateParameterMapping(const std::string& resourcesFolder);
 
     void propertyChanged(uint32_t id, uint32_t scope, uint32_t element);
     BusSide& side(uint32_t scope);

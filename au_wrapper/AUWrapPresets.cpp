@@ -5,15 +5,14 @@
 #include "AUWrapComponent.h"
 
 #include "AUWrapException.h"
+#include "AUWrapFiles.h"
 #include "Collections.h"
 #include "Data.h"
-#include "FileBytes.h"
 #include "Files.h"
 #include "FxpCodec.h"
 #include "Log.h"
 #include "MacRoman.h"
 #include "Number.h"
-#include "PropertyList.h"
 #include "String.h"
 
 #include <cstring>
@@ -69,33 +68,6 @@ files::FileRef folderIn(const files::FileRef& parent, const std::string& name)
     return folder;
 }
 
-// Writes the preset as an XML property list into the new file name in folder (saveProperties):
-// first under a temporary name, then renamed, so that a half-written file never stands under the
-// preset's name to block a later conversion. A file of that name stops it (-48).
-void saveNewPreset(const files::FileRef& folder, const std::string& name, const cf::Dictionary& preset)
-{
-    cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(&preset));
-    if (!xml)
-        throw AUWrapException("Could not create XML data from property list");
-    files::FileRef target;
-    check(files::makeChild(folder, name, target));
-    if (files::exists(target))
-        throw MacOSException(files::kDuplicateNameErr);
-    // Invisible, so a folder listing never takes it for a preset; one left by a crash goes.
-    files::FileRef temporary;
-    check(files::makeChild(folder, "." + name + ".tmp", temporary));
-    if (files::exists(temporary))
-        files::deleteObject(temporary);
-    check(files::createFile(folder, "." + name + ".tmp", temporary));
-    int32_t status = files::writeFile(temporary, xml->bytes(), xml->size());
-    if (status == files::kNoErr)
-        status = files::renameNew(temporary, target);
-    if (status != files::kNoErr) {
-        files::deleteObject(temporary);
-        throw MacOSException(status);
-    }
-}
-
 // The codec's reading of a user's file: a block it refuses would make a preset that never
 // loads, so the file is left alone and the log says why.
 bool loadable(const std::vector<uint8_t>& bytes, const fxp::PluginInfo& plugin, const files::FileRef& file)
@@ -137,13 +109,13 @@ void AUWrapComponent::updateCurrentVSTProgramName(const cf::String* name)
 cf::Dictionary* AUWrapComponent::createAUPresetOfCurrentProgram(const cf::String* name)
 {
     const std::vector<uint8_t> block = plugIn_->createFXP();
-    return aupreset::createWithVSTData(identity_, block.data(), block.size(), name);
+    return aupreset::createAUPresetWithVSTData(identity_, block.data(), block.size(), name);
 }
 
 cf::Dictionary* AUWrapComponent::createAUPresetOfCurrentBank(const cf::String* name)
 {
     const std::vector<uint8_t> block = plugIn_->createFXB();
-    return aupreset::createWithVSTData(identity_, block.data(), block.size(), name);
+    return aupreset::createAUPresetWithVSTData(identity_, block.data(), block.size(), name);
 }
 
 cf::Dictionary* AUWrapComponent::createClassInfo()
@@ -198,10 +170,8 @@ void AUWrapComponent::setCurrentPreset(int32_t number, const cf::String* name)
 
 void AUWrapComponent::loadOrCreateFactoryPresets(const std::string& resourcesFolder)
 {
-    std::vector<char> text;
-    if (!cf::readFileBytes(resourcesFolder + "/" + kFactoryPresetsFileName, text))
-        throw MacOSException(kFileNotFoundErr);
-    factoryPresets_ = aupreset::loadFactoryPresets(resourcesFolder, text.data(), text.size());
+    const std::vector<uint8_t> text = auwrap::loadFromFile(resourcesFolder + "/" + kFactoryPresetsFileName);
+    factoryPresets_ = aupreset::loadFactoryPresets(resourcesFolder, reinterpret_cast<const char*>(text.data()), text.size());
     factoryRecords_.clear();
     for (const aupreset::FactoryPreset& preset : factoryPresets_)
         factoryRecords_.push_back(Preset{preset.number, preset.name.get()});
@@ -213,7 +183,7 @@ void AUWrapComponent::convertVSTPresets()
 {
     for (files::Domain domain : {files::Domain::User, files::Domain::Local}) {
         try {
-            convertVSTPresetsInDomain(domain, name_);
+            convertVSTPresetsInDomain(domain, getComponentName());
         } catch (...) {
             // A domain that fails is left as it is; the next one is still converted.
         }
@@ -267,7 +237,7 @@ void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
             if (files::createFolder(parent, parts.base, folder) != files::kNoErr)
                 return;  // converted before, or no room for it
             try {
-                check(files::readFile(file, bytes));
+                bytes = auwrap::loadFromFile(file.path);
                 if (!loadable(bytes, plugIn_->pluginInfo(), file))
                     throw MacOSException(kParamErr);
                 convertBank(bytes, folder);
@@ -283,12 +253,12 @@ void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
         check(files::makeChild(parent, presetFileName, target));
         if (files::exists(target))
             return;
-        check(files::readFile(file, bytes));
+        bytes = auwrap::loadFromFile(file.path);
         if (!loadable(bytes, plugIn_->pluginInfo(), file))
             return;
         cf::Ref<cf::String> name(cf::String::createWithUtf8(parts.base.data(), parts.base.size(), true));
-        cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(identity_, bytes.data(), bytes.size(), name.get()));
-        saveNewPreset(parent, presetFileName, *preset);
+        cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(identity_, bytes.data(), bytes.size(), name.get()));
+        auwrap::saveProperties(*preset, parent, presetFileName);
     } catch (...) {
         // A file that cannot be converted stays as it is.
     }
@@ -323,12 +293,12 @@ void AUWrapComponent::convertLoadedPrograms(const files::FileRef& folder)
                 continue;
             cf::Ref<cf::String> presetName(cf::String::create(name.c_str(), cf::Encoding::MacRoman));
             const std::vector<uint8_t> block = plugIn_->createFXP();
-            cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(identity_, block.data(), block.size(), presetName.get()));
+            cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(identity_, block.data(), block.size(), presetName.get()));
             const std::string fileName = presetName->utf8() + kPresetExtension;
             files::FileRef existing;
             if (files::makeChild(folder, fileName, existing) == files::kNoErr && files::exists(existing))
                 files::deleteObject(existing);
-            saveNewPreset(folder, fileName, *preset);
+            auwrap::saveProperties(*preset, folder, fileName);
             lastWritten = name;
         }
     } catch (...) {

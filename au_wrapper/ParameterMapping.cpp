@@ -56,7 +56,7 @@ void ParameterMapping::clear()
     mapped_.clear();
 }
 
-void ParameterMapping::read(const char* text, std::size_t size)
+void ParameterMapping::readParameterMapping(const char* text, std::size_t size)
 {
     cf::CNumericLocale numbers;
     bool header = true;

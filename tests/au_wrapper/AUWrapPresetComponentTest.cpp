@@ -119,7 +119,7 @@ std::vector<uint8_t> dataOf(const cf::Dictionary& dictionary, const char* key)
 void writePreset(const std::string& path, const std::string& name, const std::vector<float>& values)
 {
     const std::vector<uint8_t> block = fxp::writeProgram(kFixturePlugin, name, values);
-    cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(kIdentity, block.data(), block.size(), name));
+    cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(kIdentity, block.data(), block.size(), name));
     cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(preset.get()));
     testfiles::writeBytes(path, std::vector<unsigned char>(xml->bytes(), xml->bytes() + xml->size()));
 }

@@ -57,7 +57,7 @@ AuFactoryPresetFile presetFile(const std::string& name, PluginAudioData& table)
         values.push_back(table.getParam(index)->get());
     // The plug-in keeps its one program's name whatever a preset says.
     const std::vector<uint8_t> block = fxp::writeProgram(kPlugin, "Preset 0", values);
-    cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(kComponent, block.data(), block.size(), name));
+    cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(kComponent, block.data(), block.size(), name));
     cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(preset.get()));
     if (!xml)
         throw std::runtime_error("auFactoryPresets: no XML for " + name);
@@ -71,7 +71,7 @@ std::vector<AuFactoryPresetFile> auFactoryPresets()
     std::vector<AuFactoryPresetFile> presets;
     const std::string parameters = auParametersText();
     ParameterMapping mapping(kParamCount);
-    mapping.read(parameters.data(), parameters.size());
+    mapping.readParameterMapping(parameters.data(), parameters.size());
     PluginAudioData defaults;
     presets.push_back(presetFile("Default", defaults));
     for (const Combination& combination : kCombinations) {

@@ -11,6 +11,7 @@
 #include "FixtureBundle.h"
 #include "MainPath.h"
 #include "Notifications.h"
+#include "PinnedLibraries.h"
 #include "RunLoop.h"
 #include "String.h"
 #include "TestFiles.h"

@@ -76,7 +76,10 @@ bool loadable(const std::vector<uint8_t>& bytes, const fxp::PluginInfo& plugin, 
         fxp::readFxpOrFxb(bytes.data(), bytes.size(), plugin);
         return true;
     } catch (const AUWrapException& failure) {
-        logMessage(gLog(), kLogLevelInfo, "info", "AUWrap: " + file.path + " is left as it is, not a preset of this plug-in: " + failure.what());
+        // Only into a log that a program has set up: until then the logger caches every line,
+        // and in a host that never sets it up they would pile up at every open.
+        if (gLogLevel().load() != 0)
+            logMessage(gLog(), kLogLevelInfo, "info", "AUWrap: " + file.path + " is left as it is, not a preset of this plug-in: " + failure.what());
         return false;
     }
 }

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -474,8 +475,10 @@ TEST_F(AUWrapPresetConversion, AFailedWriteLeavesNoPresetFile)
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(fs::exists(userFolder() + "/Lead.aupreset"));
+    EXPECT_FALSE(fs::exists(userFolder() + "/.Lead.aupreset.tmp")) << "the temporary file goes too";
     construct();
     EXPECT_TRUE(fs::exists(userFolder() + "/Lead.aupreset")) << "converted once the files can be written";
+    EXPECT_EQ(std::distance(fs::directory_iterator(userFolder()), fs::directory_iterator()), 2) << "the program and its preset";
 }
 
 TEST(AUWrapPresetFiles, NamesStayInTheirFolder)

@@ -1,7 +1,7 @@
 #include "AUPreset.h"
 
 #include "AUWrapException.h"
-#include "FileBytes.h"
+#include "AUWrapFiles.h"
 #include "PropertyList.h"
 #include "TextLines.h"
 #include "MacRoman.h"
@@ -45,13 +45,13 @@ void putNumber(cf::Dictionary& dictionary, const char* key, int64_t value)
 
 } // namespace
 
-cf::Dictionary* createWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size, const std::string& name)
+cf::Dictionary* createAUPresetWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size, const std::string& name)
 {
     cf::Ref<cf::String> presetName(cf::String::create(name.c_str(), cf::Encoding::MacRoman));
-    return createWithVSTData(component, data, size, presetName.get());
+    return createAUPresetWithVSTData(component, data, size, presetName.get());
 }
 
-cf::Dictionary* createWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size, const cf::String* name)
+cf::Dictionary* createAUPresetWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size, const cf::String* name)
 {
     cf::Ref<cf::Dictionary> preset(cf::Dictionary::create());
     putNumber(*preset, "version", 1);
@@ -110,9 +110,12 @@ std::vector<FactoryPreset> loadFactoryPresets(const std::string& resourcesFolder
         const std::string name = fileName->utf8();
         if (name == "." || name == ".." || name.find('/') != std::string::npos)
             return false;
-        std::vector<char> bytes;
-        if (!cf::readFileBytes(resourcesFolder + "/" + name, bytes))
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = auwrap::loadFromFile(resourcesFolder + "/" + name);
+        } catch (const MacOSException&) {
             return false;
+        }
         cf::Ref<cf::Value> tree(cf::createPropertyListFromBytes(bytes.data(), bytes.size(), nullptr));
         const cf::Dictionary* dictionary = cf::as<cf::Dictionary>(tree.get());
         if (dictionary == nullptr)

@@ -21,11 +21,11 @@ struct ComponentIdentity {
     uint32_t manufacturer = 0;
 };
 
-// A new preset dictionary of every key but "ProgramNumber" (createAUPresetWithVSTData); the name
-// is 8-bit Mac Roman text.
-platform::cf::Dictionary* createWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size, const std::string& name);
-platform::cf::Dictionary* createWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size,
-                                            const platform::cf::String* name);
+// A new preset dictionary of every key but "ProgramNumber"; the name is 8-bit Mac Roman text.
+platform::cf::Dictionary* createAUPresetWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size,
+                                                    const std::string& name);
+platform::cf::Dictionary* createAUPresetWithVSTData(const ComponentIdentity& component, const uint8_t* data, std::size_t size,
+                                                    const platform::cf::String* name);
 
 // A preset dictionary read and checked whole before anything is loaded: the program to select,
 // the name as 8-bit Mac Roman text (a character without a byte becomes "?"), and the checked

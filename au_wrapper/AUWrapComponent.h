@@ -131,6 +131,10 @@ public:
     // The idle timer's work: effIdle, and effEditIdle while the editor is open.
     void idleTimerAction();
 
+    // The component's name from the Component Manager ("maker: product") and its type ('aumu').
+    const std::string& getComponentName() const { return name_; }
+    uint32_t getComponentType() const { return identity_.type; }
+
     VSTPlugIn& plugIn() const { return *plugIn_; }
     const ParameterMapping& mapping() const { return *mapping_; }
     const AWConfig& config() const { return config_; }
@@ -139,6 +143,7 @@ public:
     PropertyInfo getPropertyInfo(uint32_t id, uint32_t scope, uint32_t element);
     // size: in, the room at data; out, the size of the answer. A null data reports the size only.
     void getProperty(uint32_t id, uint32_t scope, uint32_t element, void* data, uint32_t& size);
+    // A null data answers -50 whatever the property.
     void setProperty(uint32_t id, uint32_t scope, uint32_t element, const void* data, uint32_t size);
     // At most 128 listeners; the 129th fails with -108.
     void addPropertyListener(uint32_t id, platform::component::PropertyListenerProc proc, void* userData);
@@ -197,6 +202,13 @@ private:
         platform::component::RenderCallback callback{};
     };
 
+    // The construction's steps after the defaults, and the teardown that the destructor and a
+    // failed construction run.
+    void init(platform::cf::BundleValue* bundle);
+    void uninit();
+    // "AWParameters.txt" of the resources folder (missing: MacOSException -43).
+    void readOrCreateParameterMapping(const std::string& resourcesFolder);
+
     void propertyChanged(uint32_t id, uint32_t scope, uint32_t element);
     BusSide& side(uint32_t scope);
     void checkParameter(uint32_t id, uint32_t scope) const;
@@ -228,6 +240,7 @@ private:
     void convertVSTPresets();
     void convertVSTPresetsInDomain(platform::files::Domain domain, const std::string& path);
     void convertVSTPreset(const platform::files::FileRef& file, bool isBank);
+    void convertBank(const std::vector<uint8_t>& bank, const platform::files::FileRef& folder);
     void convertLoadedPrograms(const platform::files::FileRef& folder);
     static void idleTimerUPP(void* component);
 

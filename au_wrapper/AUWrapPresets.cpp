@@ -5,13 +5,14 @@
 #include "AUWrapComponent.h"
 
 #include "AUWrapException.h"
+#include "AUWrapFiles.h"
 #include "Collections.h"
 #include "Data.h"
-#include "FileBytes.h"
 #include "Files.h"
+#include "FxpCodec.h"
+#include "Log.h"
 #include "MacRoman.h"
 #include "Number.h"
-#include "PropertyList.h"
 #include "String.h"
 
 #include <cstring>
@@ -67,20 +68,19 @@ files::FileRef folderIn(const files::FileRef& parent, const std::string& name)
     return folder;
 }
 
-// Writes the preset as an XML property list into a new file name in folder (saveProperties). A
-// file that exists already stops it (-48); a failed write deletes the new file, so no empty
-// preset stays behind to block a later conversion.
-void saveNewPreset(const files::FileRef& folder, const std::string& name, const cf::Dictionary& preset)
+// The codec's reading of a user's file: a block it refuses would make a preset that never
+// loads, so the file is left alone and the log says why.
+bool loadable(const std::vector<uint8_t>& bytes, const fxp::PluginInfo& plugin, const files::FileRef& file)
 {
-    cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(&preset));
-    if (!xml)
-        throw AUWrapException("Could not create XML data from property list");
-    files::FileRef file;
-    check(files::createFile(folder, name, file));
-    const int32_t status = files::writeFile(file, xml->bytes(), xml->size());
-    if (status != files::kNoErr) {
-        files::deleteObject(file);
-        throw MacOSException(status);
+    try {
+        fxp::readFxpOrFxb(bytes.data(), bytes.size(), plugin);
+        return true;
+    } catch (const AUWrapException& failure) {
+        // Only into a log that a program has set up: until then the logger caches every line,
+        // and in a host that never sets it up they would pile up at every open.
+        if (gLogLevel().load() != 0)
+            logMessage(gLog(), kLogLevelInfo, "info", "AUWrap: " + file.path + " is left as it is, not a preset of this plug-in: " + failure.what());
+        return false;
     }
 }
 
@@ -112,13 +112,13 @@ void AUWrapComponent::updateCurrentVSTProgramName(const cf::String* name)
 cf::Dictionary* AUWrapComponent::createAUPresetOfCurrentProgram(const cf::String* name)
 {
     const std::vector<uint8_t> block = plugIn_->createFXP();
-    return aupreset::createWithVSTData(identity_, block.data(), block.size(), name);
+    return aupreset::createAUPresetWithVSTData(identity_, block.data(), block.size(), name);
 }
 
 cf::Dictionary* AUWrapComponent::createAUPresetOfCurrentBank(const cf::String* name)
 {
     const std::vector<uint8_t> block = plugIn_->createFXB();
-    return aupreset::createWithVSTData(identity_, block.data(), block.size(), name);
+    return aupreset::createAUPresetWithVSTData(identity_, block.data(), block.size(), name);
 }
 
 cf::Dictionary* AUWrapComponent::createClassInfo()
@@ -173,10 +173,8 @@ void AUWrapComponent::setCurrentPreset(int32_t number, const cf::String* name)
 
 void AUWrapComponent::loadOrCreateFactoryPresets(const std::string& resourcesFolder)
 {
-    std::vector<char> text;
-    if (!cf::readFileBytes(resourcesFolder + "/" + kFactoryPresetsFileName, text))
-        throw MacOSException(kFileNotFoundErr);
-    factoryPresets_ = aupreset::loadFactoryPresets(resourcesFolder, text.data(), text.size());
+    const std::vector<uint8_t> text = auwrap::loadFromFile(resourcesFolder + "/" + kFactoryPresetsFileName);
+    factoryPresets_ = aupreset::loadFactoryPresets(resourcesFolder, reinterpret_cast<const char*>(text.data()), text.size());
     factoryRecords_.clear();
     for (const aupreset::FactoryPreset& preset : factoryPresets_)
         factoryRecords_.push_back(Preset{preset.number, preset.name.get()});
@@ -188,7 +186,7 @@ void AUWrapComponent::convertVSTPresets()
 {
     for (files::Domain domain : {files::Domain::User, files::Domain::Local}) {
         try {
-            convertVSTPresetsInDomain(domain, name_);
+            convertVSTPresetsInDomain(domain, getComponentName());
         } catch (...) {
             // A domain that fails is left as it is; the next one is still converted.
         }
@@ -242,23 +240,46 @@ void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
             if (files::createFolder(parent, parts.base, folder) != files::kNoErr)
                 return;  // converted before, or no room for it
             try {
-                check(files::readFile(file, bytes));
-                plugIn_->loadFXPOrFXB(bytes.data(), bytes.size());
-                convertLoadedPrograms(folder);
+                bytes = auwrap::loadFromFile(file.path);
+                if (!loadable(bytes, plugIn_->pluginInfo(), file))
+                    throw MacOSException(kParamErr);
+                convertBank(bytes, folder);
             } catch (...) {
                 files::deleteObject(folder);  // only when nothing was written into it
                 throw;
             }
             return;
         }
-        // The preset is whole before its file is made.
-        check(files::readFile(file, bytes));
+        // The target first: a file converted before is not read again at every open.
+        const std::string presetFileName = parts.base + kPresetExtension;
+        files::FileRef target;
+        check(files::makeChild(parent, presetFileName, target));
+        if (files::exists(target))
+            return;
+        bytes = auwrap::loadFromFile(file.path);
+        if (!loadable(bytes, plugIn_->pluginInfo(), file))
+            return;
         cf::Ref<cf::String> name(cf::String::createWithUtf8(parts.base.data(), parts.base.size(), true));
-        cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(identity_, bytes.data(), bytes.size(), name.get()));
-        saveNewPreset(parent, parts.base + kPresetExtension, *preset);
+        cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(identity_, bytes.data(), bytes.size(), name.get()));
+        auwrap::saveProperties(*preset, parent, presetFileName);
     } catch (...) {
         // A file that cannot be converted stays as it is.
     }
+}
+
+void AUWrapComponent::convertBank(const std::vector<uint8_t>& bank, const files::FileRef& folder)
+{
+    // The bank passes through the plug-in, whose own programs come back afterwards: the unit
+    // opens with its state, not with the first program of a file it converted.
+    const std::vector<uint8_t> own = plugIn_->createFXB();
+    try {
+        plugIn_->loadFXPOrFXB(bank.data(), bank.size());
+        convertLoadedPrograms(folder);
+    } catch (...) {
+        plugIn_->loadFXPOrFXB(own.data(), own.size());
+        throw;
+    }
+    plugIn_->loadFXPOrFXB(own.data(), own.size());
 }
 
 void AUWrapComponent::convertLoadedPrograms(const files::FileRef& folder)
@@ -275,12 +296,12 @@ void AUWrapComponent::convertLoadedPrograms(const files::FileRef& folder)
                 continue;
             cf::Ref<cf::String> presetName(cf::String::create(name.c_str(), cf::Encoding::MacRoman));
             const std::vector<uint8_t> block = plugIn_->createFXP();
-            cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(identity_, block.data(), block.size(), presetName.get()));
+            cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(identity_, block.data(), block.size(), presetName.get()));
             const std::string fileName = presetName->utf8() + kPresetExtension;
             files::FileRef existing;
             if (files::makeChild(folder, fileName, existing) == files::kNoErr && files::exists(existing))
                 files::deleteObject(existing);
-            saveNewPreset(folder, fileName, *preset);
+            auwrap::saveProperties(*preset, folder, fileName);
             lastWritten = name;
         }
     } catch (...) {

@@ -8,6 +8,7 @@
 #include "ComponentManager.h"
 #include "VstOpcodes.h"
 
+#include <cstddef>
 #include <cstring>
 
 using namespace platform::component;
@@ -24,7 +25,8 @@ AUWrapComponent::MidiQueue::MidiQueue()
     for (VstMidiEvent& record : records) {
         record = VstMidiEvent{};
         record.type = kVstMidiType;
-        record.byteSize = sizeof(VstMidiEvent);
+        // The record less its type and byte size fields: 24.
+        record.byteSize = int32_t(sizeof(VstMidiEvent) - offsetof(VstMidiEvent, deltaFrames));
     }
     list.header.numEvents = 0;
     list.header.reserved = 0;

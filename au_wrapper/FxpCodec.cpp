@@ -101,7 +101,7 @@ private:
 };
 
 // One 'FxCk' record at offset: checked and read; answers the offset after the values it used.
-std::size_t readProgram(const Reader& in, std::size_t offset, const PluginInfo& plugin, ProgramValues& program, bool& complete)
+std::size_t readFxCk(const Reader& in, std::size_t offset, const PluginInfo& plugin, ProgramValues& program, bool& complete)
 {
     in.need(offset + 24);
     if (in.int32At(offset) != kChunkMagic || in.int32At(offset + 12) != 1 || in.int32At(offset + 16) != plugin.uniqueId)
@@ -221,7 +221,7 @@ LoadPlan readFxpOrFxb(const uint8_t* data, std::size_t size, const PluginInfo& p
     case kProgramValues:
         plan.kind = LoadPlan::Kind::Program;
         plan.programs.resize(1);
-        readProgram(in, 0, plugin, plan.programs[0], plan.complete);
+        readFxCk(in, 0, plugin, plan.programs[0], plan.complete);
         return plan;
     case kProgramChunk:
         plan.kind = LoadPlan::Kind::ProgramChunk;
@@ -242,7 +242,7 @@ LoadPlan readFxpOrFxb(const uint8_t* data, std::size_t size, const PluginInfo& p
         plan.programs.resize(std::size_t(loaded));
         std::size_t offset = kBankHeaderBytes;
         for (auto& program : plan.programs)
-            offset = readProgram(in, offset, plugin, program, plan.complete);
+            offset = readFxCk(in, offset, plugin, program, plan.complete);
         return plan;
     }
     case kBankChunk:

@@ -56,7 +56,7 @@ void ParameterMapping::clear()
     mapped_.clear();
 }
 
-void ParameterMapping::read(const char* text, std::size_t size)
+void ParameterMapping::readParameterMapping(const char* text, std::size_t size)
 {
     cf::CNumericLocale numbers;
     bool header = true;
@@ -94,7 +94,11 @@ void ParameterMapping::readLine(const char* line)
         index[indexLength - 1] = 0;
         globalMeta = true;
     }
-    const long number = std::strtol(index, nullptr, 10);
+    // Only "+" alone reads as 0; a field whose digits end before it does is no index.
+    char* end = nullptr;
+    const long number = std::strtol(index, &end, 10);
+    if (*end != 0)
+        return;
     // A range must be finite and its width too ("1e39" reads as infinity): the scaling would
     // hand NaN to the plug-in or to the host.
     if (number < 0 || number >= long(infos_.size()) || !(maximum > minimum) || !std::isfinite(maximum - minimum)

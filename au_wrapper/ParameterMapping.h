@@ -25,9 +25,9 @@ public:
     ParameterMapping(const ParameterMapping&) = delete;
     ParameterMapping& operator=(const ParameterMapping&) = delete;
 
-    // Reads and applies the file's text (readParameterMapping). Throws AUWrapException "Too many
-    // mapped parameters" on the 1025th accepted line.
-    void read(const char* text, std::size_t size);
+    // Reads and applies the file's text. Throws AUWrapException "Too many mapped parameters" on
+    // the 1025th accepted line.
+    void readParameterMapping(const char* text, std::size_t size);
 
     int32_t parameterCount() const { return static_cast<int32_t>(infos_.size()); }
     // The mapped VST indices in file order.

@@ -3,6 +3,7 @@
 #include "ProcessServices.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -19,15 +20,20 @@ struct ComponentRecord {
 
 namespace {
 
+// An instance record lives as long as the process: a closed one is marked free and taken again
+// by a later open. The records form a list that only grows at its head, so a call finds its
+// instance by walking the list without the manager's lock (a render pulling its input unit is on
+// the audio thread), while opens and closes, under the lock, change only the fields.
 struct Instance {
-    Component component = nullptr;
-    void* storage = nullptr;
+    std::atomic<Component> component{nullptr};  // null while the record is free
+    std::atomic<void*> storage{nullptr};
+    Instance* next = nullptr;  // set once, before the record is published
 };
 
 struct Manager {
     std::recursive_mutex mutex;  // entries may open, close and call other units
     std::vector<std::unique_ptr<ComponentRecord>> components;
-    std::vector<std::unique_ptr<Instance>> instances;
+    std::atomic<Instance*> instances{nullptr};
 };
 
 Manager& manager()
@@ -36,14 +42,37 @@ Manager& manager()
     return *instance;
 }
 
+// Any thread, no lock: the open instance of handle, or null.
 Instance* find(ComponentInstance handle)
 {
-    Manager& m = manager();
-    for (auto& instance : m.instances) {
-        if (instance.get() == handle)
-            return instance.get();
+    for (Instance* instance = manager().instances.load(std::memory_order_acquire); instance != nullptr; instance = instance->next) {
+        if (instance == handle)
+            return instance->component.load(std::memory_order_acquire) != nullptr ? instance : nullptr;
     }
     return nullptr;
+}
+
+// Under the manager's lock: a free record for component, or a new one at the list's head.
+Instance* claimInstance(Manager& m, Component component)
+{
+    for (Instance* instance = m.instances.load(std::memory_order_relaxed); instance != nullptr; instance = instance->next) {
+        if (instance->component.load(std::memory_order_relaxed) == nullptr) {
+            instance->storage.store(nullptr, std::memory_order_relaxed);
+            instance->component.store(component, std::memory_order_release);
+            return instance;
+        }
+    }
+    auto* instance = new Instance;
+    instance->component.store(component, std::memory_order_relaxed);
+    instance->next = m.instances.load(std::memory_order_relaxed);
+    m.instances.store(instance, std::memory_order_release);
+    return instance;
+}
+
+void releaseInstance(Instance* instance)
+{
+    instance->storage.store(nullptr, std::memory_order_relaxed);
+    instance->component.store(nullptr, std::memory_order_release);
 }
 
 bool matches(uint32_t wanted, uint32_t value)
@@ -110,15 +139,12 @@ ComponentInstance openComponent(Component component, int32_t* status)
             *status = kParamErr;
         return nullptr;
     }
-    m.instances.push_back(std::make_unique<Instance>());
-    Instance* instance = m.instances.back().get();
-    instance->component = component;
+    Instance* instance = claimInstance(m, component);
     const int32_t result = callComponent(instance, kComponentOpenSelect, {});
     if (status != nullptr)
         *status = result;
     if (result != kNoErr) {
-        m.instances.erase(std::remove_if(m.instances.begin(), m.instances.end(), [&](const auto& i) { return i.get() == instance; }),
-                          m.instances.end());
+        releaseInstance(instance);
         return nullptr;
     }
     return instance;
@@ -128,11 +154,11 @@ int32_t closeComponent(ComponentInstance handle)
 {
     Manager& m = manager();
     std::lock_guard<std::recursive_mutex> lock(m.mutex);
-    if (find(handle) == nullptr)
+    Instance* instance = find(handle);
+    if (instance == nullptr)
         return kParamErr;
     const int32_t result = callComponent(handle, kComponentCloseSelect, {});
-    m.instances.erase(std::remove_if(m.instances.begin(), m.instances.end(), [&](const auto& i) { return i.get() == handle; }),
-                      m.instances.end());
+    releaseInstance(instance);
     return result;
 }
 
@@ -146,25 +172,27 @@ int32_t callComponentWithArguments(ComponentInstance handle, int16_t selector, c
     const RdxProcessServices* host = services::hostServices();
     if (RDX_HOST_SERVICE(host, callComponent))
         return host->callComponent(handle, selector, arguments, count);
-    Instance* instance = nullptr;
-    {
-        Manager& m = manager();
-        std::lock_guard<std::recursive_mutex> lock(m.mutex);
-        instance = find(handle);
-    }
-    if (instance == nullptr || instance->component->entry == nullptr)
+    // Audio thread too (a render pulls its input unit through here): no lock, no allocation.
+    Instance* instance = find(handle);
+    if (instance == nullptr || count > kMaxArguments)
+        return kParamErr;
+    const Component component = instance->component.load(std::memory_order_acquire);
+    if (component == nullptr || component->entry == nullptr)
         return kParamErr;
     // The selector, then the arguments last first, then the instance.
-    const std::size_t slots = count + 1;
-    std::vector<intptr_t> block(1 + slots);
-    auto* parameters = reinterpret_cast<ComponentParameters*>(block.data());
-    parameters->flags = 0;
-    parameters->paramSize = static_cast<uint8_t>(slots * sizeof(intptr_t));
-    parameters->what = selector;
+    union Block {
+        ComponentParameters parameters;
+        intptr_t slots[1 + kMaxArguments + 1];
+    } block;
+    ComponentParameters& parameters = block.parameters;
+    parameters.flags = 0;
+    parameters.paramSize = static_cast<uint8_t>((count + 1) * sizeof(intptr_t));
+    parameters.what = selector;
+    intptr_t* params = block.slots + 1;
     for (std::size_t i = 0; i < count; ++i)
-        parameters->params[i] = arguments[count - 1 - i];
-    parameters->params[count] = reinterpret_cast<intptr_t>(handle);
-    return instance->component->entry(parameters, instance->storage);
+        params[i] = arguments[count - 1 - i];
+    params[count] = reinterpret_cast<intptr_t>(handle);
+    return component->entry(&parameters, instance->storage.load(std::memory_order_acquire));
 }
 
 void setComponentInstanceStorage(ComponentInstance handle, void* storage)
@@ -172,10 +200,8 @@ void setComponentInstanceStorage(ComponentInstance handle, void* storage)
     const RdxProcessServices* host = services::hostServices();
     if (RDX_HOST_SERVICE(host, setInstanceStorage))
         return host->setInstanceStorage(handle, storage);
-    Manager& m = manager();
-    std::lock_guard<std::recursive_mutex> lock(m.mutex);
     if (Instance* instance = find(handle))
-        instance->storage = storage;
+        instance->storage.store(storage, std::memory_order_release);
 }
 
 void* componentInstanceStorage(ComponentInstance handle)
@@ -183,18 +209,14 @@ void* componentInstanceStorage(ComponentInstance handle)
     const RdxProcessServices* host = services::hostServices();
     if (RDX_HOST_SERVICE(host, instanceStorage))
         return host->instanceStorage(handle);
-    Manager& m = manager();
-    std::lock_guard<std::recursive_mutex> lock(m.mutex);
     Instance* instance = find(handle);
-    return instance != nullptr ? instance->storage : nullptr;
+    return instance != nullptr ? instance->storage.load(std::memory_order_acquire) : nullptr;
 }
 
 Component componentOf(ComponentInstance handle)
 {
-    Manager& m = manager();
-    std::lock_guard<std::recursive_mutex> lock(m.mutex);
     Instance* instance = find(handle);
-    return instance != nullptr ? instance->component : nullptr;
+    return instance != nullptr ? instance->component.load(std::memory_order_acquire) : nullptr;
 }
 
 bool instanceIdentity(ComponentInstance handle, InstanceIdentity& identity)

@@ -11,8 +11,8 @@
 // A Component Manager of ours: components registered by description, opened into instances that
 // keep one storage pointer, and entries called with packed arguments as the published interface
 // packs them: the selector, then one 8-byte slot per argument, the last argument first and the
-// instance last. Process-wide, main thread (hosts open, close and call units there; the render
-// goes to the unit without the manager).
+// instance last. Process-wide. Registering, opening and closing are the main thread's (under one
+// lock); calls and the instance queries find their instance without it.
 namespace platform {
 namespace component {
 
@@ -72,7 +72,10 @@ ComponentInstance openComponent(Component component, int32_t* status);
 // Calls the entry's close and forgets the instance.
 int32_t closeComponent(ComponentInstance instance);
 // Calls the instance's entry with the selector and its arguments in call order. A float argument
-// takes the low four bytes of its slot (floatArgument).
+// takes the low four bytes of its slot (floatArgument). Any thread, the audio thread too: the
+// call takes no lock and allocates nothing. More than kMaxArguments arguments answer -50 (the
+// block's size is one byte).
+constexpr std::size_t kMaxArguments = 30;
 int32_t callComponent(ComponentInstance instance, int16_t selector, std::initializer_list<intptr_t> arguments);
 int32_t callComponentWithArguments(ComponentInstance instance, int16_t selector, const intptr_t* arguments, std::size_t count);
 

@@ -11,6 +11,7 @@ namespace {
 
 struct Log {
     std::mutex mutex;
+    bool keeping = false;  // a process without a host's table keeps nothing unless a test asks
     std::vector<Notification> entries;
     int32_t status = kNoErr;
 };
@@ -25,7 +26,8 @@ int32_t append(const Notification& notification)
 {
     Log& l = log();
     std::lock_guard<std::mutex> lock(l.mutex);
-    l.entries.push_back(notification);
+    if (l.keeping)
+        l.entries.push_back(notification);
     return l.status;
 }
 
@@ -62,6 +64,14 @@ std::vector<Notification> notificationLog()
     Log& l = log();
     std::lock_guard<std::mutex> lock(l.mutex);
     return l.entries;
+}
+
+void keepNotificationLog(bool keep)
+{
+    Log& l = log();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.keeping = keep;
+    l.entries.clear();
 }
 
 void clearNotificationLog()

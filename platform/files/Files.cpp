@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
@@ -119,6 +120,19 @@ int32_t createFile(const FileRef& parent, const std::string& name, FileRef& file
         return statusOfErrno(errno);
     ::close(descriptor);
     file = child;
+    return kNoErr;
+}
+
+int32_t renameNew(const FileRef& from, const FileRef& target)
+{
+    if (::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, target.path.c_str(), RENAME_NOREPLACE) == 0)
+        return kNoErr;
+    if (errno != EINVAL)
+        return statusOfErrno(errno);
+    // A file system without the flag: a second link fails just as the rename would.
+    if (::link(from.path.c_str(), target.path.c_str()) != 0)
+        return statusOfErrno(errno);
+    ::unlink(from.path.c_str());
     return kNoErr;
 }
 

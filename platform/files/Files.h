@@ -43,6 +43,9 @@ int32_t makeChild(const FileRef& parent, const std::string& name, FileRef& child
 // Creates the folder or the empty file name in parent: -48 when something of that name exists.
 int32_t createFolder(const FileRef& parent, const std::string& name, FileRef& folder);
 int32_t createFile(const FileRef& parent, const std::string& name, FileRef& file);
+// Gives the file from the name of target, which must not exist yet (-48 when it does): a file
+// written under a temporary name stands under its own only once it is whole.
+int32_t renameNew(const FileRef& from, const FileRef& target);
 // Deletes a file or an empty folder.
 int32_t deleteObject(const FileRef& ref);
 bool exists(const FileRef& ref);

@@ -9,14 +9,19 @@
 #include "BundleValue.h"
 #include "ComponentManager.h"
 #include "FixtureBundle.h"
+#include "MainPath.h"
 #include "Notifications.h"
+#include "PinnedLibraries.h"
 #include "RunLoop.h"
 #include "String.h"
 #include "TestFiles.h"
+#include "Url.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -220,6 +225,79 @@ TEST(AUWrapEntry, NullPointersAndShortBlocksAnswerMinus50)
     float value = -1.0f;
     EXPECT_EQ(callComponent(unit, kAudioUnitGetParameterSelect, {0, 0, 0, reinterpret_cast<intptr_t>(&value)}), kNoErr);
     EXPECT_GE(value, 0.0f);
+}
+
+TEST(AUWrapEntry, SetPropertyWithoutDataAnswersMinus50)
+{
+    WrapperBundle bundle([](FixtureControl& control) {
+        control.inputs = 2;
+        control.softBypass = true;
+    });
+    ComponentInstance unit = bundle.open();
+    ASSERT_NE(unit, nullptr);
+    struct NullCase {
+        const char* name;
+        uint32_t id, scope, size;
+    };
+    // Every property a host may set, with the size it would give.
+    const NullCase cases[] = {{"ClassInfo", kPropertyClassInfo, kScopeGlobal, 8},
+                              {"MakeConnection", kPropertyMakeConnection, kScopeInput, 16},
+                              {"SampleRate", kPropertySampleRate, kScopeGlobal, 8},
+                              {"StreamFormat", kPropertyStreamFormat, kScopeOutput, 40},
+                              {"MaximumFramesPerSlice", kPropertyMaximumFramesPerSlice, kScopeGlobal, 4},
+                              {"BypassEffect", kPropertyBypassEffect, kScopeGlobal, 4},
+                              {"SetRenderCallback", kPropertySetRenderCallback, kScopeInput, 16},
+                              {"HostCallbacks", kPropertyHostCallbacks, kScopeGlobal, 32},
+                              {"HostCallbacks, no size", kPropertyHostCallbacks, kScopeGlobal, 0},
+                              {"CurrentPreset", kPropertyCurrentPreset, kScopeGlobal, 16},
+                              {"PresentPreset", kPropertyPresentPreset, kScopeGlobal, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(callComponent(unit, kAudioUnitSetPropertySelect, {intptr_t(c.id), intptr_t(c.scope), 0, 0, intptr_t(c.size)}), kParamErr);
+    }
+    // Nothing was taken: the unit still renders its slice size and has no host callbacks.
+    HostCallbacks callbacks{};
+    std::memset(&callbacks, 0xEE, sizeof callbacks);
+    uint32_t size = sizeof callbacks;
+    EXPECT_EQ(callComponent(unit, kAudioUnitGetPropertySelect, {intptr_t(kPropertyHostCallbacks), intptr_t(kScopeGlobal), 0,
+                                                       reinterpret_cast<intptr_t>(&callbacks), reinterpret_cast<intptr_t>(&size)}),
+              kNoErr);
+    EXPECT_EQ(callbacks.beatAndTempoProc, nullptr);
+}
+
+// The shipped bundle as a host enters it: AUWrapEntry, SetProperty (5), HostCallbacks (27), no
+// data. The sanitizer builds run it too.
+TEST(AUWrapEntry, TheBuiltBundleRefusesHostCallbacksWithoutData)
+{
+    if (!fs::exists(getMainPath() + "/data/SetupData.xml")) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "no content in the data folder " << getMainPath();
+        GTEST_SKIP() << "no content in the data folder: run scripts/setup to install it";
+    }
+    // A home of the test's own: the unit converts presets under $HOME/Library/Audio.
+    testfiles::TempFolder home;
+    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("HOME", home.path().c_str(), 1);
+    {
+        cf::Ref<cf::Url> url(cf::Url::createWithPath(RDX_VST_BUNDLE, true));
+        cf::Ref<cf::BundleValue> bundle(cf::BundleValue::create(url.get()));
+        ASSERT_TRUE(bundle);
+        std::vector<std::string> errors;
+        const std::vector<Component> components = registerBundleComponents(*bundle, &errors);
+        ASSERT_EQ(components.size(), 1u);
+        int32_t status = 0;
+        ComponentInstance unit = openComponent(components[0], &status);
+        ASSERT_EQ(status, kNoErr);
+        for (uint32_t size : {32u, 0u}) {
+            SCOPED_TRACE(size);
+            EXPECT_EQ(callComponent(unit, kAudioUnitSetPropertySelect, {intptr_t(kPropertyHostCallbacks), intptr_t(kScopeGlobal), 0, 0, intptr_t(size)}),
+                      kParamErr);
+        }
+        EXPECT_EQ(closeComponent(unit), kNoErr);
+        unregisterComponent(components[0]);
+        bundle->unloadExecutable();
+    }
+    setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST(AUWrapEntry, FailedOpensLeaveNothing)

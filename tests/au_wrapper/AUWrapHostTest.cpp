@@ -8,7 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -73,4 +76,38 @@ TEST(AUWrapEntryAuhost, OpensReportsAndClosesTheBuiltBundle)
     const std::string loaded = auhost(temp, "--set-class-info " + testfiles::shellQuoted(bpm) + " --print-param 6", status);
     ASSERT_EQ(status, 0) << loaded;
     EXPECT_NE(loaded.find("set class info 0\nparameter 6 \"Bpm\": 150\n"), std::string::npos) << loaded;
+}
+
+// Each factory preset the unit lists, chosen as a host's preset menu chooses it, shows the host
+// the rhythm and the drum set its name promises.
+TEST(AUWrapEntryAuhost, FactoryPresetsShowTheRhythmAndKitOfTheirNames)
+{
+    if (!haveContent()) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "no content in the data folder " << getMainPath();
+        GTEST_SKIP() << "no content in the data folder: run scripts/setup to install it";
+    }
+    testfiles::TempFolder temp;
+    int status = 0;
+    const std::string listing = auhost(temp, "--open-close", status);
+    ASSERT_EQ(status, 0) << listing;
+    const std::regex presetLine("factory preset ([0-9]+) \"(.*)\"\n");
+    std::vector<std::pair<std::string, std::string>> presets;  // number, name
+    for (std::sregex_iterator match(listing.begin(), listing.end(), presetLine), end; match != end; ++match)
+        presets.emplace_back((*match)[1], (*match)[2]);
+    ASSERT_EQ(presets.size(), 5u) << listing;
+    EXPECT_EQ(presets[0].second, "Default");
+    for (std::size_t i = 1; i < presets.size(); ++i) {
+        const std::string& name = presets[i].second;
+        SCOPED_TRACE(name);
+        const std::size_t on = name.find(" on ");
+        ASSERT_NE(on, std::string::npos);
+        const std::string output = auhost(temp, "--factory-preset " + presets[i].first + " --print-param 0 1", status);
+        ASSERT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("factory preset " + presets[i].first + ": 0\n"), std::string::npos) << output;
+        const std::regex rhythm("parameter 0 \"[^\"]*\": [0-9]+ \"" + name.substr(0, on) + "\"\n");
+        const std::regex kit("parameter 1 \"[^\"]*\": [0-9]+ \"" + std::regex_replace(name.substr(on + 4), std::regex("[+]"), "\\+") + "\"\n");
+        EXPECT_TRUE(std::regex_search(output, rhythm)) << output;
+        EXPECT_TRUE(std::regex_search(output, kit)) << output;
+    }
 }

@@ -55,6 +55,11 @@ TEST(AUWrapParameterMapping, LinesOfTheFile)
         {"six fields", "1\tA\t0\t1\t=\t-\n", {}},
         {"index past the parameters", "8\tA\t0\t1\t=\t-\t0\n", {}},
         {"negative index", "-1\tA\t0\t1\t=\t-\t0\n", {}},
+        {"an index without digits", "abc\tA\t0\t1\t=\t-\t0\n", {}},
+        {"an index whose digits end early", "3x\tA\t0\t1\t=\t-\t0\n", {}},
+        {"an index of two pluses", "++\tA\t0\t1\t=\t-\t0\n", {}},
+        {"an index that is only \"+\"", "+\tA\t0\t1\t=\t-\t0\n", {0}},
+        {"an index with a sign and a \"+\"", "+4+\tA\t0\t1\t=\t-\t0\n", {4}},
         {"empty display", "1\tA\t0\t1\t  \t-\t0\n", {}},
         {"the first line of an index wins", "2\tFirst\t0\t1\t=\t-\t0\n2\tSecond\t0\t5\t=\t-\t0\n", {2}},
         {"several tabs and leading spaces", "   5\t\tA\t0\t\t1\t\t=\t-\t0\n", {5}},
@@ -73,7 +78,7 @@ TEST(AUWrapParameterMapping, LinesOfTheFile)
                 header += ending[1];
             const std::string text = header + c.text;
             ParameterMapping mapping(8);
-            mapping.read(text.data(), text.size());
+            mapping.readParameterMapping(text.data(), text.size());
             EXPECT_EQ(mapping.mapped(), c.mapped);
         }
     }
@@ -87,7 +92,7 @@ TEST(AUWrapParameterMapping, RecordsOfTheDisplayKinds)
                              "6\tTuning\t-12\t12\t?\tsemitones\t0\n"
                              "7\tA name longer than fifty-one characters, cut in the record\t0\t1\t=\t-\t0\n";
     ParameterMapping mapping(8);
-    mapping.read(text.data(), text.size());
+    mapping.readParameterMapping(text.data(), text.size());
     ASSERT_EQ(mapping.mapped(), (std::vector<int32_t>{3, 4, 5, 6, 7}));
 
     const ParameterInfo& level = mapping.info(3);
@@ -125,7 +130,7 @@ TEST(AUWrapParameterMapping, ScalingBothWays)
 {
     const std::string text = std::string(kHeader) + "1\tLevel\t-10\t10\t=\t-\t0\n";
     ParameterMapping mapping(4);
-    mapping.read(text.data(), text.size());
+    mapping.readParameterMapping(text.data(), text.size());
     EXPECT_FLOAT_EQ(mapping.scaleFromAUParameter(1, 5.0f), 0.75f);
     EXPECT_FLOAT_EQ(mapping.scaleToAUParameter(1, 0.75f), 5.0f);
     // What reaches the plug-in stays in 0..1; NaN is left for the caller to refuse.
@@ -145,7 +150,7 @@ TEST(AUWrapParameterMapping, The1025thMappedLineThrows)
         text += std::to_string(i) + "\tP" + std::to_string(i) + "\t0\t1\t=\t-\t0\n";
     ParameterMapping mapping(1100);
     try {
-        mapping.read(text.data(), text.size());
+        mapping.readParameterMapping(text.data(), text.size());
         ADD_FAILURE() << "read";
     } catch (const AUWrapException& failure) {
         EXPECT_STREQ(failure.what(), "Too many mapped parameters");
@@ -157,7 +162,7 @@ TEST(AUWrapParameterMapping, TheShippedFileMatchesThePlugInsParameters)
 {
     const std::string text = auParametersText();
     ParameterMapping mapping(kParamCount);
-    mapping.read(text.data(), text.size());
+    mapping.readParameterMapping(text.data(), text.size());
     std::vector<int32_t> all(kParamCount);
     for (int i = 0; i < kParamCount; ++i)
         all[std::size_t(i)] = i;

@@ -6,6 +6,7 @@
 #include "Collections.h"
 #include "Data.h"
 #include "FixtureBundle.h"
+#include "Log.h"
 #include "Files.h"
 #include "Number.h"
 #include "PropertyList.h"
@@ -17,8 +18,11 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using autest::FixtureBundle;
 using namespace platform::component;
@@ -116,7 +120,7 @@ std::vector<uint8_t> dataOf(const cf::Dictionary& dictionary, const char* key)
 void writePreset(const std::string& path, const std::string& name, const std::vector<float>& values)
 {
     const std::vector<uint8_t> block = fxp::writeProgram(kFixturePlugin, name, values);
-    cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(kIdentity, block.data(), block.size(), name));
+    cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(kIdentity, block.data(), block.size(), name));
     cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(preset.get()));
     testfiles::writeBytes(path, std::vector<unsigned char>(xml->bytes(), xml->bytes() + xml->size()));
 }
@@ -385,6 +389,62 @@ TEST_F(AUWrapPresetConversion, BanksBecomeFoldersOfPrograms)
     EXPECT_FLOAT_EQ(plan.programs.at(0).values.at(0), 0.3f);
     EXPECT_TRUE(fs::is_empty(userFolder() + "/Old")) << "a bank whose folder exists is not converted";
     EXPECT_EQ(unit->control().currentProgram, 0) << "the program selected before";
+    // The bank passed through the plug-in, which opens with its own programs all the same.
+    EXPECT_EQ(unit->control().names, (std::vector<std::string>{"Program 0", "Program 1", "Program 2"}));
+    EXPECT_EQ(unit->control().values, std::vector<std::vector<float>>(3, std::vector<float>(4, 0.0f)));
+    EXPECT_EQ(unit->unit->currentPresetName(), "Program 0");
+}
+
+TEST_F(AUWrapPresetConversion, FilesTheCodecRefusesAreLeftAlone)
+{
+    const std::vector<uint8_t> lead = fxp::writeProgram(kFixturePlugin, "Lead", {0.1f, 0.2f, 0.3f, 0.4f});
+    std::vector<uint8_t> liar = lead;
+    liar[4] = 0x7F;  // a byte size far past the end
+    fxp::PluginInfo other = kFixturePlugin;
+    other.uniqueId = 0x4F746872;  // 'Othr'
+    const std::vector<uint8_t> bank = fxp::writeBank(kFixturePlugin, {lead, lead, lead});
+    struct RefusedCase {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* made;  // what a conversion would have made
+    };
+    const RefusedCase cases[] = {{"Short.fxp", std::vector<uint8_t>(lead.begin(), lead.begin() + 40), "Short.aupreset"},
+                                 {"Liar.fxp", liar, "Liar.aupreset"},
+                                 {"Other.fxp", fxp::writeProgram(other, "Other", {0.5f, 0.5f, 0.5f, 0.5f}), "Other.aupreset"},
+                                 {"Cut.fxb", std::vector<uint8_t>(bank.begin(), bank.end() - 3), "Cut"}};
+    for (const auto& c : cases)
+        writeFile(userFolder() + "/" + c.file, c.bytes);
+    writeFile(userFolder() + "/Lead.fxp", lead);
+    const std::string logs = temp.path() + "/logs/";
+    fs::create_directories(logs);
+    initLogger(gLog(), logs);
+    auto unit = construct();
+    EXPECT_TRUE(fs::exists(userFolder() + "/Lead.aupreset"));
+    const std::vector<unsigned char> log = testfiles::readBytes(logs + "Log_BrennicRitmovaDrumVST.txt");
+    const std::string logText(log.begin(), log.end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_FALSE(fs::exists(userFolder() + "/" + c.made));
+        EXPECT_EQ(testfiles::readBytes(userFolder() + "/" + c.file), std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
+        EXPECT_NE(logText.find(std::string("/") + c.file + " is left as it is"), std::string::npos) << logText;
+    }
+    EXPECT_EQ(unit->control().names[0], "Program 0") << "the cut bank reached nothing";
+}
+
+TEST_F(AUWrapPresetConversion, AConvertedProgramIsNotReadAgain)
+{
+    writeFile(userFolder() + "/Lead.fxp", fxp::writeProgram(kFixturePlugin, "Lead", {0.1f, 0.2f, 0.3f, 0.4f}));
+    construct();
+    ASSERT_TRUE(fs::exists(userFolder() + "/Lead.aupreset"));
+    // Every open of the program file from here on is heard.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (userFolder() + "/Lead.fxp").c_str(), IN_OPEN | IN_ACCESS), 0);
+    construct();
+    alignas(inotify_event) char events[4096];
+    const ssize_t heard = read(watch, events, sizeof events);
+    EXPECT_EQ(heard, -1) << "the program file was opened";
+    close(watch);
 }
 
 TEST_F(AUWrapPresetConversion, BanksOnlyWhenPresetsAreBanks)
@@ -415,8 +475,10 @@ TEST_F(AUWrapPresetConversion, AFailedWriteLeavesNoPresetFile)
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(fs::exists(userFolder() + "/Lead.aupreset"));
+    EXPECT_FALSE(fs::exists(userFolder() + "/.Lead.aupreset.tmp")) << "the temporary file goes too";
     construct();
     EXPECT_TRUE(fs::exists(userFolder() + "/Lead.aupreset")) << "converted once the files can be written";
+    EXPECT_EQ(std::distance(fs::directory_iterator(userFolder()), fs::directory_iterator()), 2) << "the program and its preset";
 }
 
 TEST(AUWrapPresetFiles, NamesStayInTheirFolder)

@@ -35,7 +35,7 @@ std::vector<uint8_t> program()
 cf::Ref<cf::Dictionary> preset()
 {
     const std::vector<uint8_t> block = program();
-    return cf::Ref<cf::Dictionary>(aupreset::createWithVSTData(kComponent, block.data(), block.size(), "Saidi \x8e"));  // Mac Roman é
+    return cf::Ref<cf::Dictionary>(aupreset::createAUPresetWithVSTData(kComponent, block.data(), block.size(), "Saidi \x8e"));  // Mac Roman é
 }
 
 template <class T>

@@ -88,9 +88,13 @@ struct FixtureUnit {
         testfiles::writeText(fixture->folder() + "/Contents/Resources/AWParameters.txt", kFixtureParameters);
         testfiles::writeText(fixture->folder() + "/Contents/Resources/AWFactoryPresets.txt", "");
         unit = std::make_unique<AUWrapComponent>(this, fixture->bundle(), config, kFixtureIdentity, kFixtureName, quirk);
-        clearNotificationLog();
+        keepNotificationLog(true);
     }
-    ~FixtureUnit() { unit.reset(); }
+    ~FixtureUnit()
+    {
+        unit.reset();
+        keepNotificationLog(false);
+    }
     FixtureControl& control() { return *fixture->control(); }
 
     std::unique_ptr<FixtureBundle> fixture;
@@ -140,7 +144,7 @@ TEST(AUWrapProperty, InfoOfEachProperty)
         {"BypassEffect", 21, 0, 0, kNoErr, true, 4},
         {"LastRenderError", 22, 0, 0, kNoErr, false, 4},
         {"SetRenderCallback", 23, 1, 0, kNoErr, true, 16},
-        {"FactoryPresets", 24, 0, 0, kNoErr, false, 8},
+        {"FactoryPresets, none in the file", 24, 0, 0, kInvalidProperty, false, 0},
         {"CurrentPreset", 28, 0, 0, kNoErr, true, 16},
         {"PresentPreset", 36, 0, 0, kNoErr, true, 16},
         {"PresentPreset on input", 36, 1, 0, kInvalidScope, false, 0},
@@ -178,6 +182,12 @@ TEST(AUWrapProperty, SizesNullDataAndReadOnlyProperties)
     uint32_t size = 1000;
     unit.getProperty(kPropertyStreamFormat, kScopeOutput, 0, nullptr, size);
     EXPECT_EQ(size, 40u);
+    // Without data only the minimum size: a preset's number alone.
+    for (uint32_t id : {kPropertyCurrentPreset, kPropertyPresentPreset}) {
+        size = 1000;
+        unit.getProperty(id, kScopeGlobal, 0, nullptr, size);
+        EXPECT_EQ(size, 4u) << id;
+    }
     double rate = 0.0;
     size = 4;
     EXPECT_EQ(statusOf([&] { unit.getProperty(kPropertySampleRate, 0, 0, &rate, size); }), kInvalidPropertyValue);
@@ -206,6 +216,22 @@ TEST(AUWrapProperty, SizesNullDataAndReadOnlyProperties)
     clearNotificationLog();
     unit.setProperty(kPropertyHostCallbacks, 0, 0, &callbacks, 8);
     EXPECT_TRUE(propertyEvents().empty());
+}
+
+TEST(AUWrapProperty, NotificationsAreKeptOnlyWhileATestKeepsThem)
+{
+    FixtureUnit fixture;
+    HostCallbacks callbacks{};
+    keepNotificationLog(false);
+    for (int i = 1; i <= 100; ++i) {
+        callbacks.hostUserData = reinterpret_cast<void*>(uintptr_t(i));  // each a change, each announced
+        fixture.unit->setProperty(kPropertyHostCallbacks, 0, 0, &callbacks, sizeof callbacks);
+    }
+    EXPECT_TRUE(notificationLog().empty()) << "a process that reads no log keeps none";
+    keepNotificationLog(true);
+    callbacks.hostUserData = nullptr;
+    fixture.unit->setProperty(kPropertyHostCallbacks, 0, 0, &callbacks, sizeof callbacks);
+    EXPECT_EQ(propertyEvents(), (std::vector<std::vector<uint32_t>>{{27, 0, 0}}));
 }
 
 TEST(AUWrapProperty, SampleRatesAndFormats)
@@ -570,6 +596,50 @@ TEST(AUWrapProperty, TheBuiltPlugInAsAnAudioUnit)
         unit.setParameter(6, kScopeGlobal, 140.0f);  // Bpm
         EXPECT_EQ(unit.plugIn().getParameterDisplay(6), "140");
         EXPECT_NEAR(unit.getParameter(6, kScopeGlobal), 140.0f, 1e-3);
+    }
+    bundle->unloadExecutable();
+}
+
+// The shipped factory presets, each chosen as a host chooses it: every indexed parameter reads
+// back through GetParameter as the value the plug-in plays (its display text), and the rhythm
+// and drum set the host shows are the ones the preset's name promises.
+TEST(AUWrapProperty, TheBuiltFactoryPresetsShowWhatThePlugInPlays)
+{
+    const std::string folder = getMainPath();
+    if (!fs::exists(folder + "/data/SetupData.xml")) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "no content in the data folder " << folder;
+        GTEST_SKIP() << "no content in the data folder " << folder << ": run scripts/setup to install it";
+    }
+    cf::Ref<cf::Url> url(cf::Url::createWithPath(RDX_VST_BUNDLE, true));
+    cf::Ref<cf::BundleValue> bundle(cf::BundleValue::create(url.get()));
+    ASSERT_TRUE(bundle);
+    {
+        const aupreset::ComponentIdentity identity{kMusicDevice, 0x31667730, 0x424E5244};  // '1fw0', 'BNRD'
+        AUWrapComponent unit(this, bundle.get(), AWConfig{}, identity, "Brennic Audio: Brennic Ritmova Drum", 0);
+        ASSERT_EQ(unit.factoryPresetCount(), 5u);
+        const ParameterMapping& mapping = unit.mapping();
+        const auto valueName = [&](int32_t index) {
+            const auto value = std::size_t(unit.getParameter(uint32_t(index), kScopeGlobal));
+            const cf::Array* names = mapping.valueNames(index);
+            return value < names->size() ? cf::as<cf::String>(names->at(value))->utf8() : std::string("(none)");
+        };
+        for (int32_t number = 0; number < 5; ++number) {
+            const int32_t record = number;
+            unit.setProperty(kPropertyCurrentPreset, kScopeGlobal, 0, &record, sizeof record);
+            const std::string name = unit.currentPresetName();
+            SCOPED_TRACE(name);
+            for (int32_t index : mapping.mapped()) {
+                if (mapping.info(index).unit != kParameterUnitIndexed)
+                    continue;
+                const std::string display = unit.plugIn().getParameterDisplay(index);
+                SCOPED_TRACE(mapping.info(index).name);
+                EXPECT_EQ(unit.getParameter(uint32_t(index), kScopeGlobal), std::stof(display));
+            }
+            if (name != "Default") {
+                EXPECT_EQ(name, valueName(0) + " on " + valueName(1));
+            }
+        }
     }
     bundle->unloadExecutable();
 }

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Every operator new of this program counted while a test asks for it: the render path must make
@@ -365,6 +367,26 @@ int32_t sourceEntry(ComponentParameters* parameters, void*)
     return kNoErr;
 }
 
+// A source unit registered with the Component Manager, opened and connected to input bus 0 of
+// unit; closed and unregistered again at the end.
+struct ConnectedSource {
+    explicit ConnectedSource(AUWrapComponent& unit)
+    {
+        component = registerComponent({0x61756678, 0x73726365, 0x54657374, 0, 0}, "Test: Source", 1, &sourceEntry);
+        instance = openComponent(component, nullptr);
+        EXPECT_NE(instance, nullptr);
+        const Connection connection{instance, 0, 0};
+        unit.setProperty(kPropertyMakeConnection, kScopeInput, 0, &connection, sizeof connection);
+    }
+    ~ConnectedSource()
+    {
+        closeComponent(instance);
+        unregisterComponent(component);
+    }
+    Component component = nullptr;
+    ComponentInstance instance = nullptr;
+};
+
 } // namespace
 
 TEST(AUWrapRender, InputsFromACallbackAndAConnectedUnit)
@@ -388,12 +410,7 @@ TEST(AUWrapRender, InputsFromACallbackAndAConnectedUnit)
     EXPECT_EQ(render(unit, 128, 0, 64, buffers.get()), -1234);
     sourceStatus = kNoErr;
 
-    const Component source = registerComponent({0x61756678, 0x73726365, 0x54657374, 0, 0}, "Test: Source", 1, &sourceEntry);
-    int32_t status = 0;
-    ComponentInstance sourceUnit = openComponent(source, &status);
-    ASSERT_NE(sourceUnit, nullptr);
-    Connection connection{sourceUnit, 0, 0};
-    unit.setProperty(kPropertyMakeConnection, kScopeInput, 0, &connection, sizeof connection);
+    ConnectedSource source(unit);
     sourceLevel = 0.5f;
     ASSERT_EQ(render(unit, 192, 0, 64, buffers.get()), kNoErr);
     EXPECT_EQ(buffers.storage[0][0], 0.5f) << "from the source's own memory";
@@ -401,8 +418,6 @@ TEST(AUWrapRender, InputsFromACallbackAndAConnectedUnit)
     sourceStatus = -99;
     EXPECT_EQ(render(unit, 256, 0, 64, buffers.get()), -99);
     sourceStatus = kNoErr;
-    closeComponent(sourceUnit);
-    unregisterComponent(source);
 }
 
 TEST(AUWrapMidi, QueueOf1024EventsInOrder)
@@ -418,6 +433,9 @@ TEST(AUWrapMidi, QueueOf1024EventsInOrder)
     ASSERT_EQ(fixture.control().events.size(), 1024u);
     EXPECT_EQ(fixture.control().events[0], (std::vector<int32_t>{0, 0x90, 36, 100}));
     EXPECT_EQ(fixture.control().events[1023], (std::vector<int32_t>{511, 0x90, 36 + 1023 % 12, 100}));
+    // A MIDI record is 32 bytes; its byte size counts what follows the type and the size.
+    const std::vector<std::vector<int32_t>> headers(1024, std::vector<int32_t>{kVstMidiType, 24});
+    EXPECT_EQ(fixture.control().eventHeaders, headers);
     ASSERT_EQ(render(unit, 512, 0, 512, buffers.get()), kNoErr);
     EXPECT_EQ(fixture.control().events.size(), 1024u) << "nothing queued: no processEvents";
     for (uint32_t i = 0; i < 1024; ++i)
@@ -479,4 +497,63 @@ TEST(AUWrapRender, RenderAllocatesNothing)
     EXPECT_EQ(allocations.load(), 0) << "operator new during render and MIDI";
     EXPECT_EQ(fixture.control().quietEvents, 50 * 8) << "the events reached the plug-in";
     EXPECT_EQ(notified, 2 * (1 + 2 * 50)) << "pre and post";
+
+    // The input pulled from a connected unit through the Component Manager.
+    ConnectedSource source(unit);
+    sourceLevel = 0.5f;
+    allocations = 0;
+    countingAllocations = true;
+    for (int slice = 0; slice < 50; ++slice, stamp += 512)
+        statuses |= render(unit, stamp, 0, 512, copied.get());
+    countingAllocations = false;
+    EXPECT_EQ(statuses, kNoErr);
+    EXPECT_EQ(allocations.load(), 0) << "operator new while pulling a connected unit";
+    EXPECT_EQ(copied.storage[0][0], 0.5f) << "the source was pulled";
+}
+
+namespace {
+
+// A unit whose open holds the Component Manager (it opens under the manager's lock) until the
+// test lets it go, or gives up after 10 s.
+std::atomic<bool> openHeld{false};
+std::atomic<bool> letOpenGo{false};
+std::atomic<bool> openGaveUp{false};
+
+int32_t slowOpenEntry(ComponentParameters* parameters, void*)
+{
+    if (parameters->what == kComponentOpenSelect) {
+        openHeld = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!letOpenGo && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        openGaveUp = !letOpenGo;
+    }
+    return kNoErr;
+}
+
+} // namespace
+
+TEST(AUWrapRender, PullingAConnectedUnitWaitsForNoOpen)
+{
+    RenderUnit fixture([](FixtureControl& c) {
+        c.inputs = 2;
+        c.outputs = 2;
+    });
+    AUWrapComponent& unit = *fixture.unit;
+    ConnectedSource source(unit);
+    HostBuffers buffers(2);
+
+    const Component slow = registerComponent({0x61756678, 0x736C6F77, 0x54657374, 0, 0}, "Test: Slow", 1, &slowOpenEntry);
+    ComponentInstance slowUnit = nullptr;
+    std::thread opener([&] { slowUnit = openComponent(slow, nullptr); });
+    while (!openHeld)
+        std::this_thread::yield();
+    sourceLevel = 0.75f;
+    EXPECT_EQ(render(unit, 0, 0, 64, buffers.get()), kNoErr);
+    EXPECT_FALSE(openGaveUp) << "the render waited for the open on another thread";
+    letOpenGo = true;
+    opener.join();
+    EXPECT_EQ(buffers.storage[0][0], 0.75f);
+    closeComponent(slowUnit);
+    unregisterComponent(slow);
 }

@@ -131,6 +131,22 @@ TEST(AUWrapView, TheViewHasTheEditorsRectangleAndTheEditorOpensInIt)
     EXPECT_EQ(fixture.unit->currentView(), nullptr);
 }
 
+TEST(AUWrapView, EachIdleTickIdlesTheOpenEditorOnce)
+{
+    ViewUnit fixture;
+    Object* view = fixture.unit->createView();
+    ASSERT_NE(view, nullptr);
+    fixture.fixture->journal().clear();
+    fixture.unit->idleTimerAction();
+    EXPECT_EQ(fixture.count("idle()"), 1);
+    EXPECT_EQ(fixture.count("editor.idle()"), 1);
+    view->release();
+    fixture.fixture->journal().clear();
+    fixture.unit->idleTimerAction();
+    EXPECT_EQ(fixture.count("idle()"), 1);
+    EXPECT_EQ(fixture.count("editor.idle()"), 0) << "no editor open";
+}
+
 TEST(AUWrapView, ASecondViewClosesTheFirstsEditorAndTheFirstsReleaseLeavesItAlone)
 {
     ViewUnit fixture;

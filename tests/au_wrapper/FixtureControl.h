@@ -47,8 +47,10 @@ struct FixtureControl {
     std::vector<std::vector<float>> values;
     int32_t currentProgram = 0;
 
-    // The MIDI events of every processEvents: delta frames, status, data 1, data 2.
+    // The MIDI events of every processEvents: delta frames, status, data 1, data 2; and the
+    // type and byte size each record carried.
     std::vector<std::vector<int32_t>> events;
+    std::vector<std::vector<int32_t>> eventHeaders;
 
     // The fixture's journal (tests/vst2's TestJournal, in the fixture's own copy).
     std::vector<std::string>* journal = nullptr;

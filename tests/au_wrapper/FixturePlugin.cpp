@@ -190,6 +190,7 @@ public:
         for (int32_t i = 0; i < events->numEvents; ++i) {
             const auto* midi = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
             control().events.push_back({midi->deltaFrames, midi->midiData[0], midi->midiData[1], midi->midiData[2]});
+            control().eventHeaders.push_back({midi->type, midi->byteSize});
         }
         return AudioEffectX::processEvents(events);
     }

@@ -2,17 +2,19 @@
 // Component Manager, as a Mac host does, and reports what it finds.
 //
 //   auhost --bundle B [--host-id ID --host-version V] [--open-close] [--set-class-info FILE]
-//          [--class-info FILE] [--print-param I ...] [--seconds N]
+//          [--factory-preset N] [--class-info FILE] [--print-param I ...] [--seconds N]
 //   auhost --bundle B --rhythm NAME [rdx-render's options] --out FILE.wav
 //   auhost --bundle B --view [--screenshot FILE.png] [--seconds N]
 //
 // --host-id and --host-version are the main bundle's identifier and short version (the unit
 // recognises a few hosts by them). --open-close prints the open status, the can-do answers, the
 // version, the buses, the number of parameters and the factory presets. --set-class-info loads
-// an ".aupreset" file as ClassInfo; --class-info writes ClassInfo to a file. --seconds pumps
-// the run loop (the unit's idle timer) for that long. Each --print-param prints
+// an ".aupreset" file as ClassInfo; --factory-preset chooses factory preset N as a host's
+// preset menu does (the CurrentPreset property); --class-info writes ClassInfo to a file.
+// --seconds pumps the run loop (the unit's idle timer) for that long. Each --print-param prints
 //   parameter I "name": value
-// in the unit's units. The close status ends the output. Exit status 0 when every call answered
+// in the unit's units, followed by the value's name in quotes when the parameter names its
+// values. The close status ends the output. Exit status 0 when every call answered
 // 0, 1 otherwise, 2 for bad options. With --out the unit renders through rdx-render's library
 // (its Audio Unit target) with rdx-render's options and report.
 //
@@ -34,6 +36,7 @@
 
 #include "BundleValue.h"
 #include "Clock.h"
+#include "Collections.h"
 #include "RunLoop.h"
 #include "String.h"
 
@@ -94,6 +97,21 @@ std::string parameterName(HostedUnit& unit, uint32_t id)
         name.assign(info.name, strnlen(info.name, sizeof info.name));
     }
     return name;
+}
+
+// The name the unit gives value of parameter id, or "" when it names no values.
+std::string valueName(HostedUnit& unit, uint32_t id, float value)
+{
+    const void* list = nullptr;
+    uint32_t size = sizeof list;
+    if (unit.getProperty(kPropertyParameterValueStrings, kScopeGlobal, id, &list, size) != kNoErr || list == nullptr)
+        return std::string();
+    platform::cf::Ref<platform::cf::Value> held(const_cast<platform::cf::Value*>(static_cast<const platform::cf::Value*>(list)));
+    const auto* names = platform::cf::as<platform::cf::Array>(held.get());
+    if (names == nullptr || !(value >= 0.0f) || value >= float(names->size()))
+        return std::string();
+    const auto* name = platform::cf::as<platform::cf::String>(names->at(std::size_t(value)));
+    return name != nullptr ? name->utf8() : std::string();
 }
 
 void report(HostedUnit& unit)
@@ -215,6 +233,7 @@ int main(int argc, char** argv)
         ("host-version", po::value<std::string>(), "the main bundle's short version")
         ("open-close", "report what the open unit offers")
         ("set-class-info", po::value<std::string>(), "load an .aupreset file as ClassInfo")
+        ("factory-preset", po::value<int32_t>(), "choose a factory preset")
         ("class-info", po::value<std::string>(), "write ClassInfo to a file")
         ("print-param", po::value<std::vector<uint32_t>>()->multitoken(), "print a parameter's value")
         ("view", "show the unit's editor in a window")
@@ -269,6 +288,11 @@ int main(int argc, char** argv)
             }
             std::printf("set class info %d\n", check(unit.setClassInfoXml(xml)));
         }
+        if (values.count("factory-preset") != 0) {
+            const Preset preset{values["factory-preset"].as<int32_t>(), nullptr};
+            std::printf("factory preset %d: %d\n", preset.presetNumber,
+                        check(unit.setProperty(kPropertyCurrentPreset, kScopeGlobal, 0, &preset, sizeof preset)));
+        }
         const double seconds = values.count("seconds") != 0 ? values["seconds"].as<double>() : 0.0;
         if (seconds > 0.0) {
             const auto deadline = platform::runloop::clock().now() + platform::runloop::Nanoseconds(seconds * 1e9);
@@ -278,10 +302,13 @@ int main(int argc, char** argv)
             for (uint32_t id : values["print-param"].as<std::vector<uint32_t>>()) {
                 float value = 0.0f;
                 const int32_t status = check(unit.getParameter(id, value));
-                if (status == kNoErr)
-                    std::printf("parameter %u \"%s\": %g\n", id, parameterName(unit, id).c_str(), double(value));
-                else
+                if (status != kNoErr) {
                     std::printf("parameter %u: status %d\n", id, status);
+                    continue;
+                }
+                const std::string name = valueName(unit, id, value);
+                const std::string shown = name.empty() ? std::string() : " \"" + name + "\"";
+                std::printf("parameter %u \"%s\": %g%s\n", id, parameterName(unit, id).c_str(), double(value), shown.c_str());
             }
         }
         if (values.count("class-info") != 0) {

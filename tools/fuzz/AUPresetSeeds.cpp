@@ -38,11 +38,11 @@ int main(int argc, char** argv)
     const fxp::PluginInfo plugin{0x46697874, 7, 1, 4};
     const std::vector<uint8_t> program = fxp::writeProgram(plugin, "Seed", {0.0f, 0.25f, 0.5f, 1.0f});
     const std::vector<uint8_t> bank = fxp::writeBank(plugin, {program});
-    cf::Ref<cf::Dictionary> programPreset(aupreset::createWithVSTData(component, program.data(), program.size(), "Program"));
-    cf::Ref<cf::Dictionary> bankPreset(aupreset::createWithVSTData(component, bank.data(), bank.size(), "Bank"));
-    cf::Ref<cf::Dictionary> numbered(aupreset::createWithVSTData(component, program.data(), program.size(), "Numbered"));
+    cf::Ref<cf::Dictionary> programPreset(aupreset::createAUPresetWithVSTData(component, program.data(), program.size(), "Program"));
+    cf::Ref<cf::Dictionary> bankPreset(aupreset::createAUPresetWithVSTData(component, bank.data(), bank.size(), "Bank"));
+    cf::Ref<cf::Dictionary> numbered(aupreset::createAUPresetWithVSTData(component, program.data(), program.size(), "Numbered"));
     numbered->set("ProgramNumber", cf::Ref<cf::Number>(cf::Number::createInt64(0)).get());
-    cf::Ref<cf::Dictionary> other(aupreset::createWithVSTData({0x61756D75, 1, 0x424E5244}, program.data(), program.size(), "Other"));
+    cf::Ref<cf::Dictionary> other(aupreset::createAUPresetWithVSTData({0x61756D75, 1, 0x424E5244}, program.data(), program.size(), "Other"));
     const bool ok = write(folder + "/program.aupreset", *programPreset) && write(folder + "/bank.aupreset", *bankPreset)
                     && write(folder + "/numbered.aupreset", *numbered) && write(folder + "/other.aupreset", *other);
     return ok ? 0 : 1;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     using namespace platform::component;
     ParameterMapping mapping(64);
     try {
-        mapping.read(reinterpret_cast<const char*>(data), size);
+        mapping.readParameterMapping(reinterpret_cast<const char*>(data), size);
     } catch (const AUWrapException&) {
         require(false);  // 64 parameters never reach the 1024 limit
     }

@@ -1,9 +1,11 @@
 #include "AuFactoryPresets.h"
 
 #include "AUPreset.h"
+#include "AuParameters.h"
 #include "Collections.h"
 #include "Data.h"
 #include "FxpCodec.h"
+#include "ParameterMapping.h"
 #include "PluginAudioData.h"
 #include "PropertyList.h"
 #include "RhythmInfo.h"
@@ -36,16 +38,16 @@ int rhythmIndex(const std::string& name)
     throw std::logic_error("auFactoryPresets: no rhythm " + name);
 }
 
-// An integer parameter set to a whole value of its range.
-void setWhole(PluginAudioData& table, int index, int value)
+// An indexed parameter set to the whole value k as an Audio Unit host sends it through the
+// wrapper's mapping: k / (n - 1) of its range, which the wrapper shows back as k. The engine
+// must play k from that value too, or the host shows another rhythm than the one that sounds.
+void setWhole(PluginAudioData& table, const ParameterMapping& mapping, int index, int value)
 {
     bn::audio::AudioParam* param = table.getParam(index);
-    for (int step = 0; step <= 4096; ++step) {
-        param->set(float(step) / 4096.0f);
-        if (param->getDataInt() == value)
-            return;
-    }
-    throw std::logic_error("auFactoryPresets: parameter " + std::to_string(index) + " cannot take " + std::to_string(value));
+    const float vstValue = mapping.scaleFromAUParameter(index, float(value));
+    param->set(vstValue);
+    if (param->getDataInt() != value || mapping.scaleToAUParameter(index, vstValue) != float(value))
+        throw std::logic_error("auFactoryPresets: parameter " + std::to_string(index) + " cannot take " + std::to_string(value));
 }
 
 AuFactoryPresetFile presetFile(const std::string& name, PluginAudioData& table)
@@ -55,7 +57,7 @@ AuFactoryPresetFile presetFile(const std::string& name, PluginAudioData& table)
         values.push_back(table.getParam(index)->get());
     // The plug-in keeps its one program's name whatever a preset says.
     const std::vector<uint8_t> block = fxp::writeProgram(kPlugin, "Preset 0", values);
-    cf::Ref<cf::Dictionary> preset(aupreset::createWithVSTData(kComponent, block.data(), block.size(), name));
+    cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(kComponent, block.data(), block.size(), name));
     cf::Ref<cf::Data> xml(cf::createXmlFromPropertyList(preset.get()));
     if (!xml)
         throw std::runtime_error("auFactoryPresets: no XML for " + name);
@@ -67,13 +69,16 @@ AuFactoryPresetFile presetFile(const std::string& name, PluginAudioData& table)
 std::vector<AuFactoryPresetFile> auFactoryPresets()
 {
     std::vector<AuFactoryPresetFile> presets;
+    const std::string parameters = auParametersText();
+    ParameterMapping mapping(kParamCount);
+    mapping.readParameterMapping(parameters.data(), parameters.size());
     PluginAudioData defaults;
     presets.push_back(presetFile("Default", defaults));
     for (const Combination& combination : kCombinations) {
         PluginAudioData table;
-        setWhole(table, kParamRhythm, rhythmIndex(combination.rhythm));
-        setWhole(table, kParamInstrument, combination.drumSet);
-        setWhole(table, kParamSubRhythm, combination.variation);
+        setWhole(table, mapping, kParamRhythm, rhythmIndex(combination.rhythm));
+        setWhole(table, mapping, kParamInstrument, combination.drumSet);
+        setWhole(table, mapping, kParamSubRhythm, combination.variation);
         std::string drumSet = g_kitInfo[std::size_t(kitIndex(combination.drumSet, 0))];
         const std::string natural = " Natural";
         if (const auto at = drumSet.find(natural); at != std::string::npos)

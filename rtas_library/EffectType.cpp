@@ -3,6 +3,7 @@
 #include "EffectProcess.h"
 #include "FourCharCode.h"
 #include "LibHelpers.h"
+#include "SFicPlugInChunk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,7 +141,7 @@ int32_t CEffectType::GetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* 
 int32_t CEffectType::SetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk)
 {
     ThrowIfNull(chunk);
-    if (chunk->fProductID != plugInID_)
+    if (!HasChunkHeader(chunk) || chunk->fProductID != plugInID_)
         return DAEErr::WrongRequestType;
     return CProcessType::SetChunk(index, chunkID, chunk);
 }
@@ -148,7 +149,7 @@ int32_t CEffectType::SetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* 
 int32_t CEffectType::CompareChunk(int32_t index, SFicPlugInChunk* chunk, uint8_t* equal)
 {
     ThrowIfNull(chunk);
-    if (chunk->fProductID != plugInID_)
+    if (!HasChunkHeader(chunk) || chunk->fProductID != plugInID_)
         return DAEErr::WrongRequestType;
     return CProcessType::CompareChunk(index, chunk, equal);
 }
@@ -284,7 +285,7 @@ int32_t CEffectGroup::GetChunk(uint32_t typeID, int32_t index, uint32_t chunkID,
 int32_t CEffectGroup::SetChunk(uint32_t typeID, int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk)
 {
     ThrowIfNull(chunk);
-    if (chunk->fManufacturerID != manufacturerID_)
+    if (!HasChunkHeader(chunk) || chunk->fManufacturerID != manufacturerID_)
         return DAEErr::WrongRequestType;
     return CDSPProcessGroup::SetChunk(typeID, index, chunkID, chunk);
 }
@@ -292,7 +293,7 @@ int32_t CEffectGroup::SetChunk(uint32_t typeID, int32_t index, uint32_t chunkID,
 int32_t CEffectGroup::CompareChunk(uint32_t typeID, int32_t index, SFicPlugInChunk* chunk, uint8_t* equal)
 {
     ThrowIfNull(chunk);
-    if (chunk->fManufacturerID != manufacturerID_)
+    if (!HasChunkHeader(chunk) || chunk->fManufacturerID != manufacturerID_)
         return DAEErr::WrongRequestType;
     return CDSPProcessGroup::CompareChunk(typeID, index, chunk, equal);
 }

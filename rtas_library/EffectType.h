@@ -39,7 +39,7 @@ public:
     int32_t GetStemFormats(int32_t index, SFicPlugInStemFormats* formats) override;
     // Writes the plug-in id, type id, chunk id and 0 at bytes 12 to 24, then the process fills it.
     int32_t GetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
-    // A record of another plug-in id: -7157, nothing changed.
+    // A record of another plug-in id, or shorter than its header: -7157, nothing changed.
     int32_t SetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
     int32_t CompareChunk(int32_t index, SFicPlugInChunk* chunk, uint8_t* equal) override;
     void GetDisplayName(unsigned char* name) override;
@@ -109,6 +109,7 @@ public:
     int32_t GetTypeIDs(int32_t index, uint32_t* manufacturer, uint32_t* plugIn, uint32_t* typeID) override;
     int32_t HandleSelector75() override { return 3; }
     int32_t GetChunk(uint32_t typeID, int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
+    // A record of another manufacturer, or shorter than its header: -7157.
     int32_t SetChunk(uint32_t typeID, int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
     int32_t CompareChunk(uint32_t typeID, int32_t index, SFicPlugInChunk* chunk, uint8_t* equal) override;
     int32_t FindTypeForFormats(SFicPlugInSpec* spec, int32_t formatSelector, int32_t value) override;

@@ -277,7 +277,7 @@ int32_t CEffectProcess::GetNumChunks(int32_t* count)
 int32_t CEffectProcess::ClearClipIndicators()
 {
     meterTracker_.ReadMeters(meterReader, meterValues_.data(), clipFlags_.data(), -1, nullptr, true);
-    clipByte_ = 0;
+    ClearClipFlag();
     return 0;
 }
 
@@ -322,12 +322,12 @@ int32_t CEffectProcess::GetMeterIndexOfType(char type, int32_t n, int32_t* index
 
 int32_t CEffectProcess::GetClipIndicator(uint8_t* flag)
 {
-    if (clipByte_ == 0 && !clipFlags_.empty()) {
+    if (GetClipFlag() == 0 && !clipFlags_.empty()) {
         meterTracker_.ReadMeters(meterReader, meterValues_.data(), clipFlags_.data(), -1, nullptr, false);
-        clipByte_ = std::any_of(clipFlags_.begin(), clipFlags_.end(), [](uint8_t clip) { return clip != 0; }) ? 1 : 0;
+        SetClipFlag(std::any_of(clipFlags_.begin(), clipFlags_.end(), [](uint8_t clip) { return clip != 0; }) ? 1 : 0);
     }
     if (flag != nullptr)
-        *flag = clipByte_;
+        *flag = GetClipFlag();
     return 0;
 }
 

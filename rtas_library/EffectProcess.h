@@ -129,7 +129,6 @@ private:
     std::vector<std::pair<uint32_t, std::string>> codeNames_;
     int16_t inputs_ = 0;
     int16_t outputs_ = 0;
-    uint8_t clipByte_ = 0;
 };
 
 class CEffectProcessRTAS : public virtual CEffectProcess {

@@ -1,5 +1,6 @@
 #include "EffectType.h"
 
+#include "DSPRecords.h"
 #include "EffectProcess.h"
 #include "FourCharCode.h"
 #include "LibHelpers.h"
@@ -64,10 +65,16 @@ int32_t CEffectType::GetProperty(int32_t selector, int32_t* value)
     if (selector == 21) {
         *value = property21_;
     } else if (selector == 32) {
-        // Without a kind the answer would come from the host's DSP cards, which a native plug-in
-        // does not look at: the value stays as the caller passed it.
+        // Without a kind the answer follows the host's DSP cards; with none of them the value
+        // stays as the caller passed it.
         if (GetKind() != 0)
             *value = typeOption_;
+        else if (IsCardTypePresent(29) && AnyDSPIsDSP321())
+            *value = dspAnswers_[2] != 1 ? dspAnswers_[2] : dspAnswers_[1];
+        else if (IsCardTypePresent(26))
+            *value = dspAnswers_[1];
+        else if (IsCardTypePresent(21))
+            *value = dspAnswers_[0];
     } else {
         *value = HasProperty(selector) ? 1 : 0;
         if (selector == 5 && *value == 1)

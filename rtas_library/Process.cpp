@@ -341,8 +341,30 @@ int32_t CProcess::SetControlDefaultValue(int32_t control, int32_t value)
     return 0;
 }
 
+int32_t CProcess::IsControlKeyAllowed(int32_t control, char key, uint8_t* allowed)
+{
+    if (allowed != nullptr)
+        *allowed = IsValidControlIndex(control) && GetControl(control)->IsKeyAllowed(key) ? 1 : 0;
+    return 0;
+}
+
+int32_t CProcess::SetExtraValue1(int32_t) { return 0; }
+int32_t CProcess::SetExtraValue2(int32_t) { return 0; }
+
+int32_t CProcess::GetSpecialControlIndex(uint32_t bits, uint32_t* index)
+{
+    int32_t flags = 0;
+    if (type_ != nullptr)
+        type_->GetTypeFlags(&flags);
+    int32_t answer = 0;
+    if ((uint32_t(flags) & bits) != 0)
+        GetMasterBypassControlIndex(&answer);
+    if (index != nullptr)
+        *index = uint32_t(answer);
+    return 0;
+}
+
 void CProcess::UpdateControlValue(int32_t, int32_t) {}
-void CProcess::UpdateCustomUIControl(int32_t, int32_t) {}
 void CProcess::GetMeters(int32_t*, uint8_t*) {}
 
 const std::vector<uint8_t>* CProcess::GetTypeTable(uint32_t code)
@@ -610,6 +632,21 @@ int32_t CProcess::GetControlNameID(int32_t control) const
     return HasMessageArrays(control) ? controlNameIds_[size_t(control)] : 0;
 }
 
+// The host keeps a name id in a pointer-sized word.
+int32_t CProcess::GetProcessNameID(void** id)
+{
+    if (id != nullptr)
+        *id = reinterpret_cast<void*>(intptr_t(GetProcessNameID()));
+    return 0;
+}
+
+int32_t CProcess::GetControlNameID(int32_t control, void** id)
+{
+    if (id != nullptr)
+        *id = reinterpret_cast<void*>(intptr_t(GetControlNameID(control)));
+    return 0;
+}
+
 int32_t CProcess::GetTouchCount(int32_t control) const
 {
     return HasMessageArrays(control) ? touchCounts_[size_t(control)] : 0;
@@ -661,7 +698,6 @@ int32_t CProcess::ReleaseControl(int32_t control)
     return 0;
 }
 
-int32_t CProcess::SetControlHighlight(int32_t, int16_t, int16_t, int16_t, const char*) { return 0; }
 int32_t CProcess::HandleHostMessage(void*) { return 0; }
 
 void CProcess::GetBaseName(char* text)
@@ -956,4 +992,41 @@ int32_t CProcess::GetControlViewState(int32_t control, int16_t* flag, int16_t* c
             *colour = viewColour;
     }
     return 0;
+}
+
+CControlView* CProcess::ControlViewOf(int32_t control)
+{
+    return rtas::viewsOff() ? nullptr : dynamic_cast<CControlView*>(ControlView(control));
+}
+
+int32_t CProcess::SetControlViewState(int32_t control, int16_t flag, int16_t colour)
+{
+    if (CControlView* view = ControlViewOf(control)) {
+        view->SetHighlight((flag & 0xFF) != 0);
+        int16_t oldColour = 0;
+        int32_t value = 0;
+        unsigned char text[256] = {};
+        view->GetHighlightInfo(&oldColour, &value, text);
+        view->SetHighlightInfo(colour, value, reinterpret_cast<const char*>(text));
+    }
+    return 0;
+}
+
+int32_t CProcess::SetControlHighlight(int32_t control, int16_t flag, int16_t colour, int16_t value, const char* text)
+{
+    if (CControlView* view = ControlViewOf(control)) {
+        view->SetHighlight((flag & 0xFF) != 0);
+        view->SetHighlightInfo(colour, value, text != nullptr ? text : "");
+    }
+    return 0;
+}
+
+void CProcess::UpdateCustomUIControl(int32_t control, int32_t)
+{
+    if (rootView_ == nullptr || !IsValidControlIndex(control))
+        return;
+    const uint32_t id = GetControl(control)->GetID();
+    CPlugInView* found = rootView_->GetID() == id ? rootView_.get() : rootView_->FindSubViewByID(id);
+    if (auto* view = dynamic_cast<CControlView*>(found))
+        view->UpdateEditors();
 }

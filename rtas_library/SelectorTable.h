@@ -71,8 +71,8 @@ using u8 = uint8_t;
     X(80, HandleSelector80, FWD, LK, ZE<1>, 3, (u32, i32, i16*)) \
     X(81, IncrementControlValue, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
     X(82, GetControlReserved1, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
-    X(85, GetProcessNameID, FWD, LK, ZE<1>, 3, (u32, i32, void**)) \
-    X(86, GetControlNameID, FWD, LK, ZE<1>, 4, (u32, i32, i32, void**)) \
+    X(85, GetProcessNameID, FWDH, LK, ZE<1>, 3, (u32, i32, void**)) \
+    X(86, GetControlNameID, FWDH, LK, ZE<1>, 4, (u32, i32, i32, void**)) \
     X(87, ChooseControl, FWDH, LK, R0, 4, (u32, i32, Point, i32*)) \
     X(88, IsControlContinuous, FWDH, LK, ONE, 4, (u32, i32, i32, i32*)) \
     X(89, GetControlReserved2, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
@@ -94,7 +94,7 @@ using u8 = uint8_t;
     X(120, GetTableCount, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \
     X(121, GetTableElement, TYPH, LK, R0, 6, (u32, i32, u32, i16, i16, i16)) \
     X(126, GetControlViewState, FWDH, LK, ZZ, 5, (u32, i32, i32, i16*, i16*)) \
-    X(127, SetControlViewState, FWD, LK, R0, 5, (u32, i32, i32, i16, i16)) \
+    X(127, SetControlViewState, FWDH, LK, R0, 5, (u32, i32, i32, i16, i16)) \
     X(128, CompareChunk, FWD, LK, E9007Z, 4, (u32, i32, SFicPlugInChunk*, u8*)) \
     X(129, HasTableKey, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \
     X(130, HandleSelector130, FWDH, LK, R0, 3, (u32, i32, i32)) \
@@ -102,7 +102,7 @@ using u8 = uint8_t;
     X(132, GetMasterBypassControlIndex, FWDH, LK, ZE<1>, 3, (u32, i32, i32*)) \
     X(133, HandleSelector133, TYPH, LK, R0, 5, (u32, i32, u32, u32, i32*)) \
     X(134, HandleSelector134, FWD, LK, R0, 3, (u32, i32, u32*)) \
-    X(135, GetSpecialControlIndex, FWD, LK, R0, 4, (u32, i32, u32, u32*)) \
+    X(135, GetSpecialControlIndex, FWDH, LK, R0, 4, (u32, i32, u32, u32*)) \
     X(137, GetStemFormats, TYPH, LK, STEMS, 3, (u32, i32, SFicPlugInStemFormats*)) \
     X(139, SetPlugInSpec, FWDH, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \
     X(140, GetPlugInSpec, FWDH, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \

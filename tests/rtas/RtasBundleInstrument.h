@@ -25,10 +25,12 @@ const uint32_t typeId = 0x53496E73u; // 'SIns'
 // The bundle opened as Pro Tools opens it, one instance made (selector 19) at 44100 Hz.
 class Instrument {
 public:
-    Instrument()
+    // Without the host's control-surface message service (values apply at once), unless asked.
+    explicit Instrument(bool messageService = false)
     {
         ProToolsFakeReset();
-        ProToolsFakeSetGestalt(0x73647368u, 0, -5551); // 'sdsh': no message service, values apply
+        if (!messageService)
+            ProToolsFakeSetGestalt(0x73647368u, 0, -5551); // 'sdsh': no message service
         ProToolsFakeSetGestalt(0x76717461u, 1, 0);     // 'vqta': blocks of the host's frame count
         host_.open(bundlePath);
         EXPECT_EQ(host_.newPlugIn(), 0);

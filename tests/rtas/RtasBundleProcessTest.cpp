@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -189,4 +190,77 @@ TEST(RtasBundleProcess, StepCountsOfTheBypassAndTheFullRangeEngineControls)
     int32_t steps = 9;
     ASSERT_EQ(instrument.host().call<rtas::Routine42>(42, typeId, instrument.index(), 79, &steps), 0);
     EXPECT_EQ(steps, 0);
+}
+
+TEST(RtasBundleProcess, SpecialControlIndexIsTheBypassForTheTypesFlags)
+{
+    Instrument instrument;
+    struct Case {
+        uint32_t bits;
+        uint32_t index;
+    };
+    // The type's flags (property 21) are 2048.
+    for (const Case c : {Case{2048, 1}, Case{0xFFFFFFFF, 1}, Case{1, 0}, Case{0, 0}}) {
+        uint32_t index = 0xDEADBEEF;
+        ASSERT_EQ(instrument.host().call<rtas::Routine135>(135, typeId, instrument.index(), c.bits, &index), 0);
+        EXPECT_EQ(index, c.index) << c.bits;
+    }
+}
+
+TEST(RtasBundleProcess, TheDspQueryOfSelectors36And37AsksTheProcess)
+{
+    Instrument instrument;
+    for (const uint32_t selector : {36u, 37u}) {
+        SCOPED_TRACE(selector);
+        // The query value asks the process for its load on the core.
+        int32_t a = 0x1234;
+        int32_t b = 0x47892354;
+        ASSERT_EQ(instrument.host().call<rtas::Routine36>(selector, &a, &b, typeId, instrument.index(), 0), 0);
+        EXPECT_EQ(b, 100);
+        EXPECT_EQ(a, 0x1234);
+        // No process at the index: nothing answers.
+        b = 0x47892354;
+        ASSERT_EQ(instrument.host().call<rtas::Routine36>(selector, &a, &b, typeId, 99, 0), 0);
+        EXPECT_EQ(b, 0x47892354);
+        // Any other value: the process's two values, 0 here.
+        a = b = 5;
+        ASSERT_EQ(instrument.host().call<rtas::Routine36>(selector, &a, &b, typeId, instrument.index(), 0), 0);
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 0);
+    }
+}
+
+TEST(RtasBundleProcess, NameIdsReachTheHostAsReserved)
+{
+    Instrument instrument(true);
+    void* processId = nullptr;
+    ASSERT_EQ(instrument.host().call<rtas::Routine85>(85, typeId, instrument.index(), &processId), 0);
+    EXPECT_NE(processId, nullptr);
+    std::set<void*> ids{processId};
+    for (int32_t control = 1; control <= lastEngineControl; ++control) {
+        void* id = nullptr;
+        ASSERT_EQ(instrument.host().call<rtas::Routine86>(86, typeId, instrument.index(), control, &id), 0);
+        EXPECT_NE(id, nullptr) << control;
+        EXPECT_TRUE(ids.insert(id).second) << "control " << control << " shares its name id";
+    }
+    for (const int32_t bad : {0, lastEngineControl + 1}) {
+        void* id = &ids;
+        ASSERT_EQ(instrument.host().call<rtas::Routine86>(86, typeId, instrument.index(), bad, &id), 0);
+        EXPECT_EQ(id, nullptr) << bad;
+    }
+}
+
+TEST(RtasBundleProcess, RegistersAsMidiClientWithItsConnectionRecordAndItsSpec)
+{
+    Instrument instrument;
+    ASSERT_GE(ProToolsFakeMIDIRegistrationCount(), 1);
+    ProToolsFakeMIDIRegistration registration{};
+    ASSERT_EQ(ProToolsFakeGetMIDIRegistration(ProToolsFakeMIDIRegistrationCount() - 1, &registration), 0);
+    EXPECT_EQ(registration.version, 7);
+    ASSERT_NE(registration.connection, nullptr);
+    EXPECT_EQ(registration.client, registration.connection);
+    EXPECT_EQ(registration.spec[8], 0x424E5244u);  // 'BNRD'
+    EXPECT_EQ(registration.spec[9], 0x31667730u);  // '1fw0'
+    EXPECT_EQ(registration.spec[10], typeId);
+    EXPECT_EQ(registration.spec[12], 0x58585858u); // 'XXXX'
 }

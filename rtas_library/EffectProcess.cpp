@@ -579,21 +579,28 @@ int32_t CEffectProcessRTAS::CheckStreamFormat(int16_t a, int16_t b, char* format
     return ::CheckStreamFormat(a, b, reinterpret_cast<const SFicStreamFormat*>(format));
 }
 
-int32_t CEffectProcessRTAS::CreateHostInstance(const SFicCreationRecord* record)
+int32_t CreateAdaptorInstance(std::unique_ptr<CAdaptorPlugIn>& instance, const SFicCreationRecord* record,
+                              CProcess* process, SFicPortConnection** inputSlots, SFicPortConnection** outputSlots,
+                              RtasRenderCallback callback)
 {
     try {
         ThrowIfNull(record);
-        hostInstance_ = std::make_unique<CAdaptorPlugIn>(*record, this, inputSlots_.data(), outputSlots_.data(),
-                                                         &CEffectProcessRTAS::RenderCallback);
-        hostInstance_->Publish();
+        instance = std::make_unique<CAdaptorPlugIn>(*record, process, inputSlots, outputSlots, callback);
+        instance->Publish();
         return 0;
     } catch (const CDAEError& error) {
-        hostInstance_.reset();
+        instance.reset();
         return error.code;
     } catch (const std::bad_alloc&) {
-        hostInstance_.reset();
+        instance.reset();
         return DAEErr::OutOfMemory;
     }
+}
+
+int32_t CEffectProcessRTAS::CreateHostInstance(const SFicCreationRecord* record)
+{
+    return CreateAdaptorInstance(hostInstance_, record, this, inputSlots_.data(), outputSlots_.data(),
+                                 &CEffectProcessRTAS::RenderCallback);
 }
 
 void CEffectProcessRTAS::RenderCallback(SFicInstanceRecord* instance, SFicRenderContext* context)

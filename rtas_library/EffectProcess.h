@@ -21,6 +21,13 @@
 
 class CPluginControl;
 
+// Builds and publishes a host-side plug-in for the process into instance (an empty callback lets
+// the adaptor bind the ports itself); the code of a failure (out of memory -9006), instance then
+// empty.
+int32_t CreateAdaptorInstance(std::unique_ptr<CAdaptorPlugIn>& instance, const SFicCreationRecord* record,
+                              CProcess* process, SFicPortConnection** inputSlots, SFicPortConnection** outputSlots,
+                              RtasRenderCallback callback);
+
 class CEffectProcess : public CDSPProcess {
 public:
     CEffectProcess();

@@ -2,6 +2,7 @@
 
 #include "DSPRecords.h"
 #include "EffectProcess.h"
+#include "EffectProcessAS.h"
 #include "FourCharCode.h"
 #include "LibHelpers.h"
 #include "SFicPlugInChunk.h"
@@ -206,13 +207,18 @@ int32_t CEffectTypeRTAS::CreateHostInstance(int32_t* newIndex)
         CDSPProcessGroup::DSPList* list = GetLinkedDSPList();
         record.dspList = list != nullptr ? list->data() : nullptr;
         record.processIndex = *newIndex;
-        auto* rtas = dynamic_cast<CEffectProcessRTAS*>(process);
-        if (rtas == nullptr) {
-            result = DAEErr::NotEffectType;
-        } else {
+        // An AS process's adaptor binds the ports itself; an RTAS process renders through its
+        // own callback.
+        if (auto* as = dynamic_cast<CEffectProcessAS*>(process)) {
+            result = as->EffectInit();
+            if (result == 0)
+                result = as->CreateASHostInstance(&record);
+        } else if (auto* rtas = dynamic_cast<CEffectProcessRTAS*>(process)) {
             result = rtas->EffectInit();
             if (result == 0)
                 result = rtas->CreateHostInstance(&record);
+        } else {
+            result = DAEErr::NotEffectType;
         }
     } catch (const CDAEError& error) {
         result = error.code;

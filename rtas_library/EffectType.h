@@ -84,9 +84,9 @@ public:
     CEffectTypeRTAS(uint32_t typeID, uint32_t plugInID, int32_t property21);
     // Selector 41 also adds 38 (and 30).
     void AddProperty(int32_t selector) override;
-    // Selector 19: creates the process, runs its EffectInit, then its host-side plug-in. A failure
-    // of either removes the process again and answers the code; -77 for a process that is not
-    // an RTAS effect process.
+    // Selector 19: creates the process, runs its EffectInit, then its host-side plug-in (an AS
+    // process's without a render callback). A failure of either removes the process again and
+    // answers the code; -77 for a process that is neither an AS nor an RTAS effect process.
     int32_t CreateHostInstance(int32_t* newIndex) override;
     int32_t DeleteProcess(int32_t index) override { return CProcessType::DeleteProcess(index); }
 };

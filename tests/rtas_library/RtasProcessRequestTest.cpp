@@ -15,14 +15,7 @@
 namespace {
 
 using rtastest::effectTypeID;
-
-template <class Routine>
-Routine routine(uint32_t selector)
-{
-    void* found = nullptr;
-    EXPECT_EQ(GetRoutineForSelector(selector, &found), 0) << selector;
-    return reinterpret_cast<Routine>(found);
-}
+using rtastest::routine;
 
 class RecordingEditor : public CControlEditor {
 public:

@@ -6,6 +6,7 @@
 #include "CItemListView.h"
 #include "CPlugInView.h"
 #include "CPluginControl.h"
+#include "FourCharCode.h"
 #include "HostMessages.h"
 #include "ProcessGroup.h"
 #include "ProcessGroupInterface.h"
@@ -485,3 +486,54 @@ int32_t CProcess::GetAuxValue2(int32_t* value)
 int32_t CProcess::GetCodeName(int32_t, uint8_t*) { return DAEErr::Unsupported; }
 SFicTDMAutoElem* CProcess::HandleSelector73(int32_t) { return nullptr; }
 void* CProcess::HandleSelector74(int32_t) { return nullptr; }
+
+// ---- The root's own answers ----
+
+int32_t CProcess::GetChunkIDByIndex(int32_t, uint32_t* id)
+{
+    if (id != nullptr)
+        *id = FourCharCode("    ");
+    return DAEErr::WrongRequestType;
+}
+
+int32_t CProcess::GetChunkName(uint32_t, uint8_t* name)
+{
+    RtasDefault::clear(name);
+    return DAEErr::WrongRequestType;
+}
+
+int32_t CProcess::GetChunkSize(uint32_t, int32_t* size)
+{
+    RtasDefault::clear(size);
+    return DAEErr::WrongRequestType;
+}
+
+int32_t CProcess::GetChunk(uint32_t, SFicPlugInChunk*) { return DAEErr::WrongRequestType; }
+int32_t CProcess::SetChunk(uint32_t, SFicPlugInChunk*) { return DAEErr::WrongRequestType; }
+
+int32_t CProcess::CompareChunk(SFicPlugInChunk*, uint8_t* equal)
+{
+    RtasDefault::clear(equal);
+    return 0;
+}
+
+int32_t CProcess::HandleSelector141(SFicPlugInSpec*, int32_t, int32_t* out)
+{
+    RtasDefault::clear(out);
+    return 0;
+}
+
+int32_t CProcess::HandleSelector142(SFicPlugInSpec*, int32_t, int32_t* out)
+{
+    RtasDefault::clear(out);
+    return 0;
+}
+
+int32_t CProcess::HandleSelector145(int32_t* value)
+{
+    int16_t narrow = 0;
+    const int32_t result = HandleSelector80(&narrow);
+    if (value != nullptr)
+        *value = narrow;
+    return result;
+}

@@ -101,6 +101,34 @@ public:
     RTAS_SELECTOR_TABLE(RTAS_PROCESS_OPERATION)
 #undef RTAS_PROCESS_OPERATION
 
+    // Where the root process answers otherwise than the group interface (selector in brackets).
+    // The chunk operations answer -7157 ("not this plug-in's chunk") with their out value
+    // cleared; a chunk record passed to GetChunk and SetChunk is left as it is.
+    virtual int32_t GetChunkIDByIndex(int32_t index, uint32_t* id);             // 63, four spaces
+    virtual int32_t GetChunkName(uint32_t id, uint8_t* name);                   // 64
+    virtual int32_t GetChunkSize(uint32_t id, int32_t* size);                   // 65
+    virtual int32_t GetChunk(uint32_t id, SFicPlugInChunk* chunk);              // 66
+    virtual int32_t SetChunk(uint32_t id, SFicPlugInChunk* chunk);              // 67
+    virtual int32_t CompareChunk(SFicPlugInChunk* chunk, uint8_t* equal);       // 128, 0 and not equal
+    // 0 here; the effect processes answer them.
+    virtual int32_t GetDefaultStreamFormat(int16_t, int16_t, char*) { return 0; }          // 94
+    virtual int32_t CheckStreamFormat(int16_t, int16_t, char*) { return 0; }               // 95
+    virtual int32_t HandleSelector96(int16_t, int16_t, int16_t, int16_t*) { return 0; }    // 96
+    virtual int32_t HandleSelector97(int16_t, int16_t, int16_t, int16_t, char*) { return 0; } // 97
+    virtual int32_t HandleSelector102(int32_t, int32_t) { return 0; }                      // 102
+    virtual int32_t HandleSelector103(int16_t, int32_t, int32_t*) { return 0; }            // 103
+    virtual int32_t HandleSelector104(int32_t*) { return 0; }                              // 104
+    // The render entry of the adaptor's port-binding callbacks.
+    virtual int32_t HandleSelector105(int32_t*) { return 0; }                              // 105
+    virtual int32_t HandleSelector141(SFicPlugInSpec* spec, int32_t value, int32_t* out);  // 141, out cleared
+    virtual int32_t HandleSelector142(SFicPlugInSpec* spec, int32_t value, int32_t* out);  // 142, out cleared
+    // HandleSelector80's answer widened to 32 bits.
+    virtual int32_t HandleSelector145(int32_t* value);                                    // 145
+    virtual int32_t HandleSelector168(void*) { return 0; }                                 // 168
+    virtual int32_t HandleSelector169(SFileList*, SFileList*) { return 0; }                // 169
+    virtual int32_t HandleSelector170(SFileList*, SFileList*, uint8_t) { return 0; }       // 170
+    virtual int32_t HandleSelector173() { return 0; }                                      // 173
+
     // Control list, 1-based. AddControl takes ownership; a null control throws CDAEError(-7053).
     void AddControl(CPluginControl* control);
     // Throws CDAEError(-7300) outside 1..count.
@@ -174,11 +202,11 @@ public:
     // it sets after each block.
     virtual void GetMeters(int32_t* values, uint8_t* clips);
     bool GetBlockRendered() const { return blockRendered_ != 0; }
+    void SetBlockRendered(bool rendered) { blockRendered_ = rendered ? 1 : 0; }
     // The clip byte: set when a meter clips, cleared with the clip indicators.
     virtual void SetClipFlag(uint8_t clip) { clipByte_ = clip; }
     virtual void ClearClipFlag() { SetClipFlag(0); }
     uint8_t GetClipFlag() const { return clipByte_; }
-    void SetBlockRendered(bool rendered) { blockRendered_ = rendered ? 1 : 0; }
 
     // Broadcasts from the type.
     virtual int32_t SetSampleRate(int32_t sampleRate);

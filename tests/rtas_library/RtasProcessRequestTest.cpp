@@ -1,6 +1,7 @@
 // The process's control-view requests and control queries as the host makes them, through the
 // library's routine entry.
 
+#include "BundleRegistry.h"
 #include "CControlView.h"
 #include "CPluginControl_Discrete.h"
 #include "CPluginControl_OnOff.h"
@@ -191,4 +192,63 @@ TEST(RtasProcessRequests, TypeFlagsAndTheTypesExtraValues)
         EXPECT_EQ(type->SetExtraValue1(index, 5), 0) << index;
         EXPECT_EQ(type->SetExtraValue2(index, 5), 0) << index;
     }
+}
+
+TEST(RtasProcessRequests, TheRootProcessAnswersItsOwnDefaultsThroughTheEntry)
+{
+    rtastest::HostEnvironment host;
+    CfBundleRef bundle = CfBundleCreate(RDX_RTAS_PROBE_BUNDLE_DIR);
+    ASSERT_NE(bundle, nullptr);
+    rtastest::setGroupFactory([] { return new rtastest::TestGroup; });
+    ASSERT_EQ(NewMachOPlugIn(bundle), 0);
+    const uint32_t type = FourCharCode("Test");
+    int32_t index = 0;
+    ASSERT_EQ(routine<rtas::Routine19>(19)(type, &index), 0);
+
+    // Chunks: none here.
+    uint32_t id = 7;
+    EXPECT_EQ(routine<rtas::Routine63>(63)(type, index, 1, &id), -7157);
+    EXPECT_EQ(id, FourCharCode("    "));
+    uint8_t name[8] = {3, 'a', 'b', 'c'};
+    EXPECT_EQ(routine<rtas::Routine64>(64)(type, index, FourCharCode("elck"), name), -7157);
+    EXPECT_EQ(name[0], 0);
+    int32_t size = 9;
+    EXPECT_EQ(routine<rtas::Routine65>(65)(type, index, FourCharCode("elck"), &size), -7157);
+    EXPECT_EQ(size, 0);
+    SFicPlugInChunk chunk{};
+    chunk.fSize = sizeof chunk;
+    EXPECT_EQ(routine<rtas::Routine66>(66)(type, index, FourCharCode("elck"), &chunk), -7157);
+    EXPECT_EQ(routine<rtas::Routine67>(67)(type, index, FourCharCode("elck"), &chunk), -7157);
+    uint8_t equal = 9;
+    EXPECT_EQ(routine<rtas::Routine128>(128)(type, index, &chunk, &equal), 0);
+    EXPECT_EQ(equal, 0);
+
+    // Requests that only the effect processes give a meaning: 0.
+    char format[16] = {};
+    int16_t shortOut = 0;
+    int32_t out = 0;
+    EXPECT_EQ(routine<rtas::Routine94>(94)(type, index, 0, 0, format), 0);
+    EXPECT_EQ(routine<rtas::Routine95>(95)(type, index, 0, 0, format), 0);
+    EXPECT_EQ(routine<rtas::Routine96>(96)(type, index, 0, 0, 0, &shortOut), 0);
+    EXPECT_EQ(routine<rtas::Routine97>(97)(type, index, 0, 0, 0, 0, format), 0);
+    EXPECT_EQ(routine<rtas::Routine102>(102)(type, index, 0, 0), 0);
+    EXPECT_EQ(routine<rtas::Routine103>(103)(type, index, 0, 0, &out), 0);
+    EXPECT_EQ(routine<rtas::Routine104>(104)(type, index, &out), 0);
+    EXPECT_EQ(routine<rtas::Routine105>(105)(type, index, &out), 0);
+    EXPECT_EQ(routine<rtas::Routine168>(168)(type, index, nullptr), 0);
+    EXPECT_EQ(routine<rtas::Routine169>(169)(type, index, nullptr, nullptr), 0);
+    EXPECT_EQ(routine<rtas::Routine170>(170)(type, index, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(routine<rtas::Routine173>(173)(type, index), 0);
+    SFicPlugInSpec spec{};
+    for (const uint32_t selector : {141u, 142u}) {
+        out = 9;
+        EXPECT_EQ(routine<rtas::Routine141>(selector)(type, index, &spec, 0, &out), 0) << selector;
+        EXPECT_EQ(out, 0) << selector;
+    }
+    out = 9;
+    EXPECT_EQ(routine<rtas::Routine145>(145)(type, index, &out), 0);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(routine<rtas::Routine20>(20)(type, index), 0);
+    CloseMachOPlugIn();
+    CfBundleRelease(bundle);
 }

@@ -3,14 +3,20 @@
 #include "LibHelpers.h"
 
 #include <cmath>
+#include <cstdint>
 
 CPluginControl_Linear::CPluginControl_Linear(uint32_t id, const char* name, double minimum, double maximum,
                                              double step, double defaultValue, bool automatable,
                                              int32_t firstPrefixRow, int32_t lastPrefixRow)
     : CPluginControl_Continuous(id, name, minimum, maximum, defaultValue, automatable, firstPrefixRow, lastPrefixRow)
 {
+    // A range as wide as the 32-bit values themselves has more steps than a long holds: the
+    // count saturates. A step that gives no count at all (NaN, below 1) leaves one position.
     const double steps = (maximum - minimum) / step + 1;
-    numSteps_ = std::isfinite(steps) && steps >= 1 && steps < 2147483647.0 ? int32_t(steps) : 1;
+    if (std::isnan(steps) || steps < 1)
+        numSteps_ = 1;
+    else
+        numSteps_ = steps >= double(INT32_MAX) ? INT32_MAX : int32_t(steps);
     value_ = GetDefaultValue();
 }
 

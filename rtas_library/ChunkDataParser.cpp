@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr int32_t kMaxKeyText = 255; // type letter and '_' included
+// The key text (type letter, '_', key) and its NUL, as Write lays them out for the longest key.
+constexpr int32_t kMaxKeyField = ChunkDataParser::kMaxKeyLength + 3;
 
 int32_t RoundUp4(int32_t n)
 {
@@ -53,6 +54,7 @@ void ChunkDataParser::Clear()
     keys_.clear();
     values_.clear();
     kinds_.clear();
+    taken_.clear();
     lastFound_ = -1;
     headerWord_ = -1;
 }
@@ -62,18 +64,27 @@ void ChunkDataParser::Append(std::string key, uint64_t slot, Kind kind)
     keys_.push_back(std::move(key));
     values_.push_back(slot);
     kinds_.push_back(kind);
+    taken_.push_back(false);
 }
 
-void ChunkDataParser::AddDouble(const char* key, double value)
+bool ChunkDataParser::AddDouble(const char* key, double value)
 {
+    const std::string text = key ? key : "";
+    if (int32_t(text.size()) > kMaxKeyLength)
+        return false;
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    Append(key ? key : "", bits, kDouble);
+    Append(text, bits, kDouble);
+    return true;
 }
 
-void ChunkDataParser::AddLong(const char* key, int32_t value)
+bool ChunkDataParser::AddLong(const char* key, int32_t value)
 {
-    Append(key ? key : "", uint32_t(value), kLong);
+    const std::string text = key ? key : "";
+    if (int32_t(text.size()) > kMaxKeyLength)
+        return false;
+    Append(text, uint32_t(value), kLong);
+    return true;
 }
 
 int32_t ChunkDataParser::GetPayloadSize() const
@@ -129,10 +140,10 @@ void ChunkDataParser::Read(const SFicPlugInChunk* record)
 
     int64_t position = 4;
     while (position < payloadSize) {
-        const int64_t limit = std::min<int64_t>(kMaxKeyText, payloadSize - position);
+        const int64_t limit = std::min<int64_t>(kMaxKeyField, payloadSize - position);
         const void* end = std::memchr(payload + position, 0, size_t(limit));
         if (!end)
-            return; // no key within 255 characters and the payload
+            return; // no key within 255 characters and its NUL, or within the payload
         const int64_t length = static_cast<const unsigned char*>(end) - (payload + position);
         if (length < 2)
             return;
@@ -160,36 +171,53 @@ void ChunkDataParser::Read(const SFicPlugInChunk* record)
     }
 }
 
-int32_t ChunkDataParser::FindKey(const char* key)
+int32_t ChunkDataParser::Find(const char* key, bool untakenOnly)
 {
     const int32_t count = GetEntryCount();
     if (lastFound_ >= count - 1)
         lastFound_ = -1;
     const std::string wanted = key ? key : "";
+    auto matches = [&](int32_t i) { return keys_[size_t(i)] == wanted && !(untakenOnly && taken_[size_t(i)]); };
     const int32_t previous = lastFound_;
     for (int32_t i = previous + 1; i < count; ++i)
-        if (keys_[size_t(i)] == wanted)
+        if (matches(i))
             return lastFound_ = i;
     for (int32_t i = 0; i <= previous; ++i)
-        if (keys_[size_t(i)] == wanted)
+        if (matches(i))
             return lastFound_ = i;
     return -1;
 }
 
-bool ChunkDataParser::GetDouble(const char* key, double* value)
+int32_t ChunkDataParser::FindKey(const char* key)
 {
-    const int32_t index = FindKey(key);
+    return Find(key, false);
+}
+
+int32_t ChunkDataParser::Take(const char* key)
+{
+    const int32_t index = Find(key, true);
+    if (index >= 0)
+        taken_[size_t(index)] = true;
+    return index;
+}
+
+bool ChunkDataParser::DoubleAt(int32_t index, double* value) const
+{
     if (index < 0 || kinds_[size_t(index)] != kDouble)
         return false;
     std::memcpy(value, &values_[size_t(index)], sizeof *value);
     return true;
 }
 
-bool ChunkDataParser::GetLong(const char* key, int32_t* value)
+bool ChunkDataParser::LongAt(int32_t index, int32_t* value) const
 {
-    const int32_t index = FindKey(key);
     if (index < 0 || kinds_[size_t(index)] != kLong)
         return false;
     *value = int32_t(uint32_t(values_[size_t(index)]));
     return true;
 }
+
+bool ChunkDataParser::GetDouble(const char* key, double* value) { return DoubleAt(FindKey(key), value); }
+bool ChunkDataParser::GetLong(const char* key, int32_t* value) { return LongAt(FindKey(key), value); }
+bool ChunkDataParser::TakeDouble(const char* key, double* value) { return DoubleAt(Take(key), value); }
+bool ChunkDataParser::TakeLong(const char* key, int32_t* value) { return LongAt(Take(key), value); }

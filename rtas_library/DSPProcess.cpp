@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 // ---- The engine's connection entries ----
@@ -168,6 +169,12 @@ uint32_t CDSPProcess::GetTypeCode()
 {
     CProcessType* owner = GetType();
     return owner == nullptr ? 0 : owner->GetTypeID();
+}
+
+void CDSPProcess::FillPlugInSpec(SFicPlugInSpec* spec)
+{
+    const uint32_t words[3] = {GetManufacturerCode(), GetProductCode(), GetTypeCode()};
+    std::memcpy(reinterpret_cast<uint8_t*>(spec) + 4 * 8, words, sizeof words);
 }
 
 int16_t CDSPProcess::CreatePlugInSpec(SFicEngineSpec* spec)

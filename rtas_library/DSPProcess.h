@@ -152,6 +152,8 @@ public:
     // 'Mixr' the engine is called with the identity 0x87654321; afterwards the identity is
     // GetSpecIdentity's.
     int16_t CreatePlugInSpec(SFicEngineSpec* spec);
+    // Words 8, 9 and 10 of the host's spec: manufacturer, product and type.
+    void FillPlugInSpec(SFicPlugInSpec* spec);
     virtual uint32_t GetManufacturerCode();
     virtual uint32_t GetProductCode();
     virtual uint32_t GetTypeCode();

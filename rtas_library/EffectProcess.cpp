@@ -9,6 +9,7 @@
 #include "LibHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -101,10 +102,15 @@ int32_t CEffectProcess::SetMasterBypassControlIndex(int32_t index)
 
 // ---- The controls chunk ----
 
+bool CEffectProcess::ControlHasChunkKind(CPluginControl* control)
+{
+    return dynamic_cast<CPluginControl_Continuous*>(control) != nullptr ||
+           dynamic_cast<CPluginControl_Discrete*>(control) != nullptr;
+}
+
 bool CEffectProcess::ControlGoesIntoChunk(CPluginControl* control) const
 {
-    if (dynamic_cast<CPluginControl_Continuous*>(control) == nullptr &&
-        dynamic_cast<CPluginControl_Discrete*>(control) == nullptr)
+    if (!ControlHasChunkKind(control))
         return false;
     return std::find(excludedIds_.begin(), excludedIds_.end(), control->GetID()) == excludedIds_.end();
 }
@@ -180,24 +186,33 @@ int32_t CEffectProcess::SetChunk(uint32_t id, SFicPlugInChunk* chunk)
     return 0;
 }
 
+bool CEffectProcess::TakeStoredValue(CPluginControl* control, int32_t* value)
+{
+    SControlKey key(control->GetID());
+    if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control)) {
+        double stored = 0;
+        // A NaN has no place in the range: the control keeps its value.
+        if (!parser_.TakeDouble(key.text, &stored) || std::isnan(stored))
+            return false;
+        *value = continuous->ValueFromContinuous(stored);
+        return true;
+    }
+    auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control);
+    int32_t stored = 0;
+    if (discrete == nullptr || !parser_.TakeLong(key.text, &stored))
+        return false;
+    *value = discrete->ValueFromDiscrete(stored);
+    return true;
+}
+
 int32_t CEffectProcess::SetControlFromChunk(int32_t index, bool notify)
 {
     CPluginControl* control = GetControl(index);
-    SControlKey key(control->GetID());
-    int32_t value;
-    if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control)) {
-        double stored = 0;
-        if (!parser_.GetDouble(key.text, &stored))
-            return 0;
-        value = continuous->ValueFromContinuous(stored);
-    } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control)) {
-        int32_t stored = 0;
-        if (!parser_.GetLong(key.text, &stored))
-            return 0;
-        value = discrete->ValueFromDiscrete(stored);
-    } else {
+    if (!ControlHasChunkKind(control))
         return DAEErr::UnknownException;
-    }
+    int32_t value = 0;
+    if (!TakeStoredValue(control, &value))
+        return 0;
     return notify ? ApplyControlValue(index, value) : SetControlValue(index, value);
 }
 
@@ -205,6 +220,8 @@ int32_t CEffectProcess::CompareChunk(SFicPlugInChunk* chunk, uint8_t* equal)
 {
     ThrowIfNull(chunk);
     ThrowIfNull(equal);
+    if (!HasChunkHeader(chunk))
+        return DAEErr::WrongRequestType;
     *equal = 1;
     if (chunk->fChunkID != controlsChunk)
         return 0;
@@ -213,27 +230,23 @@ int32_t CEffectProcess::CompareChunk(SFicPlugInChunk* chunk, uint8_t* equal)
         if (index == bypassIndex_)
             continue;
         CPluginControl* control = GetControl(index);
-        SControlKey key(control->GetID());
-        if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control)) {
-            double stored = 0;
-            if (!parser_.GetDouble(key.text, &stored))
-                continue;
+        int32_t stored = 0;
+        if (!TakeStoredValue(control, &stored))
+            continue;
+        bool same;
+        if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control)) {
+            same = stored == discrete->ValueFromDiscrete(discrete->GetDiscrete());
+        } else {
+            // Continuous values count as equal when they read the same.
             char storedText[256];
             char currentText[256];
-            continuous->GetValueText(storedText, 255, continuous->ValueFromContinuous(stored));
-            continuous->GetValueText(currentText, 255, continuous->GetValue());
-            if (std::strcmp(storedText, currentText) != 0) {
-                *equal = 0;
-                return 0;
-            }
-        } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control)) {
-            int32_t stored = 0;
-            if (!parser_.GetLong(key.text, &stored))
-                continue;
-            if (discrete->ValueFromDiscrete(stored) != discrete->ValueFromDiscrete(discrete->GetDiscrete())) {
-                *equal = 0;
-                return 0;
-            }
+            control->GetValueText(storedText, 255, stored);
+            control->GetValueText(currentText, 255, control->GetValue());
+            same = std::strcmp(storedText, currentText) == 0;
+        }
+        if (!same) {
+            *equal = 0;
+            return 0;
         }
     }
     return 0;
@@ -264,7 +277,7 @@ int32_t CEffectProcess::GetNumChunks(int32_t* count)
 int32_t CEffectProcess::ClearClipIndicators()
 {
     meterTracker_.ReadMeters(meterReader, meterValues_.data(), clipFlags_.data(), -1, nullptr, true);
-    clipByte_ = 0;
+    ClearClipFlag();
     return 0;
 }
 
@@ -309,12 +322,12 @@ int32_t CEffectProcess::GetMeterIndexOfType(char type, int32_t n, int32_t* index
 
 int32_t CEffectProcess::GetClipIndicator(uint8_t* flag)
 {
-    if (clipByte_ == 0 && !clipFlags_.empty()) {
+    if (GetClipFlag() == 0 && !clipFlags_.empty()) {
         meterTracker_.ReadMeters(meterReader, meterValues_.data(), clipFlags_.data(), -1, nullptr, false);
-        clipByte_ = std::any_of(clipFlags_.begin(), clipFlags_.end(), [](uint8_t clip) { return clip != 0; }) ? 1 : 0;
+        SetClipFlag(std::any_of(clipFlags_.begin(), clipFlags_.end(), [](uint8_t clip) { return clip != 0; }) ? 1 : 0);
     }
     if (flag != nullptr)
-        *flag = clipByte_;
+        *flag = GetClipFlag();
     return 0;
 }
 
@@ -566,21 +579,28 @@ int32_t CEffectProcessRTAS::CheckStreamFormat(int16_t a, int16_t b, char* format
     return ::CheckStreamFormat(a, b, reinterpret_cast<const SFicStreamFormat*>(format));
 }
 
-int32_t CEffectProcessRTAS::CreateHostInstance(const SFicCreationRecord* record)
+int32_t CreateAdaptorInstance(std::unique_ptr<CAdaptorPlugIn>& instance, const SFicCreationRecord* record,
+                              CProcess* process, SFicPortConnection** inputSlots, SFicPortConnection** outputSlots,
+                              RtasRenderCallback callback)
 {
     try {
         ThrowIfNull(record);
-        hostInstance_ = std::make_unique<CAdaptorPlugIn>(*record, this, inputSlots_.data(), outputSlots_.data(),
-                                                         &CEffectProcessRTAS::RenderCallback);
-        hostInstance_->Publish();
+        instance = std::make_unique<CAdaptorPlugIn>(*record, process, inputSlots, outputSlots, callback);
+        instance->Publish();
         return 0;
     } catch (const CDAEError& error) {
-        hostInstance_.reset();
+        instance.reset();
         return error.code;
     } catch (const std::bad_alloc&) {
-        hostInstance_.reset();
+        instance.reset();
         return DAEErr::OutOfMemory;
     }
+}
+
+int32_t CEffectProcessRTAS::CreateHostInstance(const SFicCreationRecord* record)
+{
+    return CreateAdaptorInstance(hostInstance_, record, this, inputSlots_.data(), outputSlots_.data(),
+                                 &CEffectProcessRTAS::RenderCallback);
 }
 
 void CEffectProcessRTAS::RenderCallback(SFicInstanceRecord* instance, SFicRenderContext* context)

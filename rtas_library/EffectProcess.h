@@ -21,6 +21,13 @@
 
 class CPluginControl;
 
+// Builds and publishes a host-side plug-in for the process into instance (an empty callback lets
+// the adaptor bind the ports itself); the code of a failure (out of memory -9006), instance then
+// empty.
+int32_t CreateAdaptorInstance(std::unique_ptr<CAdaptorPlugIn>& instance, const SFicCreationRecord* record,
+                              CProcess* process, SFicPortConnection** inputSlots, SFicPortConnection** outputSlots,
+                              RtasRenderCallback callback);
+
 class CEffectProcess : public CDSPProcess {
 public:
     CEffectProcess();
@@ -39,6 +46,7 @@ public:
     int32_t GetChunkSize(uint32_t id, int32_t* size) override;
     int32_t GetChunk(uint32_t id, SFicPlugInChunk* chunk) override;
     int32_t SetChunk(uint32_t id, SFicPlugInChunk* chunk) override;
+    // A record shorter than its header: -7157, nothing read past its size word.
     int32_t CompareChunk(SFicPlugInChunk* chunk, uint8_t* equal) override;
     // Positions below 1 or past the table answer four spaces and -7157.
     int32_t GetChunkIDByIndex(int32_t index, uint32_t* id) override;
@@ -68,7 +76,9 @@ public:
     virtual void DefineControls() {}
     virtual int32_t HandleKeyDown(EventRecord*) { return 0; }
     // Sets one control from the parsed chunk: notify applies, else sets. A control without its
-    // entry is left alone (0); a control of neither kind answers -7401.
+    // entry is left alone (0); a control of neither kind answers -7401. Each entry of the parsed
+    // chunk sets at most one control: controls that share a key (all ids 0) take the entries in
+    // turn until none is left.
     virtual int32_t SetControlFromChunk(int32_t index, bool notify);
     virtual int32_t ParseChunk(const SFicPlugInChunk* chunk);
     virtual void SideChainConnected() { sideChainConnected_ = 1; }
@@ -102,6 +112,10 @@ protected:
 private:
     void BuildControlsChunk();
     bool ControlGoesIntoChunk(CPluginControl* control) const;
+    static bool ControlHasChunkKind(CPluginControl* control);
+    // The control's entry in the parsed chunk as the control's 32-bit value, each entry handed
+    // out once per parse; false when none is left, it is of the other kind or holds a NaN.
+    bool TakeStoredValue(CPluginControl* control, int32_t* value);
 
     ChunkDataParser parser_;
     int32_t typeKind_ = 0;
@@ -122,7 +136,6 @@ private:
     std::vector<std::pair<uint32_t, std::string>> codeNames_;
     int16_t inputs_ = 0;
     int16_t outputs_ = 0;
-    uint8_t clipByte_ = 0;
 };
 
 class CEffectProcessRTAS : public virtual CEffectProcess {

@@ -270,7 +270,8 @@ int32_t CEffectProcessMIDI::ConnectMIDI()
     record_.instanceId = instanceId_;
     int32_t result = 0;
     for (int32_t version = highestVersion_; version >= 1; --version) {
-        result = RegisterDirectMIDIClient(version, this, &record_, this);
+        // The connection record is both the record the host fills and the client value.
+        result = RegisterDirectMIDIClient(version, this, &record_, &record_);
         if (result == 0 && record_.interface != nullptr) {
             record_.version = version;
             connected_ = 1;

@@ -1,8 +1,11 @@
 #include "EffectType.h"
 
+#include "DSPRecords.h"
 #include "EffectProcess.h"
+#include "EffectProcessAS.h"
 #include "FourCharCode.h"
 #include "LibHelpers.h"
+#include "SFicPlugInChunk.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,10 +66,16 @@ int32_t CEffectType::GetProperty(int32_t selector, int32_t* value)
     if (selector == 21) {
         *value = property21_;
     } else if (selector == 32) {
-        // Without a kind the answer would come from the host's DSP cards, which a native plug-in
-        // does not look at: the value stays as the caller passed it.
+        // Without a kind the answer follows the host's DSP cards; with none of them the value
+        // stays as the caller passed it.
         if (GetKind() != 0)
             *value = typeOption_;
+        else if (IsCardTypePresent(29) && AnyDSPIsDSP321())
+            *value = dspAnswers_[2] != 1 ? dspAnswers_[2] : dspAnswers_[1];
+        else if (IsCardTypePresent(26))
+            *value = dspAnswers_[1];
+        else if (IsCardTypePresent(21))
+            *value = dspAnswers_[0];
     } else {
         *value = HasProperty(selector) ? 1 : 0;
         if (selector == 5 && *value == 1)
@@ -140,7 +149,7 @@ int32_t CEffectType::GetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* 
 int32_t CEffectType::SetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk)
 {
     ThrowIfNull(chunk);
-    if (chunk->fProductID != plugInID_)
+    if (!HasChunkHeader(chunk) || chunk->fProductID != plugInID_)
         return DAEErr::WrongRequestType;
     return CProcessType::SetChunk(index, chunkID, chunk);
 }
@@ -148,7 +157,7 @@ int32_t CEffectType::SetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* 
 int32_t CEffectType::CompareChunk(int32_t index, SFicPlugInChunk* chunk, uint8_t* equal)
 {
     ThrowIfNull(chunk);
-    if (chunk->fProductID != plugInID_)
+    if (!HasChunkHeader(chunk) || chunk->fProductID != plugInID_)
         return DAEErr::WrongRequestType;
     return CProcessType::CompareChunk(index, chunk, equal);
 }
@@ -198,13 +207,18 @@ int32_t CEffectTypeRTAS::CreateHostInstance(int32_t* newIndex)
         CDSPProcessGroup::DSPList* list = GetLinkedDSPList();
         record.dspList = list != nullptr ? list->data() : nullptr;
         record.processIndex = *newIndex;
-        auto* rtas = dynamic_cast<CEffectProcessRTAS*>(process);
-        if (rtas == nullptr) {
-            result = DAEErr::NotEffectType;
-        } else {
+        // An AS process's adaptor binds the ports itself; an RTAS process renders through its
+        // own callback.
+        if (auto* as = dynamic_cast<CEffectProcessAS*>(process)) {
+            result = as->EffectInit();
+            if (result == 0)
+                result = as->CreateASHostInstance(&record);
+        } else if (auto* rtas = dynamic_cast<CEffectProcessRTAS*>(process)) {
             result = rtas->EffectInit();
             if (result == 0)
                 result = rtas->CreateHostInstance(&record);
+        } else {
+            result = DAEErr::NotEffectType;
         }
     } catch (const CDAEError& error) {
         result = error.code;
@@ -284,7 +298,7 @@ int32_t CEffectGroup::GetChunk(uint32_t typeID, int32_t index, uint32_t chunkID,
 int32_t CEffectGroup::SetChunk(uint32_t typeID, int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk)
 {
     ThrowIfNull(chunk);
-    if (chunk->fManufacturerID != manufacturerID_)
+    if (!HasChunkHeader(chunk) || chunk->fManufacturerID != manufacturerID_)
         return DAEErr::WrongRequestType;
     return CDSPProcessGroup::SetChunk(typeID, index, chunkID, chunk);
 }
@@ -292,7 +306,7 @@ int32_t CEffectGroup::SetChunk(uint32_t typeID, int32_t index, uint32_t chunkID,
 int32_t CEffectGroup::CompareChunk(uint32_t typeID, int32_t index, SFicPlugInChunk* chunk, uint8_t* equal)
 {
     ThrowIfNull(chunk);
-    if (chunk->fManufacturerID != manufacturerID_)
+    if (!HasChunkHeader(chunk) || chunk->fManufacturerID != manufacturerID_)
         return DAEErr::WrongRequestType;
     return CDSPProcessGroup::CompareChunk(typeID, index, chunk, equal);
 }

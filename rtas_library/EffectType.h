@@ -39,7 +39,7 @@ public:
     int32_t GetStemFormats(int32_t index, SFicPlugInStemFormats* formats) override;
     // Writes the plug-in id, type id, chunk id and 0 at bytes 12 to 24, then the process fills it.
     int32_t GetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
-    // A record of another plug-in id: -7157, nothing changed.
+    // A record of another plug-in id, or shorter than its header: -7157, nothing changed.
     int32_t SetChunk(int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
     int32_t CompareChunk(int32_t index, SFicPlugInChunk* chunk, uint8_t* equal) override;
     void GetDisplayName(unsigned char* name) override;
@@ -84,9 +84,9 @@ public:
     CEffectTypeRTAS(uint32_t typeID, uint32_t plugInID, int32_t property21);
     // Selector 41 also adds 38 (and 30).
     void AddProperty(int32_t selector) override;
-    // Selector 19: creates the process, runs its EffectInit, then its host-side plug-in. A failure
-    // of either removes the process again and answers the code; -77 for a process that is not
-    // an RTAS effect process.
+    // Selector 19: creates the process, runs its EffectInit, then its host-side plug-in (an AS
+    // process's without a render callback). A failure of either removes the process again and
+    // answers the code; -77 for a process that is neither an AS nor an RTAS effect process.
     int32_t CreateHostInstance(int32_t* newIndex) override;
     int32_t DeleteProcess(int32_t index) override { return CProcessType::DeleteProcess(index); }
 };
@@ -109,6 +109,7 @@ public:
     int32_t GetTypeIDs(int32_t index, uint32_t* manufacturer, uint32_t* plugIn, uint32_t* typeID) override;
     int32_t HandleSelector75() override { return 3; }
     int32_t GetChunk(uint32_t typeID, int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
+    // A record of another manufacturer, or shorter than its header: -7157.
     int32_t SetChunk(uint32_t typeID, int32_t index, uint32_t chunkID, SFicPlugInChunk* chunk) override;
     int32_t CompareChunk(uint32_t typeID, int32_t index, SFicPlugInChunk* chunk, uint8_t* equal) override;
     int32_t FindTypeForFormats(SFicPlugInSpec* spec, int32_t formatSelector, int32_t value) override;

@@ -1,5 +1,6 @@
 #include "LibHelpers.h"
 
+#include "DSPProcess.h"
 #include "DSPRecords.h"
 
 #include "DAEError.h"
@@ -159,9 +160,9 @@ int32_t RegisterDirectMIDIClient(int32_t version, CProcess* process, void* conne
 {
     SFicPlugInSpec spec{};
     spec.lastWord = FourCharCode("XXXX");
-    // A process fills the spec from its own description (the DSP process classes); the root
-    // process has none.
-    (void)process;
+    // A DSP process describes itself in the spec; the root process has no description.
+    if (auto* described = dynamic_cast<CDSPProcess*>(process))
+        described->FillPlugInSpec(&spec);
     return FicRegisterDirectMIDIClient(version, connection, &spec, clientValue);
 }
 

@@ -39,6 +39,7 @@ intptr_t GetHostGestaltCached();
 void ResetHostGestaltCache();
 
 class CProcess;
+// The spec's last word is 'XXXX'; a DSP process fills in its manufacturer, product and type.
 int32_t RegisterDirectMIDIClient(int32_t version, CProcess* process, void* connection, void* clientValue);
 int32_t UnregisterDirectMIDIClient(void* connection);
 // Sets bit 0 of the library mode word when the DSP records must be read through the DSI.

@@ -1,15 +1,13 @@
+// The process's life cycle, its control list and the host's control requests. The host's
+// control-surface messages are in ProcessMessages.cpp, the root view in ProcessViews.cpp and
+// the type-table lookups in ProcessTables.cpp.
 #include "Process.h"
-
-#include "CControlView.h"
 
 #include "CItemListView.h"
 #include "CPlugInView.h"
-#include "FourCharCode.h"
-
 #include "CPluginControl.h"
+#include "FourCharCode.h"
 #include "HostMessages.h"
-#include "LibHelpers.h"
-#include "MacCore.h"
 #include "ProcessGroup.h"
 #include "ProcessGroupInterface.h"
 #include "ProcessType.h"
@@ -341,127 +339,33 @@ int32_t CProcess::SetControlDefaultValue(int32_t control, int32_t value)
     return 0;
 }
 
+int32_t CProcess::IsControlKeyAllowed(int32_t control, char key, uint8_t* allowed)
+{
+    if (allowed != nullptr)
+        *allowed = IsValidControlIndex(control) && GetControl(control)->IsKeyAllowed(key) ? 1 : 0;
+    return 0;
+}
+
+int32_t CProcess::SetExtraValue1(int32_t) { return 0; }
+int32_t CProcess::SetExtraValue2(int32_t) { return 0; }
+
+int32_t CProcess::GetSpecialControlIndex(uint32_t bits, uint32_t* index)
+{
+    int32_t flags = 0;
+    if (type_ != nullptr)
+        type_->GetTypeFlags(&flags);
+    int32_t answer = 0;
+    if ((uint32_t(flags) & bits) != 0)
+        GetMasterBypassControlIndex(&answer);
+    if (index != nullptr)
+        *index = uint32_t(answer);
+    return 0;
+}
+
 void CProcess::UpdateControlValue(int32_t, int32_t) {}
-void CProcess::UpdateCustomUIControl(int32_t, int32_t) {}
 void CProcess::GetMeters(int32_t*, uint8_t*) {}
 
-const std::vector<uint8_t>* CProcess::GetTypeTable(uint32_t code)
-{
-    return type_ == nullptr ? nullptr : type_->GetTable(code);
-}
-
-namespace {
-
-// A table record: key, count, length, then length values.
-struct TableRecord {
-    int16_t key;
-    int16_t count;
-    int16_t length;
-    const uint8_t* values;
-};
-
-// The 16-bit word at index, or 0 (the end mark) past the table's bytes.
-int16_t word(const std::vector<uint8_t>& table, size_t index)
-{
-    if (2 * index + 2 > table.size())
-        return 0;
-    int16_t value;
-    std::memcpy(&value, table.data() + 2 * index, sizeof value);
-    return value;
-}
-
-// The record with the key, else the fallback record (key 1); false when neither exists. The
-// table ends at a key of 0 (its reader appends two zero bytes).
-bool findRecord(const std::vector<uint8_t>& table, int16_t key, bool first, TableRecord& found)
-{
-    bool haveFallback = false;
-    TableRecord fallback{};
-    for (size_t at = 0;;) {
-        int16_t recordKey = word(table, at);
-        if (recordKey == 0)
-            break;
-        int16_t length = std::max<int16_t>(word(table, at + 2), 0);
-        // A record whose values run past the table keeps only the values that are there.
-        size_t start = at + 3;
-        size_t available = 2 * start < table.size() ? (table.size() - 2 * start) / 2 : 0;
-        TableRecord record{recordKey, word(table, at + 1), int16_t(std::min<size_t>(size_t(length), available)),
-                           table.data() + std::min(2 * start, table.size())};
-        if (first || recordKey == key) {
-            found = record;
-            return true;
-        }
-        if (recordKey == 1 && !haveFallback) {
-            fallback = record;
-            haveFallback = true;
-        }
-        at += 3 + size_t(length);
-    }
-    found = fallback;
-    return haveFallback;
-}
-
-int16_t value(const TableRecord& record, int32_t index)
-{
-    if (index < 0 || index >= record.length)
-        return 0;
-    int16_t v;
-    std::memcpy(&v, record.values + 2 * size_t(index), sizeof v);
-    return v;
-}
-
-} // namespace
-
-int32_t CProcess::GetTableCount(uint32_t code, int16_t key)
-{
-    const std::vector<uint8_t>* table = GetTypeTable(code);
-    TableRecord record{};
-    if (table == nullptr || !findRecord(*table, key, key == -1, record))
-        return -1;
-    if (key == -1)
-        return record.count;
-    int32_t per = key / record.key;
-    if (per == 0)
-        return -1;  // a key below its record's: no whole page
-    return (record.count + per - 1) / per;
-}
-
-int32_t CProcess::GetTableElement(uint32_t code, int16_t key, int16_t page, int16_t item)
-{
-    const std::vector<uint8_t>* table = GetTypeTable(code);
-    if (table == nullptr)
-        return -1;
-    TableRecord record{};
-    if (key == -1) {
-        if (!findRecord(*table, key, true, record))
-            return 0;
-        if (page < 0 || item < 0 || page >= record.count || item >= record.key)
-            return 0;
-        return value(record, item + record.key * page);
-    }
-    if (!findRecord(*table, key, false, record))
-        return 0;
-    int32_t per = key / record.key;
-    if (per == 0 || page < 0 || item < 0)
-        return 0;
-    int32_t base = page * per;
-    int32_t remaining = record.count - base;
-    if (remaining < 1 || item >= std::min(remaining, per) * record.key)
-        return 0;
-    return value(record, item + base * record.key);
-}
-
-int32_t CProcess::HasTableKey(uint32_t code, int16_t key)
-{
-    const std::vector<uint8_t>* table = GetTypeTable(code);
-    if (table == nullptr)
-        return 0;
-    if (key == -1)
-        return 1;
-    TableRecord record{};
-    return findRecord(*table, key, false, record) && record.key == key ? 1 : 0;
-}
-
-// ---- Host control-surface messages ----
+// ---- Life cycle ----
 
 namespace {
 
@@ -476,18 +380,6 @@ public:
 private:
     int16_t previous_;
 };
-
-// The service's standard type of listener objects.
-constexpr int32_t listenerStandardType = 58;
-
-int16_t read16(const uint8_t* payload, size_t available, size_t offset)
-{
-    if (offset + 2 > available)
-        return 0;
-    int16_t value;
-    std::memcpy(&value, payload + offset, sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -549,231 +441,6 @@ int32_t CProcess::FreeResources()
     return 0;
 }
 
-int32_t CProcess::HandleIdleEvent(EventRecord*)
-{
-    return Idle();
-}
-
-int32_t CProcess::Idle()
-{
-    FicObject task = rtas::messageTask();
-    if (task == nullptr)
-        return 0;
-    // Ticks wrap: compare the distance, not the values.
-    uint32_t deadline = TickCount() + 2;
-    while (int32_t(TickCount() - deadline) < 0) {
-        void* token = nullptr;
-        void* owner = nullptr;
-        int32_t control = 0;
-        if (FicSDSGetTokenAndTaskVal(task, &token, &owner, &control) != 0 || token == nullptr)
-            break;
-        const auto* message = static_cast<const uint8_t*>(token);
-        uint32_t type = HostMessage::Field(message, 4);
-        uint32_t subtype = HostMessage::Field(message, 8);
-        const uint8_t* payload = message + SHostMessage::headerSize;
-        size_t available = HostMessage::Size(message) - SHostMessage::headerSize;
-        auto* process = static_cast<CProcess*>(owner);
-        if (process == nullptr) {
-            HandleHostMessage(token);
-        } else if (type == HostMessage::set && subtype == HostMessage::highlight) {
-            // The text at payload byte 4 ends at the record's end at the latest.
-            char text[SHostMessage::maxPayload + 1] = {};
-            if (available > 4)
-                std::memcpy(text, payload + 4, std::min(available - 4, SHostMessage::maxPayload));
-            process->SetControlHighlight(control, read16(payload, available, 0), read16(payload, available, 16),
-                                         read16(payload, available, 2), text);
-        } else if (type == HostMessage::get && subtype == HostMessage::controlValue) {
-            int32_t value = 0;
-            process->GetControlValue(control, &value);
-            process->SendValue(control, HostMessage::current, value);
-        } else if (type == HostMessage::current && subtype == HostMessage::controlValue) {
-            int32_t value = 0;
-            if (available >= 4)
-                std::memcpy(&value, payload, sizeof value);
-            process->UpdateCustomUIControl(control, value);
-        } else {
-            HandleHostMessage(token);
-        }
-        FicSDSDoneWithToken(task, token);
-    }
-    FicPersonalityDoIdle();
-    return 0;
-}
-
-bool CProcess::HasMessageArrays(int32_t control) const
-{
-    return IsValidControlIndex(control) && size_t(control) < touchCounts_.size();
-}
-
-int32_t CProcess::GetControlNameID(int32_t control) const
-{
-    return HasMessageArrays(control) ? controlNameIds_[size_t(control)] : 0;
-}
-
-int32_t CProcess::GetTouchCount(int32_t control) const
-{
-    return HasMessageArrays(control) ? touchCounts_[size_t(control)] : 0;
-}
-
-int16_t CProcess::SendMessage(int32_t nameId, uint32_t type, uint32_t subtype, const void* payload, size_t size)
-{
-    SHostMessage message{};
-    HostMessage::Build(message, nameId, type, subtype, payload, size);
-    return FicSDSDispatchToken(rtas::messageTask(), message.bytes);
-}
-
-int16_t CProcess::SendValue(int32_t control, uint32_t type, int32_t value)
-{
-    return SendMessage(GetControlNameID(control), type, HostMessage::controlValue, &value, sizeof value);
-}
-
-int16_t CProcess::SendTouch(int32_t control, int16_t state)
-{
-    uint8_t payload[6];
-    int32_t one = 1;
-    std::memcpy(payload, &state, sizeof state);
-    std::memcpy(payload + 2, &one, sizeof one);
-    return SendMessage(GetControlNameID(control), HostMessage::set, HostMessage::touch, payload, sizeof payload);
-}
-
-int32_t CProcess::TouchControl(int32_t control)
-{
-    if (rtas::messageTask() == nullptr || !HasMessageArrays(control))
-        return 0;
-    int32_t& count = touchCounts_[size_t(control)];
-    if (count == 0) {
-        SendTouch(control, 1);
-        SendMessage(emptyNameId_, HostMessage::set, HostMessage::gainAttention, nullptr, 0);
-    }
-    ++count;
-    return 0;
-}
-
-int32_t CProcess::ReleaseControl(int32_t control)
-{
-    if (rtas::messageTask() == nullptr || !HasMessageArrays(control))
-        return 0;
-    int32_t& count = touchCounts_[size_t(control)];
-    if (count == 0)
-        return 0;  // a release without a touch would leave the count below zero
-    if (--count == 0)
-        SendTouch(control, 0);
-    return 0;
-}
-
-int32_t CProcess::SetControlHighlight(int32_t, int16_t, int16_t, int16_t, const char*) { return 0; }
-int32_t CProcess::HandleHostMessage(void*) { return 0; }
-
-void CProcess::GetBaseName(char* text)
-{
-    std::strcpy(text, "Plug-Ins/Undefined BaseName");
-}
-
-int32_t CProcess::GetControlHostName(int32_t control, char* text)
-{
-    return GetControlName(control, text);
-}
-
-int32_t CProcess::ReserveProcessName(int32_t parentId)
-{
-    FicObject task = rtas::messageTask();
-    if (task == nullptr)
-        return 0;
-    if (processNameId_ != 0) {
-        FreeControlNames();
-        FreeProcessName();
-    }
-    if (!rtas::namesMayBeReserved())
-        return 0;
-    char base[256];
-    GetBaseName(base);
-    unsigned char number[256] = {0};
-    NumToPStringPadded(rtas::instanceNumber(), number, 0);
-    std::string name = std::string(base) + "/Inst" + std::string(reinterpret_cast<char*>(number + 1), number[0]);
-    return FicSDSReserveName(task, parentId, name.c_str(), &processNameId_);
-}
-
-int32_t CProcess::ReserveControlNames()
-{
-    FicObject task = rtas::messageTask();
-    if (task == nullptr || !rtas::namesMayBeReserved())
-        return 0;
-    for (int32_t control = 1; control <= GetControlCount(); ++control) {
-        if (!HasMessageArrays(control))
-            break;
-        char name[32];
-        GetControlHostName(control, name);
-        if (int16_t result = FicSDSReserveName(task, processNameId_, name, &controlNameIds_[size_t(control)]))
-            return result;
-    }
-    return FicSDSGetNameId(task, 0, "", &emptyNameId_);
-}
-
-int32_t CProcess::CreateControlListeners()
-{
-    FicObject task = rtas::messageTask();
-    FicObject server = rtas::messageServer();
-    if (task == nullptr || !rtas::namesMayBeReserved() || touchCounts_.empty())
-        return 0;
-    static const uint32_t kinds[3][2] = {{HostMessage::current, HostMessage::controlValue},
-                                         {HostMessage::get, HostMessage::controlValue},
-                                         {HostMessage::set, HostMessage::highlight}};
-    FicObject type = FicFindStandardType(server, listenerStandardType);
-    for (int32_t control = 1; control <= GetControlCount(); ++control) {
-        taskValues_[size_t(control)] = {this, control};
-        for (int kind = 0; kind < 3; ++kind) {
-            FicObject listener = FicNewObject(server, type);
-            if (listener == nullptr)
-                return DAEErr::NullOrZero;
-            listeners_[kind][size_t(control)] = listener;
-            FicSDSSetListenerName(listener, controlNameIds_[size_t(control)]);
-            FicSDSSetListenerGoal(listener, 0);
-            FicSDSSetListenerCriticalFlag(listener, 0);
-            FicSDSSetListenerLatestFlag(listener, 1);
-            FicSDSSetListenerTaskVal(listener, this, control);
-            FicSDSSetListenerTask(listener, task);
-            FicSDSSetListenerProtocol(listener, HostMessage::protocol);
-            FicSDSSetListenerManufacturer(listener, HostMessage::manufacturer);
-            FicSDSSetListenerType(listener, kinds[kind][0]);
-            FicSDSSetListenerSubType(listener, kinds[kind][1]);
-        }
-    }
-    return 0;
-}
-
-int32_t CProcess::FreeProcessName()
-{
-    FicObject task = rtas::messageTask();
-    if (task == nullptr || processNameId_ == 0)
-        return 0;
-    int16_t result = FicSDSFreeName(task, processNameId_);
-    processNameId_ = 0;
-    return result;
-}
-
-int32_t CProcess::FreeControlNames()
-{
-    FicObject task = rtas::messageTask();
-    if (task == nullptr)
-        return 0;
-    for (int32_t& id : controlNameIds_)
-        if (id != 0) {
-            FicSDSFreeName(task, id);
-            id = 0;
-        }
-    return 0;
-}
-
-int32_t CProcess::DeleteControlListeners()
-{
-    for (auto& handles : listeners_)
-        for (void*& listener : handles)
-            if (listener != nullptr) {
-                FicDelete(listener);
-                listener = nullptr;
-            }
-    return 0;
-}
 void CProcess::SetType(CProcessType* type) { type_ = type; }
 
 int32_t CProcess::SetSampleRate(int32_t sampleRate)
@@ -820,140 +487,53 @@ int32_t CProcess::GetCodeName(int32_t, uint8_t*) { return DAEErr::Unsupported; }
 SFicTDMAutoElem* CProcess::HandleSelector73(int32_t) { return nullptr; }
 void* CProcess::HandleSelector74(int32_t) { return nullptr; }
 
-// ---- The root view ----
+// ---- The root's own answers ----
 
-CPlugInView* CProcess::CreateCustomView() { return rtas::viewsOff() ? nullptr : new CDialogView; }
-
-int32_t CProcess::UpdateView(Rect* rect)
+int32_t CProcess::GetChunkIDByIndex(int32_t, uint32_t* id)
 {
-    if (rootView_ != nullptr)
-        rootView_->Update(rect);
+    if (id != nullptr)
+        *id = FourCharCode("    ");
+    return DAEErr::WrongRequestType;
+}
+
+int32_t CProcess::GetChunkName(uint32_t, uint8_t* name)
+{
+    RtasDefault::clear(name);
+    return DAEErr::WrongRequestType;
+}
+
+int32_t CProcess::GetChunkSize(uint32_t, int32_t* size)
+{
+    RtasDefault::clear(size);
+    return DAEErr::WrongRequestType;
+}
+
+int32_t CProcess::GetChunk(uint32_t, SFicPlugInChunk*) { return DAEErr::WrongRequestType; }
+int32_t CProcess::SetChunk(uint32_t, SFicPlugInChunk*) { return DAEErr::WrongRequestType; }
+
+int32_t CProcess::CompareChunk(SFicPlugInChunk*, uint8_t* equal)
+{
+    RtasDefault::clear(equal);
     return 0;
 }
 
-// Clicks and keys reach the root view only while it is on the host's port (SetView).
-int32_t CProcess::MouseDown(EventRecord* event)
+int32_t CProcess::HandleSelector141(SFicPlugInSpec*, int32_t, int32_t* out)
 {
-    if (rootView_ != nullptr && rootView_->GetPort() != nullptr && event != nullptr)
-        rootView_->MouseDown(event);
+    RtasDefault::clear(out);
     return 0;
 }
 
-int32_t CProcess::KeyDown(EventRecord* event, uint8_t* handled)
+int32_t CProcess::HandleSelector142(SFicPlugInSpec*, int32_t, int32_t* out)
 {
-    bool done = false;
-    if (rootView_ != nullptr && rootView_->GetPort() != nullptr && event != nullptr)
-        rootView_->KeyDown(event, &done);
-    if (handled != nullptr)
-        *handled = done ? 1 : 0;
+    RtasDefault::clear(out);
     return 0;
 }
 
-int32_t CProcess::GetViewRect(Rect* rect)
+int32_t CProcess::HandleSelector145(int32_t* value)
 {
-    if (rect != nullptr)
-        *rect = rootView_ != nullptr ? rootView_->GetRect() : Rect{0, 0, 0, 0};
-    return 0;
-}
-
-int32_t CProcess::ActivateView()
-{
-    if (rootView_ != nullptr)
-        rootView_->Activate();
-    return 0;
-}
-
-int32_t CProcess::DeactivateView()
-{
-    if (rootView_ != nullptr)
-        rootView_->Deactivate();
-    return 0;
-}
-
-int32_t CProcess::SetView(OpaqueGrafPtr* port)
-{
-    if (rootView_ == nullptr)
-        return 0;
-    rootView_->SetPort(port);
-    // Each control binds to the control view its view code names; a view going away unbinds.
-    for (int32_t control = 1; control <= int32_t(controls_.size()); ++control) {
-        uint32_t code = 0;
-        if (GetControlViewCode(control, &code) != 0)
-            continue;
-        CPlugInView* found = rootView_->GetID() == code ? rootView_.get() : rootView_->FindSubViewByID(code);
-        if (auto* view = dynamic_cast<CProcessControlView*>(found))
-            view->SetProcessControl(port != nullptr ? this : nullptr, control, true);
-    }
-    return 0;
-}
-
-int32_t CProcess::MoveView(Point where)
-{
-    if (rootView_ != nullptr)
-        rootView_->MoveTo(where.h, where.v);
-    return 0;
-}
-
-int32_t CProcess::ChooseControl(Point where, int32_t* control)
-{
-    if (control == nullptr)
-        return 0;
-    *control = 0;
-    if (rtas::viewsOff() || rootView_ == nullptr)
-        return 0;
-    for (CPlugInView* view = rootView_->FindSubViewAt(where); view != nullptr; view = view->GetSuperView())
-        if (view->IsEnabled()) {
-            view->GetControlIndex(control);
-            break;
-        }
-    return 0;
-}
-
-int32_t CProcess::GetControlViewCode(int32_t control, uint32_t* code)
-{
-    uint32_t answer = FourCharCode("NONE");
-    int32_t result = 0;
-    if (IsValidControlIndex(control)) {
-        answer = GetControl(control)->GetID();
-    } else {
-        result = DAEErr::BadControlIndex;
-        if (!rtas::viewsOff() && rootView_ != nullptr)
-            for (CPlugInView* view = rootView_->GetFirstSubView(); view != nullptr; view = view->GetNextSibling()) {
-                int32_t index = 0;
-                view->GetControlIndex(&index);
-                if (view->IsBoundToProcess() && index == control) {
-                    answer = view->GetID();
-                    result = 0;
-                    break;
-                }
-            }
-    }
-    if (code != nullptr)
-        *code = answer;
+    int16_t narrow = 0;
+    const int32_t result = HandleSelector80(&narrow);
+    if (value != nullptr)
+        *value = narrow;
     return result;
-}
-
-CPlugInView* CProcess::ControlView(int32_t control)
-{
-    uint32_t code = 0;
-    if (rootView_ == nullptr || GetControlViewCode(control, &code) != 0)
-        return nullptr;
-    return rootView_->FindSubViewByID(code);
-}
-
-int32_t CProcess::GetControlViewState(int32_t control, int16_t* flag, int16_t* colour)
-{
-    RtasDefault::clear(flag);
-    RtasDefault::clear(colour);
-    if (CPlugInView* view = ControlView(control)) {
-        int16_t viewColour = 0;
-        int32_t value = 0;
-        unsigned char text[256] = {};
-        view->GetHighlightInfo(&viewColour, &value, text);
-        if (flag != nullptr)
-            *flag = int16_t(view->GetHighlight() ? 1 : 0);
-        if (colour != nullptr)
-            *colour = viewColour;
-    }
-    return 0;
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CControlView;
 class CPlugInView;
 class CPluginControl;
 class CProcessType;
@@ -71,15 +72,23 @@ public:
     // The control's id for a valid index; a bad index asks the root view's children for a view
     // bound to it; -7300 when none answers.
     virtual int32_t GetControlViewCode(int32_t control, uint32_t* code);
-    // The host's highlight request ('SETV'/'CHIL'); the control views answer it.
+    // The control's view (by its view code) takes the flag's low byte and the colour, keeping its
+    // highlight value and text. Nothing while views are off or without a control view.
+    virtual int32_t SetControlViewState(int32_t control, int16_t flag, int16_t colour);  // 127
+    // The host's highlight request ('SETV'/'CHIL'): the control's view takes the flag's low byte,
+    // the colour, the value and the text. Nothing while views are off or without a control view.
     virtual int32_t SetControlHighlight(int32_t control, int16_t flag, int16_t colour, int16_t value, const char* text);
     // A host message Idle does not know.
     virtual int32_t HandleHostMessage(void* token);
     // "Plug-Ins/Undefined BaseName" here; text holds 256.
     virtual void GetBaseName(char* text);
     virtual int32_t GetControlHostName(int32_t control, char* text);
+    // The host-message name ids (0 until reserved, and without the message service), as the host
+    // reads them: the process's and a control's (0 for a bad index).
     int32_t GetProcessNameID() const { return processNameId_; }
     int32_t GetControlNameID(int32_t control) const;
+    virtual int32_t GetProcessNameID(void** id);                  // 85
+    virtual int32_t GetControlNameID(int32_t control, void** id); // 86
     int32_t GetTouchCount(int32_t control) const;
     CProcessType* GetType() const { return type_; }
 
@@ -91,6 +100,34 @@ public:
 #define RTAS_PROCESS_OPERATION(sel, op, route, lock, def, n, types) RTAS_PROCESS_OP_##route(op, def, n, types)
     RTAS_SELECTOR_TABLE(RTAS_PROCESS_OPERATION)
 #undef RTAS_PROCESS_OPERATION
+
+    // Where the root process answers otherwise than the group interface (selector in brackets).
+    // The chunk operations answer -7157 ("not this plug-in's chunk") with their out value
+    // cleared; a chunk record passed to GetChunk and SetChunk is left as it is.
+    virtual int32_t GetChunkIDByIndex(int32_t index, uint32_t* id);             // 63, four spaces
+    virtual int32_t GetChunkName(uint32_t id, uint8_t* name);                   // 64
+    virtual int32_t GetChunkSize(uint32_t id, int32_t* size);                   // 65
+    virtual int32_t GetChunk(uint32_t id, SFicPlugInChunk* chunk);              // 66
+    virtual int32_t SetChunk(uint32_t id, SFicPlugInChunk* chunk);              // 67
+    virtual int32_t CompareChunk(SFicPlugInChunk* chunk, uint8_t* equal);       // 128, 0 and not equal
+    // 0 here; the effect processes answer them.
+    virtual int32_t GetDefaultStreamFormat(int16_t, int16_t, char*) { return 0; }          // 94
+    virtual int32_t CheckStreamFormat(int16_t, int16_t, char*) { return 0; }               // 95
+    virtual int32_t HandleSelector96(int16_t, int16_t, int16_t, int16_t*) { return 0; }    // 96
+    virtual int32_t HandleSelector97(int16_t, int16_t, int16_t, int16_t, char*) { return 0; } // 97
+    virtual int32_t HandleSelector102(int32_t, int32_t) { return 0; }                      // 102
+    virtual int32_t HandleSelector103(int16_t, int32_t, int32_t*) { return 0; }            // 103
+    virtual int32_t HandleSelector104(int32_t*) { return 0; }                              // 104
+    // The render entry of the adaptor's port-binding callbacks.
+    virtual int32_t HandleSelector105(int32_t*) { return 0; }                              // 105
+    virtual int32_t HandleSelector141(SFicPlugInSpec* spec, int32_t value, int32_t* out);  // 141, out cleared
+    virtual int32_t HandleSelector142(SFicPlugInSpec* spec, int32_t value, int32_t* out);  // 142, out cleared
+    // HandleSelector80's answer widened to 32 bits.
+    virtual int32_t HandleSelector145(int32_t* value);                                    // 145
+    virtual int32_t HandleSelector168(void*) { return 0; }                                 // 168
+    virtual int32_t HandleSelector169(SFileList*, SFileList*) { return 0; }                // 169
+    virtual int32_t HandleSelector170(SFileList*, SFileList*, uint8_t) { return 0; }       // 170
+    virtual int32_t HandleSelector173() { return 0; }                                      // 173
 
     // Control list, 1-based. AddControl takes ownership; a null control throws CDAEError(-7053).
     void AddControl(CPluginControl* control);
@@ -133,6 +170,8 @@ public:
     virtual int32_t GetControlNameOfLength(int32_t control, char* text, int32_t length, uint32_t kind,
                                            int16_t* out);                    // 131
     virtual int32_t GetMasterBypassControlIndex(int32_t* index);             // 132
+    // The master bypass index when the type's flags (property 21) hold any of the bits; else 0.
+    virtual int32_t GetSpecialControlIndex(uint32_t bits, uint32_t* index);  // 135
     virtual int32_t SetPlugInSpec(SFicPlugInSpec* spec);                     // 139
     virtual int32_t GetPlugInSpec(SFicPlugInSpec* spec);                     // 140
     virtual int32_t GetControlValueFromString(int32_t control, char* text, int32_t* value);  // 175
@@ -140,9 +179,15 @@ public:
     virtual int32_t GetControlValueFromText(int32_t control, int32_t* value, const char* text);
     virtual int32_t GetControlValueString(int32_t control, int32_t value, unsigned char* text, int32_t length);
     virtual int32_t SetControlDefaultValue(int32_t control, int32_t value);
+    // Whether the control takes the character while its value is typed; 0 for a bad index.
+    virtual int32_t IsControlKeyAllowed(int32_t control, char key, uint8_t* allowed);
+    // Two host values without a meaning here.
+    virtual int32_t SetExtraValue1(int32_t value);
+    virtual int32_t SetExtraValue2(int32_t value);
     // What the program does with an applied value (the shell passes it to its engine).
     virtual void UpdateControlValue(int32_t control, int32_t value);
-    // Refreshes the control's view (the shell moves its editor's control).
+    // Refreshes the control's view: the root view's subview whose id is the control's id updates
+    // its editors (the shell moves its editor's control instead).
     virtual void UpdateCustomUIControl(int32_t control, int32_t value);
 
     // Table lookups in the type's tables (tables of 16-bit records {key, count, length, values},
@@ -158,6 +203,10 @@ public:
     virtual void GetMeters(int32_t* values, uint8_t* clips);
     bool GetBlockRendered() const { return blockRendered_ != 0; }
     void SetBlockRendered(bool rendered) { blockRendered_ = rendered ? 1 : 0; }
+    // The clip byte: set when a meter clips, cleared with the clip indicators.
+    virtual void SetClipFlag(uint8_t clip) { clipByte_ = clip; }
+    virtual void ClearClipFlag() { SetClipFlag(0); }
+    uint8_t GetClipFlag() const { return clipByte_; }
 
     // Broadcasts from the type.
     virtual int32_t SetSampleRate(int32_t sampleRate);
@@ -202,6 +251,7 @@ private:
     int32_t changeCount_ = 0;
     int32_t selector130Value_ = 0;
     uint8_t blockRendered_ = 1;
+    uint8_t clipByte_ = 0;
     SFicPlugInSpec plugInSpec_{};
     // Sends a message of this process to a name id; answers the service's 16-bit result.
     int16_t SendMessage(int32_t nameId, uint32_t type, uint32_t subtype, const void* payload, size_t size);
@@ -223,4 +273,6 @@ private:
     std::vector<CPluginControl*> controls_;  // owned
     std::unique_ptr<CPlugInView> rootView_;
     CPlugInView* ControlView(int32_t control);
+    // The control view of a control, or null (also while views are off).
+    CControlView* ControlViewOf(int32_t control);
 };

@@ -1,5 +1,6 @@
 #include "ProcessGroup.h"
 
+#include "DSPProcess.h"
 #include "DigiLibAccess.h"
 #include "FourCharCode.h"
 #include "FrameworkStubs.h"
@@ -256,7 +257,9 @@ int32_t CProcessGroup::HandleSelector36(int32_t* a, int32_t* b, uint32_t typeID,
 {
     CProcessType* type = GetTypeByID(typeID);
     if (b != nullptr && *b == dspProcessQuery) {
-        // Only a DSP process answers this query; the plain library has none.
+        // Only a DSP process answers the query: its load on the core.
+        if (auto* process = dynamic_cast<CDSPProcess*>(type->GetProcessByIndex(index)))
+            *b = process->GetCoreLoad();
         return 0;
     }
     RtasDefault::clear(a);

@@ -103,6 +103,11 @@ int32_t CProcessType::GetProperty(int32_t, int32_t* value)
     return 0;
 }
 
+int32_t CProcessType::GetTypeFlags(int32_t* flags)
+{
+    return GetProperty(21, flags);
+}
+
 int32_t CProcessType::GetCodeName(int32_t index, int32_t kind, uint8_t* name)
 {
     CProcess* process = GetProcessByIndex(index);
@@ -197,6 +202,18 @@ int32_t CProcessType::GetTableCount(int32_t index, uint32_t code, int16_t key)
 {
     CProcess* process = GetProcessByIndex(index);
     return process == nullptr ? 0 : process->GetTableCount(code, key);
+}
+
+int32_t CProcessType::SetExtraValue1(int32_t index, int32_t value)
+{
+    CProcess* process = GetProcessByIndex(index);
+    return process == nullptr ? 0 : process->SetExtraValue1(value);
+}
+
+int32_t CProcessType::SetExtraValue2(int32_t index, int32_t value)
+{
+    CProcess* process = GetProcessByIndex(index);
+    return process == nullptr ? 0 : process->SetExtraValue2(value);
 }
 
 int32_t CProcessType::GetTableElement(int32_t index, uint32_t code, int16_t key, int16_t page, int16_t item)

@@ -57,7 +57,9 @@ public:
     virtual int32_t HandleSelector166(int32_t index, char* flag, int32_t* value);
     virtual int32_t HandleSelector167(int32_t index, int32_t* value);
 
-    // Table operations: for an absent process they answer 0, not -7126.
+    // Table operations and the extra values: for an absent process they answer 0, not -7126.
+    virtual int32_t SetExtraValue1(int32_t index, int32_t value);
+    virtual int32_t SetExtraValue2(int32_t index, int32_t value);
     virtual int32_t GetTableCount(int32_t index, uint32_t code, int16_t key);
     virtual int32_t GetTableElement(int32_t index, uint32_t code, int16_t key, int16_t page, int16_t item);
     virtual int32_t HasTableKey(int32_t index, uint32_t code, int16_t key);
@@ -75,6 +77,8 @@ public:
     virtual int32_t GetTypeName(int32_t index, char* text);   // "Unnamed"
     virtual uint32_t GetTypeID();                              // 'swCl'
     virtual int32_t GetProperty(int32_t property, int32_t* value);
+    // Property 21.
+    virtual int32_t GetTypeFlags(int32_t* flags);
     virtual int32_t GetCodeName(int32_t index, int32_t kind, uint8_t* name);
     virtual int32_t GetAuxValue1(int32_t index, int32_t* value);
     virtual int32_t GetAuxValue2(int32_t index, int32_t* value);

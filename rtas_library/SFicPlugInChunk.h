@@ -23,3 +23,9 @@ static_assert(offsetof(SFicPlugInChunk, fData) == 56, "payload after the 56-byte
 static_assert(sizeof(SFicPlugInChunk) == 60, "header and the marker word");
 
 constexpr int32_t kChunkHeaderSize = 56;
+
+// Whether the record's size word covers the header; only then may its header fields be read.
+inline bool HasChunkHeader(const SFicPlugInChunk* chunk)
+{
+    return chunk->fSize >= kChunkHeaderSize;
+}

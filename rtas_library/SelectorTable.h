@@ -61,56 +61,56 @@ using u8 = uint8_t;
     X(55, GetMeterInfo, FWD, LK, R0, 4, (u32, i32, i32, char*)) \
     X(59, HandleSelector59, TYP, LK, R0, 5, (u32, i32, i32, i32, i16*)) \
     X(62, GetNumChunks, FWD, LK, R0, 3, (u32, i32, i32*)) \
-    X(63, GetChunkIDByIndex, FWD, LK, R0, 4, (u32, i32, i32, u32*)) \
-    X(64, GetChunkName, FWD, LK, R0, 4, (u32, i32, u32, u8*)) \
-    X(65, GetChunkSize, FWD, LK, R0, 4, (u32, i32, u32, i32*)) \
-    X(66, GetChunk, FWD, LK, R0, 4, (u32, i32, u32, SFicPlugInChunk*)) \
-    X(67, SetChunk, FWD, LK, R0, 4, (u32, i32, u32, SFicPlugInChunk*)) \
+    X(63, GetChunkIDByIndex, FWDH, LK, R0, 4, (u32, i32, i32, u32*)) \
+    X(64, GetChunkName, FWDH, LK, R0, 4, (u32, i32, u32, u8*)) \
+    X(65, GetChunkSize, FWDH, LK, R0, 4, (u32, i32, u32, i32*)) \
+    X(66, GetChunk, FWDH, LK, R0, 4, (u32, i32, u32, SFicPlugInChunk*)) \
+    X(67, SetChunk, FWDH, LK, R0, 4, (u32, i32, u32, SFicPlugInChunk*)) \
     X(71, HandleSelector71, FWD, LK, R0, 4, (u32, i32, i32, u8)) \
     X(79, HandleSelector79, TYP, LK, ZE<1>, 2, (u32, i16*)) \
     X(80, HandleSelector80, FWD, LK, ZE<1>, 3, (u32, i32, i16*)) \
     X(81, IncrementControlValue, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
     X(82, GetControlReserved1, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
-    X(85, GetProcessNameID, FWD, LK, ZE<1>, 3, (u32, i32, void**)) \
-    X(86, GetControlNameID, FWD, LK, ZE<1>, 4, (u32, i32, i32, void**)) \
+    X(85, GetProcessNameID, FWDH, LK, ZE<1>, 3, (u32, i32, void**)) \
+    X(86, GetControlNameID, FWDH, LK, ZE<1>, 4, (u32, i32, i32, void**)) \
     X(87, ChooseControl, FWDH, LK, R0, 4, (u32, i32, Point, i32*)) \
     X(88, IsControlContinuous, FWDH, LK, ONE, 4, (u32, i32, i32, i32*)) \
     X(89, GetControlReserved2, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
     X(90, GetControlValueText, FWDH, LK, ZE<2>, 6, (u32, i32, i32, i32, char*, i32)) \
     X(92, GetTypeKind, TYPH, LK, E7000, 2, (u32, i32*)) \
-    X(94, GetDefaultStreamFormat, FWD, LK, E7000, 5, (u32, i32, i16, i16, char*)) \
-    X(95, CheckStreamFormat, FWD, LK, E7000, 5, (u32, i32, i16, i16, char*)) \
-    X(96, HandleSelector96, FWD, LK, E7000, 6, (u32, i32, i16, i16, i16, i16*)) \
-    X(97, HandleSelector97, FWD, LK, E7000, 7, (u32, i32, i16, i16, i16, i16, char*)) \
+    X(94, GetDefaultStreamFormat, FWDH, LK, E7000, 5, (u32, i32, i16, i16, char*)) \
+    X(95, CheckStreamFormat, FWDH, LK, E7000, 5, (u32, i32, i16, i16, char*)) \
+    X(96, HandleSelector96, FWDH, LK, E7000, 6, (u32, i32, i16, i16, i16, i16*)) \
+    X(97, HandleSelector97, FWDH, LK, E7000, 7, (u32, i32, i16, i16, i16, i16, char*)) \
     X(99, ApplyControlValue, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
     X(100, ApplyControlIncrement, FWDH, LK, R0, 4, (u32, i32, i32, i32)) \
     X(101, HandleSelector101, FWD, LK, E7000, 2, (u32, i32)) \
-    X(102, HandleSelector102, FWD, LK, E7000, 4, (u32, i32, i32, i32)) \
-    X(103, HandleSelector103, FWD, LK, E7000, 5, (u32, i32, i16, i32, i32*)) \
-    X(104, HandleSelector104, FWD, LK, E7000, 3, (u32, i32, i32*)) \
-    X(105, HandleSelector105, FWD, LK99, E7000, 3, (u32, i32, i32*)) \
+    X(102, HandleSelector102, FWDH, LK, E7000, 4, (u32, i32, i32, i32)) \
+    X(103, HandleSelector103, FWDH, LK, E7000, 5, (u32, i32, i16, i32, i32*)) \
+    X(104, HandleSelector104, FWDH, LK, E7000, 3, (u32, i32, i32*)) \
+    X(105, HandleSelector105, FWDH, LK99, E7000, 3, (u32, i32, i32*)) \
     X(109, GetControlDefaultValue, FWDH, LK, ZE<1>, 4, (u32, i32, i32, i32*)) \
     X(110, GetChangeCount, FWDH, LK, R0, 3, (u32, i32, i32*)) \
     X(120, GetTableCount, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \
     X(121, GetTableElement, TYPH, LK, R0, 6, (u32, i32, u32, i16, i16, i16)) \
     X(126, GetControlViewState, FWDH, LK, ZZ, 5, (u32, i32, i32, i16*, i16*)) \
-    X(127, SetControlViewState, FWD, LK, R0, 5, (u32, i32, i32, i16, i16)) \
-    X(128, CompareChunk, FWD, LK, E9007Z, 4, (u32, i32, SFicPlugInChunk*, u8*)) \
+    X(127, SetControlViewState, FWDH, LK, R0, 5, (u32, i32, i32, i16, i16)) \
+    X(128, CompareChunk, FWDH, LK, E9007Z, 4, (u32, i32, SFicPlugInChunk*, u8*)) \
     X(129, HasTableKey, TYPH, LK, R0, 4, (u32, i32, u32, i16)) \
     X(130, HandleSelector130, FWDH, LK, R0, 3, (u32, i32, i32)) \
     X(131, GetControlNameOfLength, FWDH, LK, ZE<4>, 7, (u32, i32, i32, char*, i32, u32, i16*)) \
     X(132, GetMasterBypassControlIndex, FWDH, LK, ZE<1>, 3, (u32, i32, i32*)) \
     X(133, HandleSelector133, TYPH, LK, R0, 5, (u32, i32, u32, u32, i32*)) \
     X(134, HandleSelector134, FWD, LK, R0, 3, (u32, i32, u32*)) \
-    X(135, GetSpecialControlIndex, FWD, LK, R0, 4, (u32, i32, u32, u32*)) \
+    X(135, GetSpecialControlIndex, FWDH, LK, R0, 4, (u32, i32, u32, u32*)) \
     X(137, GetStemFormats, TYPH, LK, STEMS, 3, (u32, i32, SFicPlugInStemFormats*)) \
     X(139, SetPlugInSpec, FWDH, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \
     X(140, GetPlugInSpec, FWDH, LK, R0, 3, (u32, i32, SFicPlugInSpec*)) \
-    X(141, HandleSelector141, FWD, LK, R0, 5, (u32, i32, SFicPlugInSpec*, i32, i32*)) \
-    X(142, HandleSelector142, FWD, LK, R0, 5, (u32, i32, SFicPlugInSpec*, i32, i32*)) \
+    X(141, HandleSelector141, FWDH, LK, R0, 5, (u32, i32, SFicPlugInSpec*, i32, i32*)) \
+    X(142, HandleSelector142, FWDH, LK, R0, 5, (u32, i32, SFicPlugInSpec*, i32, i32*)) \
     X(143, HandleSelector143, FWD, LK, R0, 4, (u32, i32, i32, u8)) \
     X(144, DisconnectIfConnected, FWD, LK99, R0, 2, (u32, i32)) \
-    X(145, HandleSelector145, FWD, LK, ZE<1>, 3, (u32, i32, i32*)) \
+    X(145, HandleSelector145, FWDH, LK, ZE<1>, 3, (u32, i32, i32*)) \
     X(146, GetMeterAttribute, FWD, LK, ZE<1>, 4, (u32, i32, i32, char*)) \
     X(147, GetNumMetersOfType, FWD, LK, ZE<1>, 4, (u32, i32, char, i32*)) \
     X(148, GetMeterIndexOfType, FWD, LK, ZE<1>, 5, (u32, i32, char, i32, i32*)) \
@@ -133,12 +133,12 @@ using u8 = uint8_t;
     X(165, HandleSelector165, FWD, LK, R0, 3, (u32, i32, char*)) \
     X(166, HandleSelector166, TYPH, LK, E7000, 4, (u32, i32, char*, i32*)) \
     X(167, HandleSelector167, TYPH, LK, E7000, 3, (u32, i32, i32*)) \
-    X(168, HandleSelector168, FWD, LK, E7000, 3, (u32, i32, void*)) \
-    X(169, HandleSelector169, FWD, LK, E7000, 4, (u32, i32, SFileList*, SFileList*)) \
-    X(170, HandleSelector170, FWD, LK, E7000, 5, (u32, i32, SFileList*, SFileList*, u8)) \
+    X(168, HandleSelector168, FWDH, LK, E7000, 3, (u32, i32, void*)) \
+    X(169, HandleSelector169, FWDH, LK, E7000, 4, (u32, i32, SFileList*, SFileList*)) \
+    X(170, HandleSelector170, FWDH, LK, E7000, 5, (u32, i32, SFileList*, SFileList*, u8)) \
     X(171, HandleSelector171, FWD, LK, R0, 3, (u32, i32, void*)) \
     X(172, GetComponentInterface, FWD, LK, ZE<1>, 3, (u32, i32, IACFUnknown**)) \
-    X(173, HandleSelector173, FWD, LK, E7000, 2, (u32, i32)) \
+    X(173, HandleSelector173, FWDH, LK, E7000, 2, (u32, i32)) \
     X(175, GetControlValueFromString, FWDH, LK, E9007Z, 5, (u32, i32, i32, char*, i32*))
 
 // Argument lists by count: all host arguments (P), without the type id (T), without the type id

@@ -76,9 +76,9 @@ FAKE_RECORDED(FicReactivateListener, kFakeReactivateListener)
 #ifndef RDX_FAKE_DAE_PARTIAL
 FAKE_RECORDED(FicPrepareForConnectionsStatus, kFakePrepareForConnectionsStatus)
 #endif
-FAKE_EXPORT int32_t FicRegisterDirectMIDIClient(int32_t version, void* connection, void*, void*)
+FAKE_EXPORT int32_t FicRegisterDirectMIDIClient(int32_t version, void* connection, void* spec, void* client)
 {
-    return ProToolsFakeRegisterDirectMIDIClient(version, connection);
+    return ProToolsFakeRegisterDirectMIDIClient(version, connection, spec, client);
 }
 FAKE_EXPORT int32_t FicUnRegisterDirectMIDIClient(void* connection)
 {

@@ -61,7 +61,7 @@ struct State {
     int32_t midiNodeResult = 0;
     SFicMIDIEventBlock eventTable[18]{};
     std::vector<ProToolsFakeMIDICall> midiCalls;
-    std::vector<int32_t> registrations;
+    std::vector<ProToolsFakeMIDIRegistration> registrations;
     int32_t unregistrations = 0;
 };
 
@@ -636,12 +636,19 @@ SFicMIDIInterface midiInterface;
 
 } // namespace
 
-extern "C" int32_t ProToolsFakeRegisterDirectMIDIClient(int32_t version, void* connection)
+extern "C" int32_t ProToolsFakeRegisterDirectMIDIClient(int32_t version, void* connection, const void* spec,
+                                                         void* client)
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     State& s = state();
     ++s.counts.midiClientsRegistered;
-    s.registrations.push_back(version);
+    ProToolsFakeMIDIRegistration registration{};
+    registration.version = version;
+    registration.connection = connection;
+    registration.client = client;
+    if (spec != nullptr)
+        std::memcpy(registration.spec, spec, sizeof registration.spec);
+    s.registrations.push_back(registration);
     if (version > s.midiHighest)
         return -1;
     if (s.midiGives != 0 && connection != nullptr) {
@@ -712,7 +719,17 @@ extern "C" int32_t ProToolsFakeMIDIRegistrationVersion(int32_t index)
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     const State& s = state();
-    return index >= 0 && size_t(index) < s.registrations.size() ? s.registrations[size_t(index)] : -1;
+    return index >= 0 && size_t(index) < s.registrations.size() ? s.registrations[size_t(index)].version : -1;
+}
+
+extern "C" int32_t ProToolsFakeGetMIDIRegistration(int32_t index, ProToolsFakeMIDIRegistration* registration)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    const State& s = state();
+    if (index < 0 || size_t(index) >= s.registrations.size())
+        return -1;
+    *registration = s.registrations[size_t(index)];
+    return 0;
 }
 
 extern "C" int32_t ProToolsFakeMIDIUnregistrations(void)

@@ -126,6 +126,15 @@ int32_t ProToolsFakeGetMIDICall(int32_t index, ProToolsFakeMIDICall* call);
 // Registration attempts in order: the version asked for each.
 int32_t ProToolsFakeMIDIRegistrationCount(void);
 int32_t ProToolsFakeMIDIRegistrationVersion(int32_t index);
+// What a registration was given: the version, the connection record, the client value and the
+// 13 words of the plug-in spec.
+typedef struct ProToolsFakeMIDIRegistration {
+    int32_t version;
+    void* connection;
+    void* client;
+    uint32_t spec[13];
+} ProToolsFakeMIDIRegistration;
+int32_t ProToolsFakeGetMIDIRegistration(int32_t index, ProToolsFakeMIDIRegistration* registration);
 int32_t ProToolsFakeMIDIUnregistrations(void);
 
 // ---- The DSI: cards, DSPs, shells, host bits and commands ----
@@ -181,7 +190,7 @@ int32_t ProToolsFakeDeleteShell(ProToolsFakeShell* shell);
 
 // ---- Used by the fake frameworks themselves ----
 int32_t ProToolsFakeConnectionCall(int32_t entry, intptr_t a, intptr_t b, intptr_t c, intptr_t d);
-int32_t ProToolsFakeRegisterDirectMIDIClient(int32_t version, void* connection);
+int32_t ProToolsFakeRegisterDirectMIDIClient(int32_t version, void* connection, const void* spec, void* client);
 int32_t ProToolsFakeUnregisterDirectMIDIClient(void* connection);
 int32_t ProToolsFakeReserveName(void* task, int32_t parent, const char* name, int32_t* id);
 int32_t ProToolsFakeFreeName(void* task, int32_t id);

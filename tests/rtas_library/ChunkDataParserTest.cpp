@@ -203,6 +203,66 @@ TEST(RtasChunkFind, SeventySevenControlsUnderTheEmptyKeyReadBackInOrder)
         }
 }
 
+TEST(RtasChunkFind, TakesHandEachEntryOutOnceUntilTheNextRead)
+{
+    ChunkDataParser parser;
+    parser.AddLong("k", 1);
+    parser.AddDouble("k", 9.5);
+    parser.AddLong("k", 3);
+    parser.AddLong("y", 8);
+    Record record(parser.GetChunkSize());
+    parser.Write(record.chunk());
+    parser.Read(record.chunk());
+    // In the stored order; an entry of the other kind is handed out all the same.
+    int32_t got = 0;
+    EXPECT_TRUE(parser.TakeLong("k", &got));
+    EXPECT_EQ(got, 1);
+    EXPECT_FALSE(parser.TakeLong("k", &got));
+    EXPECT_TRUE(parser.TakeLong("y", &got));
+    EXPECT_TRUE(parser.TakeLong("k", &got)); // found before "y", after wrapping round
+    EXPECT_EQ(got, 3);
+    got = -5;
+    EXPECT_FALSE(parser.TakeLong("k", &got));
+    EXPECT_EQ(got, -5);
+    double value = 0;
+    EXPECT_FALSE(parser.TakeDouble("k", &value));
+    // The plain lookup still sees the entries taken, and a new read hands them out again.
+    EXPECT_TRUE(parser.GetLong("k", &got));
+    EXPECT_EQ(got, 1);
+    got = 0;
+    parser.Read(record.chunk());
+    EXPECT_TRUE(parser.TakeLong("k", &got));
+    EXPECT_EQ(got, 1);
+}
+
+TEST(RtasChunkRead, TheLongestKeyReadsBackAndALongerOneIsRefused)
+{
+    for (const size_t length : {size_t(252), size_t(253)}) {
+        SCOPED_TRACE(length);
+        const std::string key(length, 'K');
+        ChunkDataParser writer;
+        ASSERT_TRUE(writer.AddDouble(key.c_str(), 2.5));
+        ASSERT_TRUE(writer.AddLong("after", 7));
+        Record record(writer.GetChunkSize());
+        writer.Write(record.chunk());
+        ChunkDataParser reader;
+        reader.Read(record.chunk());
+        ASSERT_EQ(reader.GetEntryCount(), 2);
+        double value = 0;
+        EXPECT_TRUE(reader.GetDouble(key.c_str(), &value));
+        EXPECT_EQ(value, 2.5);
+        int32_t after = 0;
+        EXPECT_TRUE(reader.GetLong("after", &after));
+        EXPECT_EQ(after, 7);
+    }
+    ChunkDataParser parser;
+    const std::string tooLong(254, 'K');
+    EXPECT_FALSE(parser.AddDouble(tooLong.c_str(), 1.0));
+    EXPECT_FALSE(parser.AddLong(tooLong.c_str(), 1));
+    EXPECT_EQ(parser.GetEntryCount(), 0);
+    EXPECT_EQ(parser.GetChunkSize(), 60);
+}
+
 TEST(RtasChunkRead, DamagedChunksKeepTheEntriesBeforeTheDamage)
 {
     struct Case {

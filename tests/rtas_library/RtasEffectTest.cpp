@@ -1,8 +1,10 @@
 #include "CPluginControl_Linear.h"
 #include "CPluginControl_OnOff.h"
+#include "EffectProcessAS.h"
 #include "ProToolsFake.h"
 #include "RtasEffectSupport.h"
 #include "RtasHost.h"
+#include "RtasRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,51 @@ TEST(RtasEffect, StemsReachTheHostThroughTheProcess)
     EXPECT_EQ(host.group()->GetAOSInfo(rtastest::effectTypeID, index, 7, &info), 0);
     EXPECT_EQ(info.firstChannel, 17);
     EXPECT_STREQ(info.name, "Out 15");
+}
+
+// An AS process: the adaptor binds its ports and calls its render entry.
+class TestASProcess : public CEffectProcessAS {
+public:
+    int32_t HandleSelector105(int32_t*) override
+    {
+        ++renders;
+        return 0;
+    }
+    int renders = 0;
+};
+
+CProcess* createASProcess() { return new TestASProcess; }
+
+
+TEST(RtasEffect, AnASProcessOpensWithAnAdaptorThatBindsItsPortsAndCallsItsRenderEntry)
+{
+    EffectHost host(new TestEffectGroup([](CEffectTypeRTAS& type) { type.SetProcessCreator(&createASProcess); }));
+    ASSERT_EQ(host.result, 0);
+    const uint32_t type = rtastest::effectTypeID;
+    int32_t index = 0;
+    ASSERT_EQ(rtastest::routine<rtas::Routine19>(19)(type, &index), 0);
+    auto* process = dynamic_cast<TestASProcess*>(host.group()->type->GetProcessByIndex(index));
+    ASSERT_NE(process, nullptr);
+    ASSERT_NE(process->GetHostInstance(), nullptr);
+    CAdaptorPlugIn& plugIn = *process->GetHostInstance();
+    EXPECT_EQ(plugIn.Worker()->GetCallback(), &RtasPortBindingCallback);
+    // The host connects the stereo pair each way; a taken slot is refused.
+    SFicPortConnection in1{}, in2{}, out1{}, out2{};
+    ASSERT_EQ(rtastest::routine<rtas::Routine30>(30)(type, index, 1, &in1), 0);
+    ASSERT_EQ(rtastest::routine<rtas::Routine30>(30)(type, index, 2, &in2), 0);
+    ASSERT_EQ(rtastest::routine<rtas::Routine31>(31)(type, index, 1, &out1), 0);
+    ASSERT_EQ(rtastest::routine<rtas::Routine31>(31)(type, index, 2, &out2), 0);
+    EXPECT_EQ(rtastest::routine<rtas::Routine30>(30)(type, index, 1, &in2), -7100);
+    rdx::rtashost::RenderBlock block(2, 2, 64);
+    block.run(plugIn.Worker()->GetCallback(), plugIn.DataBlock()->Bytes());
+    EXPECT_EQ(process->renders, 1);
+    EXPECT_EQ(in2.buffer, block.buffer(1));
+    EXPECT_EQ(out2.buffer, block.buffer(3));
+    // Without its output slot the block is not rendered.
+    ASSERT_EQ(rtastest::routine<rtas::Routine33>(33)(type, index, 2), 0);
+    block.run(plugIn.Worker()->GetCallback(), plugIn.DataBlock()->Bytes());
+    EXPECT_EQ(process->renders, 1);
+    EXPECT_EQ(rtastest::routine<rtas::Routine20>(20)(type, index), 0);
 }
 
 } // namespace

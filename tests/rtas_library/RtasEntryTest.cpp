@@ -8,13 +8,7 @@
 
 namespace {
 
-template <class Routine>
-Routine routine(uint32_t selector)
-{
-    void* found = nullptr;
-    EXPECT_EQ(GetRoutineForSelector(selector, &found), 0) << selector;
-    return reinterpret_cast<Routine>(found);
-}
+using rtastest::routine;
 
 TEST(RtasEntry, LookupRefusesUnknownSelectors)
 {

@@ -4,6 +4,7 @@
 #include "DSPChips.h"
 #include "DSPProcess.h"
 #include "DigiLibAccess.h"
+#include "EffectType.h"
 #include "MacCore.h"
 #include "ProToolsFake.h"
 #include "RtasEffectSupport.h"
@@ -83,6 +84,31 @@ std::vector<ProToolsFakeDSICall> dsiCalls(int32_t entry)
             calls.push_back(call);
     }
     return calls;
+}
+
+TEST(RtasTdm, PropertyThirtyTwoOfATypeWithoutAKindFollowsTheCards)
+{
+    struct Case {
+        const char* what;
+        std::vector<Rig::Spec> dsps;
+        int32_t answer;
+    };
+    const int32_t passed = 77;
+    const Case cases[] = {
+        {"no card", {}, passed},
+        {"card 18 only", {{18, 0, 0}}, passed},
+        {"card 21", {{21, 0, 0}}, 1},
+        {"card 26", {{18, 0, 0}, {26, 0, 0}}, 1},
+        {"a 321 chip on a TDM 2 card", {{25, 0, 1 << 9}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(c.dsps);
+        CEffectType plain(FourCharCode("Plin"), FourCharCode("plug"), 0, 0);
+        int32_t value = passed;
+        EXPECT_EQ(plain.GetProperty(32, &value), 0);
+        EXPECT_EQ(value, c.answer);
+    }
 }
 
 TEST(RtasTdm, ExportsAnswerZeroWithoutAChip)

@@ -7,11 +7,22 @@
 #include "PlugInEntry.h"
 #include "ProcessGroup.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace rtastest {
+
+// The routine the library's lookup answers for the selector, as the host fetches it.
+template <class Routine>
+Routine routine(uint32_t selector)
+{
+    void* found = nullptr;
+    EXPECT_EQ(GetRoutineForSelector(selector, &found), 0) << selector;
+    return reinterpret_cast<Routine>(found);
+}
 
 // What CreateProcessGroup makes next (null by default).
 void setGroupFactory(std::function<CProcessGroupInterface*()> factory);

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -33,18 +32,27 @@ constexpr std::uint8_t leftButton = 1;
 std::atomic<std::uint32_t> shown{0};
 std::atomic<std::uint32_t> editor{0};
 
-// The child of the root that holds window (its top-level, or the window manager's frame of it);
-// 0 when the window is not on this display.
-std::uint32_t topLevelOf(xcb_connection_t* c, std::uint32_t window, std::uint32_t root)
+// The top-level window that holds window: the highest ancestor a window manager manages (it has
+// WM_STATE), else the child of the root; 0 when the window is not on this display.
+std::uint32_t topLevelOf(Connection& connection, std::uint32_t window)
 {
+    xcb_connection_t* c = connection.xcb();
+    const std::uint32_t root = connection.screen()->root;
+    const std::uint32_t wmState = connection.atom("WM_STATE");
+    std::uint32_t managed = 0;
     for (int depth = 0; window != 0 && depth < 64; ++depth) {
+        xcb_get_property_reply_t* state =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+        if (state && state->type != XCB_NONE)
+            managed = window;
+        std::free(state);
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
         if (!tree)
             return 0;
         const std::uint32_t parent = tree->parent;
         std::free(tree);
         if (parent == root)
-            return window;
+            return managed ? managed : window;
         window = parent;
     }
     return 0;
@@ -162,7 +170,7 @@ void Alert::setProperties(int x, int y)
                         32, 1, &dialog);
     std::uint32_t states[2] = {connection_.atom("_NET_WM_STATE_ABOVE"), 0};
     std::uint32_t stateCount = 1;
-    const std::uint32_t owner = topLevelOf(c, editor.load(), connection_.screen()->root);
+    const std::uint32_t owner = topLevelOf(connection_, editor.load());
     if (owner != 0) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
                             &owner);

@@ -292,9 +292,16 @@ TEST_F(X11Alert, AlertsFromTwoThreadsShowOneAfterTheOther)
 
 TEST_F(X11Alert, SaysItIsADialogAboveTheEditorsWindow)
 {
+    // The editor shows in a child window of the host's top-level window.
     const xcb_window_t host = display_.createWindow(40, 40, 300, 200);
     ASSERT_NE(host, 0u);
-    platform::x11::noteEditorWindow(host);
+    xcb_connection_t* c = display_.connection();
+    const xcb_window_t editor = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, editor, host, 10, 10, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, editor);
+    display_.sync();
+    platform::x11::noteEditorWindow(editor);
     start("ERROR", reinstallText);
     const std::uint32_t window = waitForAlert();
     ASSERT_NE(window, 0u);
@@ -312,7 +319,7 @@ TEST_F(X11Alert, SaysItIsADialogAboveTheEditorsWindow)
     display_.destroyWindow(cover);
     std::system("xdotool key Return");
     ASSERT_TRUE(waitReturned(1));
-    platform::x11::forgetEditorWindow(host);
+    platform::x11::forgetEditorWindow(editor);
     display_.destroyWindow(host);
 
     // Without an editor shown it is a dialog of its own, still above the others.

@@ -103,6 +103,10 @@ void DataLoad::setSampleRate(double rate)
 
 void DataLoad::setStopRequested(bool stop)
 {
+    if (stop)
+        alertStop_.dismiss();
+    else
+        alertStop_.reset();
     {
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
         stopRequested_.store(stop, std::memory_order_release);
@@ -129,6 +133,7 @@ SetupDataLocal* DataLoad::getSdlRef()
 
 void DataLoad::run()
 {
+    const platform::AlertStopScope alerts(alertStop_);
     std::string name;
     name.reserve(nameReserve);
     for (;;) {

@@ -21,7 +21,9 @@
 //   isLoading()                               [any] from a request or rate change until the loader
 //                                             is idle again.
 //   setStopRequested(bool)                    [main] true ends the thread; wakes it even when it
-//                                             waits in the handshake. Then join the bn::Thread.
+//                                             waits in the handshake or shows a message box
+//                                             (the box closes: closing the plug-in never waits
+//                                             on the user). Then join the bn::Thread.
 //   run()                                     [loader] the thread's body (bn::Thread::createThread).
 //   serveHandshake(removeKeyVoices)           [audio] once per render call, before the mix:
 //                                             try-locks; when the loader waits on a set of keys,
@@ -51,6 +53,7 @@
 // Shutdown: setStopRequested(true), then Thread::join(); the thread's copy of the shared pointer
 // goes with it.
 
+#include "Alert.h"
 #include "KeyLookup.h"
 #include "SetupDataLocal.h"
 
@@ -100,7 +103,8 @@ public:
     // a failed load shows its text and "Unable to find some samples. Please re-install Brennic
     // Ritmova Drum." in message boxes titled "ERROR" and the loop goes on. Samples a load could
     // not read (their keys stay silent, the rest of the kit loads) are shown the same way once
-    // the load ends: each file's text once, then the advice once.
+    // the load ends: each file's text once, then the advice once. A stop request closes the
+    // box on screen and the ones still to come.
     virtual void run();
 
     template <class RemoveKeyVoices>
@@ -120,6 +124,7 @@ private:
     boost::mutex requestMutex_;     // guards the three fields above
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> loading_{false};  // set with a request, cleared when the loader goes idle
+    platform::AlertStop alertStop_;     // dismissed with the stop request: the loader's boxes close
 };
 
 } // namespace bn

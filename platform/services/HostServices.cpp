@@ -4,6 +4,7 @@
 
 #include "ProcessServices.h"
 
+#include "Alert.h"
 #include "BundleValue.h"
 #include "ClassRegistry.h"
 #include "ComponentManager.h"
@@ -126,6 +127,11 @@ void leaveClassRegistry(void* registry)
     objc::processRegistry().leave(static_cast<objc::ClassRegistry*>(registry));
 }
 
+void showAlert(const char* title, const char* text)
+{
+    platform::showAlert(title ? title : "", text ? text : "");
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const RdxProcessServices rdxProcessServices = {
@@ -143,4 +149,5 @@ extern "C" __attribute__((visibility("default"))) const RdxProcessServices rdxPr
     notifyParameterListeners,
     joinClassRegistry,
     leaveClassRegistry,
+    showAlert,
 };

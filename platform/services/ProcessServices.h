@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // The services that exist once per process on the original platform: the main thread's run loop,
-// the main bundle, the Component Manager, the Audio Unit notifications and the class run time. A
+// the main bundle, the Component Manager, the Audio Unit notifications, the class run time and
+// the user notifications that show message boxes. A
 // host program of ours exports one table of them under the C name "rdxProcessServices"
 // (HostServices.cpp); the platform code inside a bundle, which carries its own hidden copies of
 // these libraries, finds the table at run time and goes through it, so the bundle and its host
@@ -55,6 +56,11 @@ struct RdxProcessServices {
     // the registry's records are laid out otherwise than the host's (layoutStamp differs).
     int (*joinClassRegistry)(void* registry, uint32_t layoutStamp);
     void (*leaveClassRegistry)(void* registry);
+
+    // Message boxes (platform/alert): the host shows the alert as it shows its own (our hosts
+    // write it to standard error) and returns once it is dealt with. Title and text are 8-bit,
+    // zero-terminated.
+    void (*showAlert)(const char* title, const char* text);
 };
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "X11Windows.h"
 
+#include "AlertWindow.h"
 #include "Connection.h"
 #include "FileDrag.h"
 #include "Keyboard.h"
@@ -134,6 +135,7 @@ bool attachView(objc::Object* view, std::uint32_t parent)
         return false;
     }
     w.views.push_back(std::move(shown));
+    noteEditorWindow(parent);
     return true;
 }
 
@@ -146,6 +148,7 @@ void detachView(objc::Object* view)
         return;
     std::unique_ptr<ViewWindow> shown = std::move(*found);
     w.views.erase(found);
+    forgetEditorWindow(shown->parent());
     // An editor closing during a drag out of it cancels the drag.
     if (w.drag && w.drag->grabWindow() == shown->window())
         w.drag->cancel();
@@ -177,6 +180,7 @@ std::uint32_t createHostedWindow(int width, int height)
     }
     xcb_flush(c);
     w.hosted.push_back(window);
+    noteEditorWindow(window);
     return window;
 }
 
@@ -198,6 +202,7 @@ void destroyHostedWindow(std::uint32_t window)
     if (found == w.hosted.end())
         return;
     w.hosted.erase(found);
+    forgetEditorWindow(window);
     if (!w.connection->broken()) {
         xcb_destroy_window(w.connection->xcb(), window);
         xcb_flush(w.connection->xcb());

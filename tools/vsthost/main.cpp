@@ -10,6 +10,10 @@
 // idled (effEditIdle) every --idle-ms until --seconds have passed or the window is closed. At
 // exit the window's pixels go to --screenshot and each --print-param is printed as
 //   parameter I "name": value "display"
+//
+// Without --editor it runs as a host without a display (a scan, a headless render): the plug-in's
+// message boxes go to standard error and no window opens. With --editor they show as the
+// plug-in's alert windows on the display, as in any other Linux host.
 
 #include "EditorWindow.h"
 #include "VstHost.h"
@@ -107,6 +111,8 @@ void printParameter(HostedPlugin& plugin, int index)
 
 int run(const Options& o)
 {
+    if (!o.editor)
+        ::unsetenv("DISPLAY");
     PluginLibrary library(o.plugin);
     HostedPlugin plugin(library.entry());
     plugin.setSampleRate(sampleRate);

@@ -306,6 +306,11 @@ std::vector<TestDisplay::Placed> TestDisplay::waitForMenuWindows(std::size_t cou
     return came ? shown : std::vector<Placed>{};
 }
 
+xcb_atom_t TestDisplay::internAtom(const char* name)
+{
+    return atom(connection_, name);
+}
+
 void TestDisplay::setProperty(xcb_window_t window, const char* name, xcb_atom_t type, std::uint32_t value)
 {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(connection_, name), type, 32, 1, &value);

@@ -98,6 +98,8 @@ public:
     // reaches it); empty when they do not come within limit.
     std::vector<Placed> waitForMenuWindows(std::size_t count,
                                            std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+    // The atom of name, made when missing; 0 on failure.
+    xcb_atom_t internAtom(const char* name);
     // Sets a 32-bit property of one value on window (the atom of name, made when missing).
     void setProperty(xcb_window_t window, const char* name, xcb_atom_t type, std::uint32_t value);
     // An active pointer grab for window; false when the server refused it.

@@ -1,0 +1,177 @@
+// Closing the plug-in while its loader shows a message box: the box goes and effClose returns at
+// once, never waiting on the user. The fixture kit lacks its snare's sample. The window is a
+// stand-in that stays up until the user (never, here) or the plug-in dismisses it; built with
+// RDX_ALERT_X11 (an x11 test) it is the X11 alert window itself.
+#include "FixtureKit.h"
+#include "VstHost.h"
+
+#include "Alert.h"
+#include "MainPath.h"
+#include "VstPluginMain.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#ifdef RDX_ALERT_X11
+#include "AlertWindow.h"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using rdx::vsthost::HostedPlugin;
+
+#ifdef RDX_ALERT_X11
+// The X11 alert window, which gives up after 30 s as if the user had answered, so that a plug-in
+// that never dismisses its box fails the test instead of hanging it.
+bool showUntilDismissed(const std::string& title, const std::string& text, const std::function<bool()>& dismissed)
+{
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    return platform::x11::showAlertWindow(title, text,
+                                          [&] { return dismissed() || std::chrono::steady_clock::now() > end; });
+}
+
+bool alertOnScreen()
+{
+    return platform::x11::shownAlertWindow() != 0;
+}
+#else
+struct ShownAlerts {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    bool onScreen = false;
+};
+
+ShownAlerts& shownAlerts()
+{
+    static ShownAlerts alerts;
+    return alerts;
+}
+
+// Stays up until dismissed; after 30 s it gives up, so that a plug-in that never dismisses its
+// box fails the test instead of hanging it.
+bool showUntilDismissed(const std::string& title, const std::string& text, const std::function<bool()>& dismissed)
+{
+    ShownAlerts& alerts = shownAlerts();
+    {
+        std::lock_guard<std::mutex> lock(alerts.mutex);
+        alerts.texts.push_back(title + ": " + text);
+        alerts.onScreen = true;
+    }
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!dismissed() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    std::lock_guard<std::mutex> lock(alerts.mutex);
+    alerts.onScreen = false;
+    return true;
+}
+
+bool alertOnScreen()
+{
+    std::lock_guard<std::mutex> lock(shownAlerts().mutex);
+    return shownAlerts().onScreen;
+}
+#endif
+
+const platform::AlertWindow alertWindow = &showUntilDismissed;
+
+class VstAlertClose : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef RDX_ALERT_X11
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            if (std::getenv("CI"))
+                FAIL() << "no DISPLAY: run the x11 tests under xvfb-run";
+            GTEST_SKIP() << "no DISPLAY";
+        }
+#endif
+        folder_ = (std::filesystem::path(testing::TempDir()) / ("rdx-vst-alert-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(folder_);
+        vsttest::writeFixtureDataFolder(folder_);
+        // A pair of mono files holds each sample; its left half is gone.
+        ASSERT_TRUE(std::filesystem::remove(folder_ + "/samples/fixture/snare.wav-L"));
+        bn::overrideMainPath(folder_);
+        platform::setAlertWindow(alertWindow);
+    }
+    void TearDown() override
+    {
+        platform::setAlertWindow(nullptr);
+        bn::overrideMainPath("");
+        std::filesystem::remove_all(folder_);
+    }
+    std::string folder_;
+};
+
+bool anySound(const HostedPlugin& plugin, int frames)
+{
+    for (int c = 0; c < plugin.outputCount(); ++c)
+        for (int i = 0; i < frames; ++i)
+            if (plugin.output(c)[i] != 0.0)
+                return true;
+    return false;
+}
+
+void closeWhileTheLoaderShowsABox()
+{
+    auto plugin = std::make_unique<HostedPlugin>(&VSTPluginMain);
+    plugin->setSampleRate(44100.0f);
+    plugin->setBlockSize(512);
+    plugin->resume();
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!alertOnScreen() && std::chrono::steady_clock::now() < limit)
+        plugin->process(512);
+    ASSERT_TRUE(alertOnScreen()) << "the missing sample is shown";
+#ifndef RDX_ALERT_X11
+    {
+        std::lock_guard<std::mutex> lock(shownAlerts().mutex);
+        ASSERT_EQ(shownAlerts().texts.size(), 1u);
+        const std::string& shown = shownAlerts().texts[0];
+        EXPECT_EQ(shown.rfind("ERROR: ", 0), 0u) << shown;
+        EXPECT_NE(shown.find("snare.wav"), std::string::npos) << shown;
+    }
+#endif
+
+    // While the box is up the rest of the kit plays.
+    plugin->queueMidi(0, 0x99, 36, 110);
+    plugin->process(512);
+    EXPECT_TRUE(anySound(*plugin, 512));
+
+    const auto began = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    plugin.reset();   // effClose
+    const auto took = std::chrono::steady_clock::now() - began;
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000) << "effClose waited on the box (ms)";
+    EXPECT_FALSE(alertOnScreen());
+#ifndef RDX_ALERT_X11
+    std::lock_guard<std::mutex> lock(shownAlerts().mutex);
+    EXPECT_EQ(shownAlerts().texts.size(), 1u) << "no box shows once the plug-in is closing";
+#endif
+    EXPECT_EQ(written, "ERROR: Unable to find some samples. Please re-install Brennic Ritmova Drum.\n")
+        << "the box that never showed is not lost";
+}
+
+// One name per program: ctest keeps the two apart.
+#ifdef RDX_ALERT_X11
+using VstAlertCloseX11 = VstAlertClose;
+TEST_F(VstAlertCloseX11, ClosingWhileTheLoaderShowsABoxDismissesItAndReturnsAtOnce)
+#else
+TEST_F(VstAlertClose, ClosingWhileTheLoaderShowsABoxDismissesItAndReturnsAtOnce)
+#endif
+{
+    closeWhileTheLoaderShowsABox();
+}
+
+}  // namespace

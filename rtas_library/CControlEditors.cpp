@@ -584,8 +584,6 @@ void CTextControlEditor::EndKeyFocus(bool accept)
 
 void CTextControlEditor::DrawTree(const Rect* rect)
 {
-    for (CPlugInView* child = firstChild_; child; child = child->GetNextSibling())
-        child->DrawTree(rect);
     DrawContent(rect);
 }
 
@@ -609,7 +607,10 @@ void CTextControlEditor::ReleaseLinks()
 
 void CTextControlEditor::DrawContent(const Rect* rect)
 {
-    // The text view draws the text; while editing, the record draws over it.
+    // The plate first, then the children (the text view draws the text); while editing, the
+    // record draws over them.
+    CCustomView::DrawContent(rect);
+    DrawSubViews(rect);
     if (edit_) {
         CFocusGuard focus(*this, rect);
         const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};

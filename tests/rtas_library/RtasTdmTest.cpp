@@ -609,36 +609,55 @@ TEST(RtasTdm, ProcessesOnDSPsAreNumberedInRunsAndTheirStemsReachTheirChip)
     EXPECT_EQ(host.group()->GetTotalProcessCount(), 5);
     EXPECT_EQ(host.group()->GetTotalDSPProcessCount(), 4);
 
+    // Each stem operation, plain and checked, on a process.
     struct Stem {
-        int32_t (CDSPProcess::*plain)(int32_t, int32_t);
-        void (CDSPProcess::*checked)(int32_t, int32_t);
+        CDSP::StemOperation which;
         int32_t command;
     };
-    const Stem stems[] = {{&CDSPProcess::ConnectInputStem, &CDSPProcess::ConnectInputStemChecked, 0x60},
-                          {&CDSPProcess::ConnectOutputStem, &CDSPProcess::ConnectOutputStemChecked, 0x61},
-                          {&CDSPProcess::DisconnectInputStem, &CDSPProcess::DisconnectInputStemChecked, 0x62},
-                          {&CDSPProcess::DisconnectOutputStem, &CDSPProcess::DisconnectOutputStemChecked, 0x63}};
+    const auto plain = [](CDSPProcess& process, CDSP::StemOperation which) {
+        switch (which) {
+        case CDSP::kConnectInputStem: return process.ConnectInputStem(5, 6);
+        case CDSP::kConnectOutputStem: return process.ConnectOutputStem(5, 6);
+        case CDSP::kDisconnectInputStem: return process.DisconnectInputStem(5, 6);
+        case CDSP::kDisconnectOutputStem: return process.DisconnectOutputStem(5, 6);
+        }
+        return int32_t(1);
+    };
+    const auto checked = [](CDSPProcess& process, CDSP::StemOperation which) {
+        switch (which) {
+        case CDSP::kConnectInputStem: process.ConnectInputStemChecked(5, 6); break;
+        case CDSP::kConnectOutputStem: process.ConnectOutputStemChecked(5, 6); break;
+        case CDSP::kDisconnectInputStem: process.DisconnectInputStemChecked(5, 6); break;
+        case CDSP::kDisconnectOutputStem: process.DisconnectOutputStemChecked(5, 6); break;
+        }
+    };
+    CDSPProcess& onChip = *processes[2];
+    CDSPProcess& withoutChip = *processes[4];
+    const Stem stems[] = {{CDSP::kConnectInputStem, 0x60},
+                          {CDSP::kConnectOutputStem, 0x61},
+                          {CDSP::kDisconnectInputStem, 0x62},
+                          {CDSP::kDisconnectOutputStem, 0x63}};
     for (const Stem& stem : stems) {
         SCOPED_TRACE(stem.command);
         ProToolsFakeClearDSICalls();
         ProToolsFakeSetDSIResult(224, 0);
-        EXPECT_EQ((processes[2]->*stem.plain)(5, 6), 0);
+        EXPECT_EQ(plain(onChip, stem.which), 0);
         std::vector<ProToolsFakeDSICall> calls = dsiCalls(224);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].arguments[0], reinterpret_cast<intptr_t>(&dsps[1]));
         EXPECT_EQ(calls[0].arguments[1], stem.command);
         ProToolsFakeSetDSIResult(224, -1234);
-        EXPECT_EQ((processes[2]->*stem.plain)(5, 6), -1234);
+        EXPECT_EQ(plain(onChip, stem.which), -1234);
         try {
-            (processes[2]->*stem.checked)(5, 6);
+            checked(onChip, stem.which);
             ADD_FAILURE() << "no throw";
         } catch (const CDAEError& error) {
             EXPECT_EQ(error.code, -1234);
         }
         // Without a chip nothing is asked.
         ProToolsFakeClearDSICalls();
-        EXPECT_EQ((processes[4]->*stem.plain)(5, 6), 0);
-        (processes[4]->*stem.checked)(5, 6);
+        EXPECT_EQ(plain(withoutChip, stem.which), 0);
+        checked(withoutChip, stem.which);
         EXPECT_TRUE(dsiCalls(224).empty());
     }
     ProToolsFakeSetDSIResult(224, 0);

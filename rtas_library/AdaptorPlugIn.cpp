@@ -410,8 +410,8 @@ void CPlugIn::Unregister()
 
 int32_t CPlugIn::Resize(CSet<CPlugInPort>& set, int32_t number, bool canChange, int32_t refusal, bool input)
 {
-    if (number < 0)
-        number = 0;
+    if (number < 0)   // ignored
+        return 0;
     if (number == set.GetCount())
         return 0;
     if (!canChange)
@@ -483,6 +483,19 @@ CPlugInPort* CPlugIn::CreateInput(int32_t number)
 CPlugInPort* CPlugIn::CreateOutput(int32_t number)
 {
     return new (std::nothrow) CPlugInOutput(this, number != 0 ? number : outputs_.GetCount() + 1);
+}
+
+int32_t CPlugIn::GetPlugInProperty(int32_t, int32_t* value)
+{
+    if (value != nullptr)
+        *value = 0;
+    return DAEErr::NoGroup;
+}
+
+void CPlugIn::GetPlugInName(char* text, int32_t length)
+{
+    if (text != nullptr && length >= 0)
+        text[0] = 0;
 }
 
 int32_t CPlugIn::SetUpdating(bool updating)

@@ -6,6 +6,7 @@
 // callbacks run on the host's audio thread and write only buffer pointers, frame counts, the
 // process's block-rendered flag and, after a failed block, the host's output connections.
 
+#include "DAEError.h"
 #include "HostRenderRecords.h"
 #include "SmartStructure.h"
 
@@ -161,6 +162,17 @@ public:
     virtual int32_t GetNumWorkers() { return workers_.GetCount(); }
     virtual CPlugInWorker* GetWorker(int32_t number);
     virtual CSmartStructure* GetExtraEntry();
+    // Operations a plug-in may give meaning; here they answer their defaults: the latency 0, no
+    // parameter information (-9007), no host request taken (-7157), no property (-7026, the value
+    // emptied), an empty name, a blank category ("    "), and a reset that does nothing.
+    virtual int32_t GetLatency() { return 0; }
+    virtual int32_t GetParameterInfo(int32_t, void*) { return DAEErr::SelectorUnsupported; }
+    virtual int32_t HandleHostRequest(int32_t, intptr_t) { return DAEErr::WrongRequestType; }
+    virtual int32_t GetPlugInProperty(int32_t property, int32_t* value);
+    // text holds length + 1 bytes.
+    virtual void GetPlugInName(char* text, int32_t length);
+    virtual uint32_t GetCategoryCode() { return 0x20202020; }   // "    "
+    virtual void Reset() {}
     // Sends 2, every port's, worker's and data block's description, the plug-in's own list, 3.
     virtual int32_t Publish();
     virtual int32_t SetUpdating(bool updating);

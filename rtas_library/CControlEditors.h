@@ -129,7 +129,8 @@ protected:
 // A text field over a static text child 'text': shows the value's text; editing opens a record
 // over the text view in its font, black on white, left aligned, the whole text selected. At the
 // end an edited text (at most 30 characters) that converts sets the value; one that does not
-// restores the value's text.
+// restores the value's text. Drawn as its plate (when it has one), then its children, the text
+// view among them, then the record while editing.
 class CTextControlEditor : public CTextEditEditor {
 public:
     void EndKeyFocus(bool accept) override;

@@ -193,6 +193,17 @@ int32_t CProcessControlView::TextToValue(const std::string& text, int32_t* value
     return process_->GetControlValueFromText(controlIndex_, value, text.c_str());
 }
 
+void CProcessControlView::IsKeyAccepted(char key, bool* accepted)
+{
+    if (!process_) {
+        CControlView::IsKeyAccepted(key, accepted);
+        return;
+    }
+    uint8_t allowed = 0;
+    process_->IsControlKeyAllowed(controlIndex_, key, &allowed);
+    *accepted = allowed != 0;
+}
+
 void CProcessControlView::Idle(int32_t arg)
 {
     if (process_) {

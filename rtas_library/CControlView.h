@@ -71,6 +71,8 @@ public:
     void SetValue(int32_t value) override;
     void ValueToText(int32_t value, std::string* text, int32_t maximum) override;
     int32_t TextToValue(const std::string& text, int32_t* value) override;
+    // Whether the process's control takes the key while its value is typed.
+    void IsKeyAccepted(char key, bool* accepted) override;
     bool IsBoundToProcess() override { return process_ != nullptr; }
     void GetControlIndex(int32_t* index) override { *index = process_ ? controlIndex_ : 0; }
     void Idle(int32_t arg) override;

@@ -9,6 +9,7 @@
 #include "PluginResourceFile.h"
 #include "ViewFactory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +70,29 @@ std::unique_ptr<CPlugInView> viewOfKind(const SDialogItem& item)
     }
 }
 
+// The item lists and the dialogs being built, outermost first. An item of a list may describe
+// another list or a pop-up of a whole dialog; one that names a list or dialog already being
+// built further up would build without end, so it is refused (-7400) and the build fails.
+// Main thread only, like every view.
+class CBuildingScope {
+public:
+    CBuildingScope(std::vector<int16_t>& building, int16_t id) : building_(building)
+    {
+        if (std::find(building.begin(), building.end(), id) != building.end())
+            throw CDAEError(DAEErr::CheckFailed);
+        building.push_back(id);
+    }
+    ~CBuildingScope() { building_.pop_back(); }
+    CBuildingScope(const CBuildingScope&) = delete;
+    CBuildingScope& operator=(const CBuildingScope&) = delete;
+
+private:
+    std::vector<int16_t>& building_;
+};
+
+std::vector<int16_t> itemListsBuilding;
+std::vector<int16_t> dialogsBuilding;
+
 } // namespace
 
 void CItemListView::BuildItems(const std::vector<SDialogItem>& items)
@@ -90,6 +114,7 @@ void CItemListView::Open()
     std::vector<uint8_t> bytes;
     if (itemListID_ == -1 || !ReadPlugInResource(FourCharCode("DITL"), itemListID_, &bytes))
         throw CDAEError(DAEErr::NullOrZero);
+    const CBuildingScope building(itemListsBuilding, itemListID_);
     std::vector<SDialogItem> items;
     if (int32_t code = ReadDialogItemList(bytes.data(), bytes.size(), &items))
         throw CDAEError(code);
@@ -223,6 +248,7 @@ bool CDialogView::HasDialogResource()
 
 void CDialogView::Open()
 {
+    const CBuildingScope building(dialogsBuilding, GetDialogID());
     std::vector<uint8_t> bytes;
     if (!ReadPlugInResource(FourCharCode("DLOG"), GetDialogID(), &bytes))
         throw CDAEError(DAEErr::NullOrZero);

@@ -22,7 +22,9 @@ public:
 
     void DrawTree(const Rect* rect) override;
     // Reads the item list (the plug-in's resource file current; an id of -1 or a missing list:
-    // -7053; a corrupt one: -7400, before any view is made) and builds the items.
+    // -7053; a corrupt one: -7400, before any view is made) and builds the items. A list that
+    // is already being built further up (an item that holds its own list, directly or through
+    // other lists or dialogs) fails with -7400.
     void Open() override;
     // After the custom view's group, a group with the item list id.
     void InitFromDescription(CDescriptionParser& parser) override;
@@ -66,7 +68,8 @@ public:
     // Whether the plug-in's resources hold the 'DLOG' of the dialog id.
     bool HasDialogResource();
     // Reads the template (missing: -7053, corrupt: -7400), takes its size, turns itself off for
-    // clicks (its enabled children take them) and builds its item list.
+    // clicks (its enabled children take them) and builds its item list. A dialog already being
+    // built further up (a pop-up of itself among its items) fails with -7400.
     void Open() override;
     // With a port, loads the background pattern once.
     void SetPort(GrafPtr port) override;

@@ -326,6 +326,11 @@ void CPlugInView::TrackSubView(const EventRecord* event, CPlugInView* child)
 void CPlugInView::DrawTree(const Rect* rect)
 {
     DrawContent(rect);
+    DrawSubViews(rect);
+}
+
+void CPlugInView::DrawSubViews(const Rect* rect)
+{
     for (CPlugInView* child = firstChild_; child; child = child->nextSibling_)
         if (!rect || Meets(child->rect_, *rect))
             child->DrawTree(rect);

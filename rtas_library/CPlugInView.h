@@ -118,6 +118,8 @@ public:
     static int PendingRedrawCount();
 
 protected:
+    // DrawTree on every child whose rect meets the rect (every child without one).
+    void DrawSubViews(const Rect* rect);
     CPlugInView* Root();
     // One turn of the host's event loop: the group's idle pump, or the run loop when no group
     // is loaded (so tracking never spins without the system's time).

@@ -9,6 +9,8 @@
 #include "PluginResourceFile.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
 
 namespace {
 
@@ -23,6 +25,10 @@ Handle DetachedResource(uint32_t type, int16_t id)
 }
 
 CCachedPictureManager* manager = nullptr;
+
+// The views whose controls carry a reference, by reference; main thread only.
+std::map<int32_t, CMacControlView*> controlViews;
+int32_t lastReference = 0;
 
 } // namespace
 
@@ -242,7 +248,24 @@ void CPictureView::InitFromDescription(CDescriptionParser& parser)
 
 CMacControlView::~CMacControlView()
 {
+    DisposeSystemControl();
+}
+
+void CMacControlView::DisposeSystemControl()
+{
     DisposeControl(control_);
+    control_ = nullptr;
+    if (reference_ != 0)
+        controlViews.erase(reference_);
+    reference_ = 0;
+}
+
+CMacControlView* CMacControlView::FromControl(ControlRef control)
+{
+    if (!control)
+        return nullptr;
+    auto found = controlViews.find(GetControlReference(control));
+    return found != controlViews.end() && found->second->control_ == control ? found->second : nullptr;
 }
 
 int16_t CMacControlView::GetProcID()
@@ -255,8 +278,16 @@ void CMacControlView::CreateControl()
     unsigned char title[256];
     title[0] = uint8_t(std::min<size_t>(title_.size(), 255));
     std::copy_n(title_.data(), title[0], title + 1);
-    control_ = NewControl(GetWindowFromPort(port_), &rect_, title, false, value_, minimum_, maximum_, GetProcID(),
-                          int32_t(reinterpret_cast<intptr_t>(this)));
+    const int16_t procID = GetProcID();
+    do
+        lastReference = lastReference == INT32_MAX ? 1 : lastReference + 1;
+    while (controlViews.count(lastReference) != 0);
+    control_ = NewControl(GetWindowFromPort(port_), &rect_, title, false, value_, minimum_, maximum_, procID,
+                          lastReference);
+    if (control_) {
+        reference_ = lastReference;
+        controlViews[reference_] = this;
+    }
 }
 
 void CMacControlView::SetPort(GrafPtr port)
@@ -267,10 +298,8 @@ void CMacControlView::SetPort(GrafPtr port)
         firstDraw_ = true;
         return;
     }
-    if (!port) {
-        DisposeControl(control_);
-        control_ = nullptr;
-    }
+    if (!port)
+        DisposeSystemControl();
     CCustomView::SetPort(port);
 }
 
@@ -299,6 +328,8 @@ void CMacControlView::HandleEvent(const EventRecord* event)
     if (!control_ || !event)
         return;
     CFocusGuard focus(*this, nullptr);
+    // The system's check boxes and radio buttons change no value of their own: their owner
+    // flips it, or a click would leave the box as it was.
     if (TrackControl(control_, event->where, nullptr) != 0 && GetProcID() != pushButProc) {
         value_ = GetControlValue(control_) != 0 ? 0 : 1;
         SetControlValue(control_, value_);
@@ -331,9 +362,10 @@ void CResControlView::CreateControl()
     }
     if (!control_)
         return;
-    Rect bounds;
-    GetControlBounds(control_, &bounds);
-    MoveControl(control_, int16_t(bounds.left + rect_.left - bounds.left), int16_t(bounds.top + rect_.top - bounds.top));
+    // The control goes to the view's top-left wherever its resource placed it (MoveControl
+    // takes the new top-left), so that the item's rect decides where it shows; the view then
+    // takes the control's size.
+    MoveControl(control_, rect_.left, rect_.top);
     GetControlBounds(control_, &rect_);
 }
 

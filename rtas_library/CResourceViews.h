@@ -113,9 +113,17 @@ public:
 
     ControlRef GetControl() const { return control_; }
     int16_t GetControlValueOfView() const { return value_; }
+    // The view whose system control this is, found by the control's reference, or null. The
+    // reference holds 32 bits, too few for the view's address: it is a key of a process-wide
+    // table of the views with a control.
+    static CMacControlView* FromControl(ControlRef control);
 
 protected:
+    // Disposes the system control and forgets its reference.
+    void DisposeSystemControl();
+
     ControlRef control_ = nullptr;
+    int32_t reference_ = 0;
     std::string title_;
     int16_t minimum_ = 0;
     int16_t maximum_ = 1;

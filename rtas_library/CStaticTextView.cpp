@@ -49,6 +49,8 @@ void CStaticTextView::InitFromDescription(CDescriptionParser& parser)
     const SDescriptionNode* group = parser.NextGroup();
     if (!group)
         throw CDAEError(DAEErr::NullOrZero);
+    // The item's text is the description itself: without a string the view shows nothing.
+    text_.clear();
     for (const SDescriptionNode* node = group->group; node; node = node->next) {
         if (node->kind == SDescriptionNode::kString) {
             text_.assign(reinterpret_cast<const char*>(node->string + 1), node->string[0]);

@@ -18,7 +18,7 @@ int32_t CUnknown::QueryInterface(const GUID& identifier, void** out)
     if (out == nullptr)
         return noInterface;
     if (SameIdentifier(identifier, IID_IUnknown))
-        return GetInterfaceWithReference(this, out);
+        return GetInterfaceWithReference(static_cast<INondelegatingUnknown*>(this), out);
     *out = nullptr;
     return noInterface;
 }

@@ -39,9 +39,17 @@ protected:
     ~IUnknown() = default;
 };
 
+// The unknown that answers for the object itself, never for an outer object that aggregates
+// it: the base of CUnknown. Its operations are the root interface's, in the same order, so an
+// object hands out this part wherever the root interface is asked of it.
+class INondelegatingUnknown : public IUnknown {
+protected:
+    ~INondelegatingUnknown() = default;
+};
+
 // Born with one reference held by its creator; the last Release deletes it. A plain object is
 // its own outer unknown.
-class CUnknown : public IUnknown {
+class CUnknown : public INondelegatingUnknown {
 public:
     explicit CUnknown(IUnknown* outer = nullptr);
     virtual ~CUnknown();

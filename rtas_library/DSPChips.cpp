@@ -156,6 +156,12 @@ int32_t CDSP::DoHostCommandReading(int16_t command, int32_t count, int32_t* word
     return DSIDoHostCommandWithDataList(dsp_, command, 0, count, words, 0, nullptr, commandTimeout);
 }
 
+int32_t CDSP::DoStemOperation(StemOperation which, int16_t typeIndex, int16_t dspNumber, int32_t a, int32_t b)
+{
+    const int32_t words[4] = {typeIndex, dspNumber, a, b};
+    return DoHostCommandSending(int16_t(kStemCommand + which), 4, words);
+}
+
 int32_t CDSP::GetLoLong(int32_t* value)
 {
     return DSIGetLo24ofS32(dsp_, value, commandTimeout);

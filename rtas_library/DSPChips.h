@@ -81,6 +81,12 @@ public:
     virtual int32_t GetDSPCodeInfo(intptr_t a, intptr_t b, intptr_t c, intptr_t d);
     virtual void Enter() {}
     virtual void Leave() {}
+    // A process's stems on the chip: connect or disconnect (which) an input or output stem of the
+    // process of type index typeIndex, number dspNumber on the chip, with the two values of the
+    // request. Sent to the shell as host command kStemCommand + which with the four words.
+    enum StemOperation : int32_t { kConnectInputStem, kConnectOutputStem, kDisconnectInputStem, kDisconnectOutputStem };
+    static constexpr int16_t kStemCommand = 0x60;
+    virtual int32_t DoStemOperation(StemOperation which, int16_t typeIndex, int16_t dspNumber, int32_t a, int32_t b);
     // Stops the running shell (its pause operation).
     virtual void Stop();
 

@@ -2,6 +2,8 @@
 
 #include "FourCharCode.h"
 #include "FrameworkStubs.h"
+#include "HostServices.h"
+#include "ProcessGroupInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +149,19 @@ void CDSPProcess::SetDSP(CDSP* dsp, int32_t slotValue)
         dsp_->RemoveUse();
     dsp_ = dsp;
     dspSlotValue_ = slotValue;
+}
+
+int32_t CDSPProcess::StemOperation(CDSP::StemOperation which, int32_t a, int32_t b)
+{
+    if (dsp_ == nullptr)
+        return 0;
+    return dsp_->DoStemOperation(which, GetTypeIndex(), dspNumber_, a, b);
+}
+
+void CDSPProcess::StemOperationChecked(CDSP::StemOperation which, int32_t a, int32_t b)
+{
+    if (int32_t code = StemOperation(which, a, b))
+        throw CDAEError(code);
 }
 
 uint32_t CDSPProcess::GetManufacturerCode()
@@ -319,10 +334,29 @@ int32_t CDSPProcess::Disconnect()
 
 // ---- CDSPProcessGroup ----
 
+namespace {
+
+// Calls visit on every DSP process of every type of the group.
+template <class Visit>
+void forEachDSPProcess(CProcessGroup& group, Visit visit)
+{
+    for (int16_t index = 1; index <= group.GetNumTypes(); ++index) {
+        CProcessType* type = group.FindTypeByIndex(index);
+        for (int32_t position = 0; type != nullptr && position < type->GetNumProcesses(); ++position)
+            if (auto* process = dynamic_cast<CDSPProcess*>(type->GetProcessAt(position)))
+                visit(*process);
+    }
+}
+
+} // namespace
+
 CDSPProcessGroup::CDSPProcessGroup() = default;
 
 CDSPProcessGroup::~CDSPProcessGroup() noexcept(false)
 {
+    // The processes outlive the chips (the core group deletes them afterwards): they let go of
+    // their chips first, so that none touches a deleted chip on its way out.
+    forEachDSPProcess(*this, [](CDSPProcess& process) { process.SetDSP(nullptr, 0); });
     if (lists_[0] != nullptr)
         for (void* chip : *lists_[0])
             DropChip(static_cast<CDSP*>(chip));
@@ -420,6 +454,61 @@ int32_t CDSPGroupComponent::GetGroupPropertyValue(int16_t property, int32_t* cou
     return group_.GetGroupProperty(property, count, room, values);
 }
 
+int32_t CDSPProcessGroup::GetPropertyOfKind(int16_t kind, int16_t property, void* answer)
+{
+    constexpr int16_t shortKind = 4, sixteenByteKind = 1;
+    if ((kind != shortKind && kind != sixteenByteKind) || answer == nullptr)
+        return -1;
+    uint32_t values[4] = {};
+    int32_t count = 0;
+    const int32_t room = kind == shortKind ? 1 : 4;
+    if (int32_t code = GetGroupProperty(property, &count, room, values))
+        return code;
+    if (kind == shortKind) {
+        const int16_t value = int16_t(values[0]);
+        std::memcpy(answer, &value, sizeof value);
+    } else {
+        std::memcpy(answer, values, sizeof values);
+    }
+    return 0;
+}
+
+int32_t CDSPProcessGroup::RequestDSPManager(int32_t request, intptr_t value)
+{
+    auto* service = reinterpret_cast<IDSPManagerService*>(rtas::GetDSPManagerInterface());
+    if (service == nullptr)
+        return 0;
+    return service->GroupRequest(&component_, request, value);
+}
+
+int32_t CDSPProcessGroup::RequestHost13(int32_t a, int32_t b, int32_t c)
+{
+    return rtas::SendHostRequest13(rtas::hostCallback(), a, b, c);
+}
+
+
+bool CDSPProcessGroup::IsDSPUsed(DSPPtr dsp)
+{
+    bool used = false;
+    forEachDSPProcess(*this, [&](CDSPProcess& process) {
+        used = used || (process.GetDSP() != nullptr && process.GetDSP()->GetDSP() == dsp);
+    });
+    return used;
+}
+
+int32_t CDSPProcessGroup::SumOverDSPTypes(bool onDSPsOnly)
+{
+    int32_t total = 0;
+    for (int16_t index = 1; index <= GetNumTypes(); ++index)
+        if (auto* type = dynamic_cast<CDSPProcessType*>(FindTypeByIndex(index)))
+            total += onDSPsOnly ? type->CountProcessesOnDSPs() : type->GetNumProcesses();
+    return total;
+}
+
+int32_t CDSPProcessGroup::GetTotalProcessCount() { return SumOverDSPTypes(false); }
+
+int32_t CDSPProcessGroup::GetTotalDSPProcessCount() { return SumOverDSPTypes(true); }
+
 void CDSPProcessGroup::FreeLists()
 {
     for (DSPList*& list : lists_) {
@@ -503,7 +592,129 @@ int32_t CDSPProcessType::RemoveProcessByNumber(int32_t number)
     return atEntry([&] { return DeleteProcess(number); });
 }
 
-uint32_t CDSPProcessType::GetDSPCode() const { return FourCharCode("swDS"); }
+uint32_t CDSPProcessType::GetDSPCode() { return FourCharCode("swDS"); }
+
+int32_t CDSPProcessType::NumberProcesses()
+{
+    return atEntry([&] {
+        NumberProcessesInRuns();
+        return 0;
+    });
+}
+
+int32_t CDSPProcessType::HasRoomForProcess(uint8_t* answer)
+{
+    return atEntry([&] {
+        ThrowIfNull(answer);
+        *answer = HasRoomForOneMore() ? 1 : 0;
+        return 0;
+    });
+}
+
+int32_t CDSPProcessType::AnnounceProcess(int32_t number, uint8_t added)
+{
+    return atEntry([&] { return Announce(number, added != 0); });
+}
+
+int32_t CDSPProcessType::AllocateDSPInstance(int32_t number, void** instance, int32_t* second)
+{
+    return atEntry([&] {
+        auto* process = dynamic_cast<CDSPProcess*>(GetProcessByIndex(number));
+        if (process == nullptr)
+            throw CDAEError(DAEErr::NullOrZero);
+        return AllocateInstanceFor(*process, instance, second);
+    });
+}
+
+int32_t CDSPProcessType::RequestDriverType(DSPPtr dsp, int32_t* answer)
+{
+    return atEntry([&] {
+        ThrowIfNull(answer);
+        *answer = AskDriverType(dsp);
+        return 0;
+    });
+}
+
+void CDSPProcessType::NumberProcessesInRuns()
+{
+    intptr_t previousGrouping = 0;
+    int16_t previousNumber = 0;
+    bool first = true;
+    for (int32_t position = 0; position < GetNumProcesses(); ++position) {
+        auto* process = dynamic_cast<CDSPProcess*>(GetProcessAt(position));
+        if (process == nullptr)
+            continue;
+        const intptr_t grouping = process->GetGroupingValue();
+        const int16_t number = !first && grouping == previousGrouping ? int16_t(previousNumber + 1) : int16_t(1);
+        process->SetDSPNumber(number);
+        previousGrouping = grouping;
+        previousNumber = number;
+        first = false;
+    }
+}
+
+bool CDSPProcessType::HasRoomForOneMore()
+{
+    if (allocator_ == nullptr)
+        throw CDAEError(DAEErr::DSPTypeCannotServe);
+    int64_t used = 0;
+    for (int which = 0; which < 4; ++which)
+        used += allocator_->GetUsageCount(which);
+    return used < allocator_->GetCapacity();
+}
+
+int32_t CDSPProcessType::Announce(int32_t number, bool added)
+{
+    auto* service = reinterpret_cast<IDSPManagerService*>(rtas::GetDSPManagerInterface());
+    if (service == nullptr)
+        throw CDAEError(DAEErr::NoHostObject);
+    return service->ProcessChanged(this, number, added ? 1 : 0);
+}
+
+int32_t CDSPProcessType::AllocateInstanceFor(CDSPProcess& process, void** instance, int32_t* second)
+{
+    if (allocator_ == nullptr)
+        throw CDAEError(DAEErr::DSPTypeCannotServe);
+    ThrowIfNull(instance);
+    ThrowIfNull(second);
+    *instance = nullptr;
+    *second = 0;
+    void* made = nullptr;
+    int32_t value = 0;
+    if (int32_t code = allocator_->AllocateInstance(process, &made, &value))
+        return code;
+    if (made == nullptr)
+        return DAEErr::NoDSPRecord;
+    try {
+        process.SetDSPInstance(made, value);
+    } catch (...) {
+        allocator_->FreeInstance(made);
+        throw;
+    }
+    *instance = made;
+    *second = value;
+    return 0;
+}
+
+int32_t CDSPProcessType::AskDriverType(DSPPtr dsp)
+{
+    int32_t driverType = 0;
+    if (int32_t code = DSPToDriverType(dsp, &driverType))
+        throw CDAEError(code);
+    int32_t answer = 0;
+    if (int32_t code = rtas::RequestDriverType(rtas::hostCallback(), driverType, &answer))
+        throw CDAEError(code);
+    return answer;
+}
+
+int16_t CDSPProcessType::CountProcessesOnDSPs()
+{
+    int16_t count = 0;
+    for (int32_t position = 0; position < GetNumProcesses(); ++position)
+        if (auto* process = dynamic_cast<CDSPProcess*>(GetProcessAt(position)); process && process->GetDSP())
+            ++count;
+    return count;
+}
 
 void CDSPProcessType::SetDSPLists(CDSPProcessGroup::DSPList* lists[3], CDSPProcessGroup* group)
 {

@@ -10,6 +10,7 @@
 #include "ProcessGroup.h"
 #include "ProcessType.h"
 
+#include <memory>
 #include <vector>
 
 class CDSPProcessType;
@@ -69,6 +70,23 @@ private:
     CDSPProcess& process_;
 };
 
+class IProcessGroup;
+class IProcessType2;
+
+// The DSP manager's service interface (asked of the host's DSP manager, rtas::
+// GetDSPManagerInterface): after the three operations of the root interface, what the library
+// tells it. Each answers the manager's code.
+class IDSPManagerService : public DOA::IUnknown {
+public:
+    // A process of the type was added (added 1) or removed (0); number is its 1-based number.
+    virtual int32_t ProcessChanged(IProcessType2* type, int32_t number, uint8_t added) = 0;
+    // A request of the group, which names itself by its group interface.
+    virtual int32_t GroupRequest(IProcessGroup* group, int32_t request, intptr_t value) = 0;
+
+protected:
+    ~IDSPManagerService() = default;
+};
+
 class IProcess2 : public DOA::IUnknown {
 public:
     virtual CDSPProcessType* GetOwnerType() = 0;
@@ -98,12 +116,26 @@ protected:
     ~IProcessGroup() = default;
 };
 
+// The type's primary interface. Every operation but the first two answers 0 or an error code:
+// a CDAEError inside gives its code, any other exception -7401.
 class IProcessType2 : public DOA::IUnknown {
 public:
     virtual uint32_t GetTypeIdentifier() = 0;
+    // 'swDS'.
+    virtual uint32_t GetDSPCode() = 0;
     virtual int32_t CountProcesses(int16_t* count) = 0;
     virtual int32_t AddNewProcess(int32_t* number) = 0;
     virtual int32_t RemoveProcessByNumber(int32_t number) = 0;
+    // Gives every process its number within its run (NumberProcessesInRuns).
+    virtual int32_t NumberProcesses() = 0;
+    // 1 when the DSP allocator has room for one more process (no allocator: -7027).
+    virtual int32_t HasRoomForProcess(uint8_t* answer) = 0;
+    // Tells the DSP manager that process number was added (1) or removed (0); -7080 without it.
+    virtual int32_t AnnounceProcess(int32_t number, uint8_t added) = 0;
+    // A DSP-side instance for the process of that number (AllocateInstanceFor).
+    virtual int32_t AllocateDSPInstance(int32_t number, void** instance, int32_t* second) = 0;
+    // The host's answer about the driver type of the DSP (AskDriverType).
+    virtual int32_t RequestDriverType(DSPPtr dsp, int32_t* answer) = 0;
 
 protected:
     ~IProcessType2() = default;
@@ -163,6 +195,29 @@ public:
     // The conversant information's yes/no question.
     virtual uint8_t AnswerConversantQuestion(int32_t) { return 0; }
 
+    // The stem operations, on the process's chip with its type index and its number on the chip
+    // and the two values; 0 without a chip. The checked forms throw a failing code (CDAEError).
+    int32_t ConnectInputStem(int32_t a, int32_t b) { return StemOperation(CDSP::kConnectInputStem, a, b); }
+    int32_t ConnectOutputStem(int32_t a, int32_t b) { return StemOperation(CDSP::kConnectOutputStem, a, b); }
+    int32_t DisconnectInputStem(int32_t a, int32_t b) { return StemOperation(CDSP::kDisconnectInputStem, a, b); }
+    int32_t DisconnectOutputStem(int32_t a, int32_t b) { return StemOperation(CDSP::kDisconnectOutputStem, a, b); }
+    void ConnectInputStemChecked(int32_t a, int32_t b) { StemOperationChecked(CDSP::kConnectInputStem, a, b); }
+    void ConnectOutputStemChecked(int32_t a, int32_t b) { StemOperationChecked(CDSP::kConnectOutputStem, a, b); }
+    void DisconnectInputStemChecked(int32_t a, int32_t b) { StemOperationChecked(CDSP::kDisconnectInputStem, a, b); }
+    void DisconnectOutputStemChecked(int32_t a, int32_t b) { StemOperationChecked(CDSP::kDisconnectOutputStem, a, b); }
+
+    // Processes of one run (consecutive in their type's list with equal grouping values) are
+    // numbered 1, 2, ... on their DSP; the grouping value is the chip the process runs on.
+    virtual intptr_t GetGroupingValue() { return reinterpret_cast<intptr_t>(dsp_); }
+    // The DSP-side instance the type's allocator made for the process, and its second value.
+    virtual void SetDSPInstance(void* instance, int32_t second)
+    {
+        dspInstance_ = instance;
+        dspInstanceValue_ = second;
+    }
+    void* GetDSPInstance() const { return dspInstance_; }
+    int32_t GetDSPInstanceValue() const { return dspInstanceValue_; }
+
     // Connects and disconnects with the engine; a CDAEError answers its code, anything else -7401.
     int32_t Connect(const SFicConnectionRecord* record);
     int32_t Disconnect();
@@ -191,6 +246,8 @@ protected:
     virtual void RefreshConnections() {}
 
 private:
+    int32_t StemOperation(CDSP::StemOperation which, int32_t a, int32_t b);
+    void StemOperationChecked(CDSP::StemOperation which, int32_t a, int32_t b);
     void SetConnections(int32_t inputSide, int32_t outputSide);
     // Inside a catch block of Connect or Disconnect: the talkers back on when the engine moves
     // connections, an opened preparation closed; answers the exception's code.
@@ -204,6 +261,8 @@ private:
     bool connected_ = false;
     int32_t inputSide_ = 0;
     int32_t outputSide_ = 0;
+    void* dspInstance_ = nullptr;
+    int32_t dspInstanceValue_ = 0;
 };
 
 // The group's component part lives beside it (a group's destructor may throw, a component's may
@@ -249,13 +308,42 @@ public:
     // whose use count went negative makes the close answer -7150.
     int32_t CloseProcess(uint32_t typeID, int32_t index) override;
 
+    // A group property asked by kind: kind 4 answers the property's first value as 16 bits,
+    // kind 1 its first four values as 16 bytes; any other kind -1. Otherwise the property
+    // query's code.
+    int32_t GetPropertyOfKind(int16_t kind, int16_t property, void* answer);
+    // A request to the DSP manager's service interface naming this group; 0 without it.
+    int32_t RequestDSPManager(int32_t request, intptr_t value);
+    // The group's request to the host with three values (callback selector 13): the callback's
+    // code, -7175 without a callback, -7176 when no block could be made.
+    int32_t RequestHost13(int32_t a, int32_t b, int32_t c);
+    // Whether a process of any type of the group runs on the DSP.
+    bool IsDSPUsed(DSPPtr dsp);
+    // The DSP types' process counts and counts of processes on a DSP, summed over the types.
+    int32_t GetTotalProcessCount();
+    int32_t GetTotalDSPProcessCount();
+
 private:
+    int32_t SumOverDSPTypes(bool onDSPsOnly);
     void FreeLists();
     // Releases and deletes a chip; what its release throws is dropped (it is going anyway).
     static void DropChip(CDSP* chip);
 
     DSPList* lists_[3] = {nullptr, nullptr, nullptr};
     CDSPGroupComponent component_{*this};
+};
+
+// Where a type's processes go on its DSPs (TDM hosts; a native type has none): a capacity,
+// four usage counts, and DSP-side instances made and freed for a process.
+class CDSPAllocator {
+public:
+    virtual ~CDSPAllocator() = default;
+    virtual int32_t GetCapacity() = 0;
+    // which: 0 .. 3.
+    virtual int32_t GetUsageCount(int which) = 0;
+    // 0 with the instance (null when none could be made) and its second value, or an error.
+    virtual int32_t AllocateInstance(CDSPProcess& process, void** instance, int32_t* second) = 0;
+    virtual void FreeInstance(void* instance) = 0;
 };
 
 class CDSPProcessType : public virtual CProcessType, public DOA::CUnknown, public IProcessType2 {
@@ -267,11 +355,37 @@ public:
     uint32_t AddRef() override { return CUnknown::AddRef(); }
     uint32_t Release() override { return CUnknown::Release(); }
     uint32_t GetTypeIdentifier() override;
+    uint32_t GetDSPCode() override;
     int32_t CountProcesses(int16_t* count) override;
     int32_t AddNewProcess(int32_t* number) override;
     int32_t RemoveProcessByNumber(int32_t number) override;
+    int32_t NumberProcesses() override;
+    int32_t HasRoomForProcess(uint8_t* answer) override;
+    int32_t AnnounceProcess(int32_t number, uint8_t added) override;
+    int32_t AllocateDSPInstance(int32_t number, void** instance, int32_t* second) override;
+    int32_t RequestDriverType(DSPPtr dsp, int32_t* answer) override;
 
-    uint32_t GetDSPCode() const;
+    // Walks the process list: a DSP process whose grouping value equals the previous process's
+    // gets the previous number + 1 as its DSP number, any other 1.
+    void NumberProcessesInRuns();
+    // The allocator's four usage counts, summed, are below its capacity. Throws -7027 without an
+    // allocator.
+    bool HasRoomForOneMore();
+    // Tells the DSP manager's service interface; throws -7080 without it, else its code.
+    int32_t Announce(int32_t number, bool added);
+    // A DSP-side instance for the process through the allocator (-7027 without one): its error
+    // is answered as is, no instance is -7077; an exception once the instance exists frees it
+    // and passes on.
+    int32_t AllocateInstanceFor(CDSPProcess& process, void** instance, int32_t* second);
+    // Asks the host (callback selector 15) about the DSP's driver type; every error, no callback
+    // and no block included, is thrown as CDAEError.
+    int32_t AskDriverType(DSPPtr dsp);
+    // The processes of the type that run on a DSP.
+    int16_t CountProcessesOnDSPs();
+
+    // The allocator (owned; null: none).
+    void SetDSPAllocator(std::unique_ptr<CDSPAllocator> allocator) { allocator_ = std::move(allocator); }
+    CDSPAllocator* GetDSPAllocator() const { return allocator_.get(); }
     void SetDSPLists(CDSPProcessGroup::DSPList* lists[3], CDSPProcessGroup* group);
     CDSPProcessGroup::DSPList* GetDSPList(int which) const { return lists_[which]; }
     CDSPProcessGroup* GetDSPGroup() const { return dspGroup_; }
@@ -289,4 +403,5 @@ protected:
 private:
     CDSPProcessGroup::DSPList* lists_[3] = {nullptr, nullptr, nullptr};
     CDSPProcessGroup* dspGroup_ = nullptr;
+    std::unique_ptr<CDSPAllocator> allocator_;
 };

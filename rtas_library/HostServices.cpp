@@ -72,6 +72,14 @@ int32_t SendHostRequest15(PlugInHostCallback callback, int32_t a, int32_t b)
     return CallHostWithBlock(callback, callbackTwoValues, &block, sizeof block);
 }
 
+int32_t RequestDriverType(PlugInHostCallback callback, int32_t driverType, int32_t* answer)
+{
+    HostTwoValueBlock block{driverType, 0};
+    const int32_t code = CallHostWithBlock(callback, callbackTwoValues, &block, sizeof block);
+    *answer = block.b;
+    return code;
+}
+
 int32_t SendHostRequest13(PlugInHostCallback callback, int32_t a, int32_t b, int32_t c)
 {
     HostThreeValueBlock block{a, b, c};

@@ -19,6 +19,9 @@ int32_t SendHostRequest19(PlugInHostCallback callback, int32_t a, int32_t b, int
 int32_t SendHostRequest20(PlugInHostCallback callback, int32_t a, int32_t b);
 int32_t SendHostRequest15(PlugInHostCallback callback, int32_t a, int32_t b);
 int32_t SendHostRequest13(PlugInHostCallback callback, int32_t a, int32_t b, int32_t c);
+// Callback selector 15 about a DSP's driver type: the block holds the driver type and the place
+// (its second word) where the host writes its answer. The callback's code; the answer in answer.
+int32_t RequestDriverType(PlugInHostCallback callback, int32_t driverType, int32_t* answer);
 
 // Registry operations: the registry's answer, or 0 when the host provides none.
 int16_t RegisterStructure(void* structure, int32_t kind);

@@ -47,4 +47,25 @@ TEST(RtasCom, LastReleaseDestroys)
     EXPECT_EQ(destroyed, 1);
 }
 
+// An object that lives inside an outer one answers through its non-delegating part for itself:
+// the root query hands out that part, and the outer object's count is not touched.
+TEST(RtasCom, TheNondelegatingPartAnswersForTheObjectItself)
+{
+    struct Inner : DOA::CUnknown {
+        explicit Inner(DOA::IUnknown* outer) : CUnknown(outer) {}
+    };
+    auto* outer = new Counted;
+    auto* inner = new Inner(outer);
+    EXPECT_EQ(inner->GetOuterUnknown(), static_cast<DOA::IUnknown*>(outer));
+    DOA::INondelegatingUnknown* part = inner;
+    void* out = nullptr;
+    EXPECT_EQ(part->QueryInterface(DOA::IID_IUnknown, &out), 0);
+    EXPECT_EQ(out, static_cast<DOA::INondelegatingUnknown*>(inner));
+    EXPECT_EQ(part->Release(), 1u);
+    EXPECT_EQ(outer->AddRef(), 2u);   // the outer object was never asked
+    EXPECT_EQ(part->Release(), 0u);
+    EXPECT_EQ(outer->Release(), 1u);
+    EXPECT_EQ(outer->Release(), 0u);
+}
+
 } // namespace

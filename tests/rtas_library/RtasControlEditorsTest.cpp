@@ -2,6 +2,8 @@
 
 #include "CarbonTest.h"
 #include "CControlEditors.h"
+#include "CPluginControl_Discrete.h"
+#include "Process.h"
 #include "CStaticTextView.h"
 #include "LibHelpers.h"
 #include "QuickDrawTest.h"
@@ -332,6 +334,78 @@ TEST(RtasControlEditors, AClickIntoAFieldBeginsEditingAtTheClickAndAClickOutside
         EXPECT_EQ(t.root.GetKeyFocusView(), nullptr);
         EXPECT_FALSE(t.field->IsEditing());
         t.root.SetPort(nullptr);
+    }
+    SetPort(nullptr);
+    QDDisposeOffscreenPort(port);
+}
+
+// A process with one discrete control, 0 to 9, shown as its number.
+class NoteProcess : public CProcess {
+public:
+    NoteProcess() { AddControl(new CPluginControl_Discrete(FourCharCode("Note"), "Note", 0, 9, 4, true)); }
+    int32_t GetNumInputs(int16_t* count) override
+    {
+        *count = 0;
+        return 0;
+    }
+    int32_t GetNumOutputs(int16_t* count) override
+    {
+        *count = 2;
+        return 0;
+    }
+};
+
+// A field bound to a process's control takes the keys the control allows while its value is
+// typed: a click, "5" and Return set the control; a letter the control refuses is not typed.
+TEST(RtasControlEditors, TypingIntoAFieldBoundToAProcessControlSetsTheControl)
+{
+    CGrafPtr port = QDNewOffscreenPort(100, 100);
+    SetPort(port);
+    {
+        NoteProcess process;
+        CPlugInView root;
+        root.SetRect({0, 0, 100, 100});
+        auto* view = new CProcessControlView;
+        view->SetID(FourCharCode("Note"));
+        root.AddSubView(view, false);
+        auto* field = new CTextControlEditor;
+        field->SetControlViewID(FourCharCode("Note"));
+        field->SetRect({10, 10, 30, 60});
+        field->SetEnabled(true);
+        root.AddSubView(field, false);
+        auto* text = new CStaticTextView;
+        text->SetID(FourCharCode("text"));
+        field->AddSubView(text, false);
+        root.Open();
+        view->SetProcessControl(&process, 1, true);
+        ASSERT_EQ(field->GetControlView(), view);
+        EXPECT_EQ(text->GetText(), "4");
+        root.SetPort(port);
+        root.Activate();
+        root.Update(nullptr);
+        MacCoreResetInput();
+
+        EventRecord click{1, 0, 0, {20, 58}, 0};   // the caret after the "4"
+        root.MouseDown(&click);
+        ASSERT_TRUE(field->IsEditing());
+        const auto type = [&](char key) {
+            EventRecord event{3, uint8_t(key), 0, {0, 0}, 0};
+            bool handled = false;
+            root.KeyDown(&event, &handled);
+            return handled;
+        };
+        EXPECT_FALSE(type('x'));   // the control takes digits, not letters
+        EXPECT_TRUE(type(8));      // backspace over the "4"
+        EXPECT_TRUE(type('5'));
+        EXPECT_EQ(field->GetEditText(), "5");
+        EXPECT_TRUE(type(13));
+        EXPECT_FALSE(field->IsEditing());
+        int32_t value = 0;
+        process.GetControlValue(1, &value);
+        EXPECT_EQ(ControlValueToIndex(value, 0, 9), 5);
+        EXPECT_EQ(text->GetText(), "5");
+        root.SetPort(nullptr);
+        view->SetProcessControl(nullptr, 0, false);
     }
     SetPort(nullptr);
     QDDisposeOffscreenPort(port);

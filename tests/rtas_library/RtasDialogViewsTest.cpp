@@ -116,6 +116,87 @@ TEST_F(RtasDialogViews, AnItemListCutInsideAnItemBuildsNothing)
     EXPECT_EQ(dialog.GetFirstSubView(), nullptr);
 }
 
+// An item that builds the list or dialog it stands in, directly or through another list, would
+// build without end (a stack overflow that takes the host down); the build is refused instead.
+TEST_F(RtasDialogViews, AListOrDialogThatHoldsItselfIsRefused)
+{
+    add("DITL", 400, WriteDialogItemList({text(kStaticTextDialogItem, {0, 0, 50, 100}, "!ItemList[('il01') (400)]")}));
+    add("DITL", 401, WriteDialogItemList({text(kStaticTextDialogItem, {0, 0, 50, 100}, "!ItemList[('il02') (402)]")}));
+    add("DITL", 402, WriteDialogItemList({text(kStaticTextDialogItem, {10, 0, 40, 100}, "!ItemList[('il03') (401)]")}));
+    addDialog(410, 411, 200, 100, {text(kStaticTextDialogItem, {0, 0, 20, 100}, "!ViewPopup[('vp01') ('Mode') (410)]")});
+    addDialog(420, 421, 200, 100, {text(kStaticTextDialogItem, {0, 0, 50, 100}, "!ItemList[('il04') (422)]")});
+    add("DITL", 422, WriteDialogItemList({text(kStaticTextDialogItem, {0, 0, 20, 100}, "!ViewPopup[('vp02') ('Mode') (420)]")}));
+    struct Case {
+        const char* what;
+        int16_t itemList;   // -1: the dialog
+        int16_t dialog;
+    };
+    const Case cases[] = {{"a list holding itself", 400, 0},
+                          {"two lists holding each other", 401, 0},
+                          {"a dialog popping up itself", -1, 410},
+                          {"a dialog popping up itself from a list inside it", -1, 420}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CItemListView> view;
+        if (c.itemList != -1) {
+            view = std::make_unique<CItemListView>();
+            view->SetItemListID(c.itemList);
+        } else {
+            auto dialog = std::make_unique<CDialogView>();
+            dialog->SetDialogID(c.dialog);
+            view = std::move(dialog);
+        }
+        try {
+            view->Open();
+            ADD_FAILURE() << "opened";
+        } catch (const CDAEError& error) {
+            EXPECT_EQ(error.code, -7400);
+        }
+    }
+    // A list that names another list twice, side by side, builds both: only a list inside itself
+    // is refused.
+    add("DITL", 430, WriteDialogItemList({text(kStaticTextDialogItem, {0, 0, 50, 100}, "!ItemList[('il05') (431)]"),
+                                          text(kStaticTextDialogItem, {60, 0, 110, 100}, "!ItemList[('il06') (431)]")}));
+    add("DITL", 431, WriteDialogItemList({text(kStaticTextDialogItem, {0, 0, 20, 100}, "inner")}));
+    CItemListView list;
+    list.SetRect({0, 0, 200, 200});
+    list.SetItemListID(430);
+    list.Open();
+    auto* inner = dynamic_cast<CItemListView*>(list.FindSubViewByID(FourCharCode("il06")));
+    ASSERT_NE(inner, nullptr);
+    auto* text = dynamic_cast<CStaticTextView*>(inner->GetFirstSubView());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "inner");
+}
+
+// A described static text takes its text from its description's string only: the item's text
+// is the description itself, which never shows.
+TEST_F(RtasDialogViews, ADescribedStaticTextWithoutAStringShowsNothing)
+{
+    addDialog(1, 128, 200, 60,
+              {text(kStaticTextDialogItem, {10, 10, 30, 190}, "!StaticText[('lbl1') (center)]"),
+               text(kStaticTextDialogItem, {30, 10, 50, 190}, "!StaticText[('lbl2') (\"Shown\" center)]")});
+    CDialogView dialog;
+    dialog.Open();
+    auto* empty = dynamic_cast<CStaticTextView*>(dialog.FindSubViewByID(FourCharCode("lbl1")));
+    auto* shown = dynamic_cast<CStaticTextView*>(dialog.FindSubViewByID(FourCharCode("lbl2")));
+    ASSERT_TRUE(empty && shown);
+    EXPECT_EQ(empty->GetText(), "");
+    EXPECT_EQ(shown->GetText(), "Shown");
+    dialog.SetPort(port);
+    dialog.Update(nullptr);
+    const uint32_t background = QDPortPixel(port, 5, 5);
+    int drawnEmpty = 0, drawnShown = 0;
+    for (int16_t v = 10; v < 30; ++v)
+        for (int16_t h = 10; h < 190; ++h) {
+            drawnEmpty += QDPortPixel(port, h, v) != background;
+            drawnShown += QDPortPixel(port, h, int16_t(v + 20)) != background;
+        }
+    EXPECT_EQ(drawnEmpty, 0);
+    EXPECT_GT(drawnShown, 0);
+    dialog.SetPort(nullptr);
+}
+
 TEST_F(RtasDialogViews, ItemsBecomeTheirViewsMovedByTheListsTopLeft)
 {
     add("PICT", 300, png(4, 4, {0xFFFF, 0, 0}));
@@ -186,6 +267,8 @@ TEST_F(RtasDialogViews, ADisabledItemPassesClicksToItsNearestEnabledAncestor)
     dialog.SetPort(port);
     dialog.Update(nullptr);
     ASSERT_NE(box->GetControl(), nullptr);
+    // The control's reference leads back to its view (a 32-bit reference holds no address).
+    EXPECT_EQ(CMacControlView::FromControl(box->GetControl()), box);
 
     EventRecord click{1, 0, 0, {30, 30}, 0};
     MacCoreSetMouse({30, 30}, false);
@@ -359,6 +442,13 @@ TEST_F(RtasDialogViews, APictureOfADialogWithEveryEditorBoundToAProcess)
     EXPECT_EQ(QDPortPixel(port, 95, 70), QDPortPixel(port, 95, 108));
     // The picture and the icon.
     EXPECT_EQ(QDPortPixel(port, 270, 150), 0xFFCC00u);
+    // The text field on its green plate (style 3), its text over it.
+    EXPECT_EQ(QDPortPixel(port, 215, 75), 0x99CC99u);
+    int textPixels = 0;
+    for (int16_t h = 240; h < 270; ++h)
+        for (int16_t v = 68; v < 84; ++v)
+            textPixels += QDPortPixel(port, h, v) != 0x99CC99u;
+    EXPECT_GT(textPixels, 0);
     process.SetView(nullptr);
     process.FreeResources();
 }

@@ -164,6 +164,211 @@ TEST(RtasDsp, ComponentQueries)
     EXPECT_EQ(host.group()->type->GetLinkedDSPList(), host.group()->GetDSPList(1));
 }
 
+// The host's DSP manager as the fake framework hands it out, which is also its service interface:
+// it records what it is told. Its references are counted, never its life.
+class FakeDSPManager : public IDSPManagerService {
+public:
+    int32_t QueryInterface(const DOA::GUID& identifier, void** out) override
+    {
+        if (!DOA::SameIdentifier(identifier, DOA::IID_DSPManagerService) &&
+            !DOA::SameIdentifier(identifier, DOA::IID_IUnknown)) {
+            *out = nullptr;
+            return DOA::noInterface;
+        }
+        *out = this;
+        AddRef();
+        return 0;
+    }
+    uint32_t AddRef() override { return uint32_t(++references); }
+    uint32_t Release() override { return uint32_t(--references); }
+    int32_t ProcessChanged(IProcessType2* type, int32_t number, uint8_t added) override
+    {
+        changes.push_back({type, number, added});
+        return answer;
+    }
+    int32_t GroupRequest(IProcessGroup* group, int32_t request, intptr_t value) override
+    {
+        requests.push_back({group, request, value});
+        return answer;
+    }
+    struct Change {
+        IProcessType2* type;
+        int32_t number;
+        uint8_t added;
+    };
+    struct GroupCall {
+        IProcessGroup* group;
+        int32_t request;
+        intptr_t value;
+    };
+    std::vector<Change> changes;
+    std::vector<GroupCall> requests;
+    int32_t references = 1;
+    int32_t answer = 3;
+};
+
+IProcessType2* typeInterface(TestEffectGroup& group)
+{
+    void* found = nullptr;
+    EXPECT_EQ(group.type->QueryInterface(DOA::IID_IProcessType2, &found), 0);
+    group.type->Release();   // the type lives with the group
+    return static_cast<IProcessType2*>(found);
+}
+
+// Added and removed processes and the group's requests reach the host's DSP manager through its
+// service interface; without one, an announcement fails with -7080 and a request answers 0.
+TEST(RtasDsp, TheDSPManagerHearsOfProcessesAndOfTheGroupsRequests)
+{
+    EffectHost host(new TestEffectGroup);
+    int32_t number = 0;
+    ASSERT_NE(host.open(&number), nullptr);
+    IProcessType2* type = typeInterface(*host.group());
+    ProToolsFakeSetDSPManager(nullptr);
+    rtas::ResetHostServices();
+    EXPECT_EQ(type->AnnounceProcess(number, 1), -7080);
+    EXPECT_EQ(host.group()->RequestDSPManager(5, 6), 0);
+
+    FakeDSPManager manager;
+    manager.AddRef();   // the reference the framework hands out, which the library gives back
+    ProToolsFakeSetDSPManager(&manager);
+    rtas::ResetHostServices();
+    EXPECT_EQ(type->AnnounceProcess(number, 1), 3);
+    EXPECT_EQ(type->AnnounceProcess(number, 0), 3);
+    ASSERT_EQ(manager.changes.size(), 2u);
+    EXPECT_EQ(manager.changes[0].type, type);
+    EXPECT_EQ(manager.changes[0].number, number);
+    EXPECT_EQ(manager.changes[0].added, 1);
+    EXPECT_EQ(manager.changes[1].added, 0);
+    EXPECT_EQ(host.group()->RequestDSPManager(5, 6), 3);
+    ASSERT_EQ(manager.requests.size(), 1u);
+    EXPECT_EQ(manager.requests[0].group, static_cast<IProcessGroup*>(&host.group()->Component()));
+    EXPECT_EQ(manager.requests[0].request, 5);
+    EXPECT_EQ(manager.requests[0].value, 6);
+    EXPECT_EQ(manager.references, 1);   // every reference the library took is given back
+    ProToolsFakeSetDSPManager(nullptr);
+    rtas::ResetHostServices();
+}
+
+class TestAllocator : public CDSPAllocator {
+public:
+    int32_t GetCapacity() override { return capacity; }
+    int32_t GetUsageCount(int which) override { return usage[which]; }
+    int32_t AllocateInstance(CDSPProcess&, void** instance, int32_t* second) override
+    {
+        *instance = give;
+        *second = 9;
+        return result;
+    }
+    void FreeInstance(void* instance) override { freed.push_back(instance); }
+    int32_t capacity = 5;
+    int32_t usage[4] = {1, 1, 1, 1};
+    int32_t result = 0;
+    void* give = nullptr;
+    std::vector<void*> freed;
+};
+
+// A type's DSP allocator decides whether one more process fits and makes the DSP-side instances;
+// a type without one answers -7027.
+TEST(RtasDsp, ATypesDSPAllocatorDecidesRoomAndMakesInstances)
+{
+    EffectHost host(new TestEffectGroup);
+    int32_t number = 0;
+    TestEffectProcess* process = host.open(&number);
+    ASSERT_NE(process, nullptr);
+    IProcessType2* type = typeInterface(*host.group());
+    uint8_t room = 7;
+    void* instance = &room;
+    int32_t second = -1;
+    EXPECT_EQ(type->HasRoomForProcess(&room), -7027);
+    EXPECT_EQ(type->AllocateDSPInstance(number, &instance, &second), -7027);
+
+    auto owned = std::make_unique<TestAllocator>();
+    TestAllocator& allocator = *owned;
+    host.group()->type->SetDSPAllocator(std::move(owned));
+    EXPECT_EQ(type->HasRoomForProcess(&room), 0);
+    EXPECT_EQ(room, 1);   // 4 used of 5
+    allocator.capacity = 4;
+    EXPECT_EQ(type->HasRoomForProcess(&room), 0);
+    EXPECT_EQ(room, 0);
+
+    int token = 0;
+    struct Case {
+        const char* what;
+        int32_t result;
+        void* give;
+        bool refused;
+        int32_t expected;
+    };
+    const Case cases[] = {{"the allocator's error", -5, &token, false, -5},
+                          {"no instance", 0, nullptr, false, -7077},
+                          {"the process refuses it: freed again", 0, &token, true, -7300},
+                          {"made", 0, &token, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        allocator.result = c.result;
+        allocator.give = c.give;
+        allocator.freed.clear();
+        process->refuseDSPInstance = c.refused;
+        EXPECT_EQ(type->AllocateDSPInstance(number, &instance, &second), c.expected);
+        EXPECT_EQ(allocator.freed, c.refused ? std::vector<void*>{&token} : std::vector<void*>{});
+    }
+    EXPECT_EQ(instance, &token);
+    EXPECT_EQ(second, 9);
+    EXPECT_EQ(process->GetDSPInstance(), &token);
+    EXPECT_EQ(process->GetDSPInstanceValue(), 9);
+    EXPECT_EQ(type->AllocateDSPInstance(number + 1, &instance, &second), -7053);   // no such process
+}
+
+// The group answers a property by kind: 16 bits (kind 4) or 16 bytes (kind 1), -1 for others;
+// and it asks the host with three values through callback selector 13.
+TEST(RtasDsp, GroupPropertiesByKindAndTheGroupsThreeValueRequest)
+{
+    EffectHost host(new TestEffectGroup);
+    int16_t value = 0;
+    EXPECT_EQ(host.group()->GetPropertyOfKind(4, 21, &value), 0);
+    EXPECT_EQ(value, 27);
+    uint32_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_EQ(host.group()->GetPropertyOfKind(1, 21, bytes), 0);
+    EXPECT_EQ(bytes[0], 27u);
+    EXPECT_EQ(bytes[1], 0u);
+    EXPECT_EQ(bytes[3], 0u);
+    for (int16_t kind : {0, 2, 3, 5})
+        EXPECT_EQ(host.group()->GetPropertyOfKind(kind, 21, bytes), -1) << kind;
+
+    rtas::setHostCallback(nullptr);
+    EXPECT_EQ(host.group()->RequestHost13(7, 8, 9), -7175);
+    rtastest::requests().clear();
+    rtas::setHostCallback(&rtastest::recordingCallback);
+    EXPECT_EQ(host.group()->RequestHost13(7, 8, 9), 0);
+    ASSERT_EQ(rtastest::requests().size(), 1u);
+    EXPECT_EQ(rtastest::requests()[0].selector, 13);
+    const std::vector<uint8_t>& block = rtastest::requests()[0].block;
+    ASSERT_EQ(block.size(), 12u);
+    int32_t words[3];
+    std::memcpy(words, block.data(), sizeof words);
+    EXPECT_EQ(words[0], 7);
+    EXPECT_EQ(words[1], 8);
+    EXPECT_EQ(words[2], 9);
+    rtas::setHostCallback(nullptr);
+}
+
+// The adaptor plug-in's operations without a meaning of their own answer their defaults.
+TEST(RtasAdaptor, DefaultAnswersOfAPlugIn)
+{
+    rtastest::HostEnvironment host;
+    CPlugIn plugIn(SFicCreationRecord{1, 2, 3, nullptr, 1});
+    EXPECT_EQ(plugIn.GetLatency(), 0);
+    EXPECT_EQ(plugIn.GetParameterInfo(1, nullptr), -9007);
+    EXPECT_EQ(plugIn.HandleHostRequest(1, 0), -7157);
+    int32_t value = 5;
+    EXPECT_EQ(plugIn.GetPlugInProperty(1, &value), -7026);
+    EXPECT_EQ(value, 0);
+    char name[8] = "abc";
+    plugIn.GetPlugInName(name, 7);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(plugIn.GetCategoryCode(), FourCharCode("    "));
+}
+
 // ---- The adaptor plug-in ----
 
 // A type whose properties, name and stems the test sets.
@@ -288,8 +493,13 @@ TEST(RtasAdaptor, PortsFollowTheProcessAndTheTypeProperties)
         EXPECT_EQ(fields.process, static_cast<CProcess*>(&f.process));
         EXPECT_EQ(fields.inputSlots, f.inputSlots);
         EXPECT_EQ(plugIn.SetNumInputs(5), -7152);   // fixed once built
-        EXPECT_EQ(plugIn.SetNumOutputs(-3), -7153);
+        EXPECT_EQ(plugIn.SetNumOutputs(3), -7153);
         EXPECT_EQ(plugIn.SetNumOutputs(2), 0);
+        // A negative number is ignored: nothing to refuse, nothing changes.
+        EXPECT_EQ(plugIn.SetNumInputs(-1), 0);
+        EXPECT_EQ(plugIn.SetNumOutputs(-3), 0);
+        EXPECT_EQ(plugIn.GetNumInputs(), 3);
+        EXPECT_EQ(plugIn.GetNumOutputs(), 2);
         EXPECT_THROW(plugIn.GetInput(9), CDAEError);
     }
 }

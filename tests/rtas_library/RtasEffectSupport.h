@@ -41,6 +41,14 @@ public:
     bool throwInRender = false;
     int32_t lastTimeValue = -1;
     int32_t selector105Result = 0;
+    // A process that cannot take a DSP-side instance (its type's allocator must free it).
+    bool refuseDSPInstance = false;
+    void SetDSPInstance(void* instance, int32_t second) override
+    {
+        if (refuseDSPInstance)
+            throw CDAEError(-7300);
+        CEffectProcessRTAS::SetDSPInstance(instance, second);
+    }
     int32_t HandleSelector105(int32_t* value) override
     {
         lastTimeValue = value != nullptr ? *value : -1;

@@ -595,4 +595,158 @@ TEST(RtasTdm, AChipWithANegativeUseCountFailsTheClose)
     EXPECT_TRUE(host.group()->GetDSPList(0)->empty());
 }
 
+// Four processes placed on two DSPs as A, A, B, A: numbered on their DSPs within runs, the
+// group knows which DSPs are used and counts them, and each process's stem operations reach its
+// chip with its type index and number.
+TEST(RtasTdm, ProcessesOnDSPsAreNumberedInRunsAndTheirStemsReachTheirChip)
+{
+    rtastest::EffectHost host(new rtastest::TestEffectGroup);
+    ProToolsFakeCard cards[2] = {{nullptr, 18, 0}, {nullptr, 18, 0}};
+    cards[0].next = &cards[1];
+    ProToolsFakeDSP dsps[3] = {};
+    dsps[0].card = &cards[0];
+    dsps[1].card = &cards[1];
+    dsps[0].next = &dsps[1];
+    ProToolsFakeShell first{};
+    ProToolsFakeSetDSIRecords(cards, dsps, &first);
+    rtastest::TestEffectProcess* processes[5] = {};
+    for (auto*& process : processes) {
+        process = host.open();
+        ASSERT_NE(process, nullptr);
+    }
+    addShellCode(7);
+    const int onDSP[4] = {0, 0, 1, 0};
+    for (int k = 0; k < 4; ++k)
+        host.group()->PlaceProcessOnDSP(*processes[k], &dsps[onDSP[k]], k, 7);
+
+    void* found = nullptr;
+    ASSERT_EQ(host.group()->type->QueryInterface(DOA::IID_IProcessType2, &found), 0);
+    auto* type = static_cast<IProcessType2*>(found);
+    EXPECT_EQ(type->GetDSPCode(), FourCharCode("swDS"));
+    EXPECT_EQ(type->NumberProcesses(), 0);
+    const int16_t numbers[5] = {1, 2, 1, 1, 1};   // the fifth runs on no DSP: a run of its own
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(processes[k]->GetDSPNumber(), numbers[k]) << k;
+    type->Release();
+
+    EXPECT_TRUE(host.group()->IsDSPUsed(&dsps[0]));
+    EXPECT_TRUE(host.group()->IsDSPUsed(&dsps[1]));
+    EXPECT_FALSE(host.group()->IsDSPUsed(&dsps[2]));
+    EXPECT_EQ(host.group()->GetTotalProcessCount(), 5);
+    EXPECT_EQ(host.group()->GetTotalDSPProcessCount(), 4);
+
+    // Each stem operation, plain and checked, on a process.
+    struct Stem {
+        CDSP::StemOperation which;
+        int32_t command;
+    };
+    const auto plain = [](CDSPProcess& process, CDSP::StemOperation which) {
+        switch (which) {
+        case CDSP::kConnectInputStem: return process.ConnectInputStem(5, 6);
+        case CDSP::kConnectOutputStem: return process.ConnectOutputStem(5, 6);
+        case CDSP::kDisconnectInputStem: return process.DisconnectInputStem(5, 6);
+        case CDSP::kDisconnectOutputStem: return process.DisconnectOutputStem(5, 6);
+        }
+        return int32_t(1);
+    };
+    const auto checked = [](CDSPProcess& process, CDSP::StemOperation which) {
+        switch (which) {
+        case CDSP::kConnectInputStem: process.ConnectInputStemChecked(5, 6); break;
+        case CDSP::kConnectOutputStem: process.ConnectOutputStemChecked(5, 6); break;
+        case CDSP::kDisconnectInputStem: process.DisconnectInputStemChecked(5, 6); break;
+        case CDSP::kDisconnectOutputStem: process.DisconnectOutputStemChecked(5, 6); break;
+        }
+    };
+    CDSPProcess& onChip = *processes[2];
+    CDSPProcess& withoutChip = *processes[4];
+    const Stem stems[] = {{CDSP::kConnectInputStem, 0x60},
+                          {CDSP::kConnectOutputStem, 0x61},
+                          {CDSP::kDisconnectInputStem, 0x62},
+                          {CDSP::kDisconnectOutputStem, 0x63}};
+    for (const Stem& stem : stems) {
+        SCOPED_TRACE(stem.command);
+        ProToolsFakeClearDSICalls();
+        ProToolsFakeSetDSIResult(224, 0);
+        EXPECT_EQ(plain(onChip, stem.which), 0);
+        std::vector<ProToolsFakeDSICall> calls = dsiCalls(224);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].arguments[0], reinterpret_cast<intptr_t>(&dsps[1]));
+        EXPECT_EQ(calls[0].arguments[1], stem.command);
+        ProToolsFakeSetDSIResult(224, -1234);
+        EXPECT_EQ(plain(onChip, stem.which), -1234);
+        try {
+            checked(onChip, stem.which);
+            ADD_FAILURE() << "no throw";
+        } catch (const CDAEError& error) {
+            EXPECT_EQ(error.code, -1234);
+        }
+        // Without a chip nothing is asked.
+        ProToolsFakeClearDSICalls();
+        EXPECT_EQ(plain(withoutChip, stem.which), 0);
+        checked(withoutChip, stem.which);
+        EXPECT_TRUE(dsiCalls(224).empty());
+    }
+    ProToolsFakeSetDSIResult(224, 0);
+}
+
+// The stem words reach the chip's shell as the host command's data: the type index, the number on
+// the DSP and the two values.
+TEST(RtasTdm, AStemOperationSendsItsFourWords)
+{
+    struct RecordingChip : CDSP {
+        int32_t DoHostCommandSending(int16_t command, int32_t count, const int32_t* words) override
+        {
+            sent.assign(words, words + count);
+            this->command = command;
+            return 0;
+        }
+        std::vector<int32_t> sent;
+        int16_t command = 0;
+    };
+    rtastest::HostEnvironment host;
+    RecordingChip chip;
+    EXPECT_EQ(chip.DoStemOperation(CDSP::kDisconnectOutputStem, 3, 2, 70, -8), 0);
+    EXPECT_EQ(chip.command, 0x63);
+    EXPECT_EQ(chip.sent, (std::vector<int32_t>{3, 2, 70, -8}));
+}
+
+int16_t driverTypeCallback(int16_t selector, ComponentRecord*, char** handle)
+{
+    if (selector != 15)
+        return 0;
+    auto* block = reinterpret_cast<int32_t*>(*handle);
+    block[1] = block[0] == 60960 ? 4 : 0;   // the answer in the block's second word
+    return block[0] == 60960 ? 0 : -42;
+}
+
+// The driver-type request asks the host with the DSP's driver type and hands back its answer;
+// every failure is the type's error.
+TEST(RtasTdm, TheDriverTypeRequestAnswersTheHostsAnswerAndFailsWithItsCode)
+{
+    Rig rig({{18, 0, 0}, {21, 0, 0}});
+    struct DSPType : CDSPProcessType {
+        int32_t GetNumInputs(int32_t, int16_t* count) override
+        {
+            *count = 0;
+            return 0;
+        }
+        int32_t GetNumOutputs(int32_t, int16_t* count) override
+        {
+            *count = 0;
+            return 0;
+        }
+    };
+    DSPType type;
+    int32_t answer = -1;
+    rtas::setHostCallback(nullptr);
+    EXPECT_EQ(type.RequestDriverType(rig.dsp(0), &answer), -7175);
+    rtas::setHostCallback(&driverTypeCallback);
+    EXPECT_EQ(type.RequestDriverType(rig.dsp(0), &answer), 0);
+    EXPECT_EQ(answer, 4);
+    EXPECT_EQ(type.AskDriverType(rig.dsp(0)), 4);
+    EXPECT_EQ(type.RequestDriverType(rig.dsp(1), &answer), -42);
+    EXPECT_THROW(type.AskDriverType(rig.dsp(1)), CDAEError);
+    rtas::setHostCallback(nullptr);
+}
+
 } // namespace

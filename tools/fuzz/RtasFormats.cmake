@@ -26,3 +26,27 @@ rdx_add_fuzzer(DialogResourceFuzz
   LIBS rtas::library
   CORPUS ${rdx_dialog_seeds}
   RUNS 20000)
+
+# Views built from fuzzed dialogs, item lists and descriptions, over the library's Carbon
+# stand-ins; seeds written at build time by DialogViewSeeds. Text is drawn, so fontconfig's own
+# lost blocks are left out of the leak check as in the tests. By hand (from the build folder):
+#   LSAN_OPTIONS=suppressions=../tests/lsan-suppressions.txt \
+#     bin/DialogViewFuzz -max_total_time=600 tools/fuzz/DialogViewFuzz-corpus tools/fuzz/seeds/dialogview
+set(rdx_dialogview_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/dialogview)
+add_executable(DialogViewSeeds DialogViewSeeds.cpp DialogViewInput.h)
+target_link_libraries(DialogViewSeeds PRIVATE rtas::library)
+add_custom_command(OUTPUT ${rdx_dialogview_seeds}/stamp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_dialogview_seeds}
+  COMMAND DialogViewSeeds ${rdx_dialogview_seeds}
+  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_dialogview_seeds}/stamp
+  DEPENDS DialogViewSeeds
+  COMMENT "Writing the dialog view fuzz seeds")
+add_custom_target(FuzzDialogViewSeeds DEPENDS ${rdx_dialogview_seeds}/stamp)
+rdx_add_fuzzer(DialogViewFuzz
+  SOURCES DialogViewFuzz.cpp DialogViewInput.h
+  LIBS rtas::library platform::runloop_shared
+  CORPUS ${rdx_dialogview_seeds}
+  RUNS 3000)
+add_dependencies(DialogViewFuzz FuzzDialogViewSeeds)
+set_tests_properties(DialogViewFuzz PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")

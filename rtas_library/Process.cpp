@@ -317,14 +317,6 @@ int32_t CProcess::GetControlValueFromText(int32_t control, int32_t* value, const
     return 0;
 }
 
-int32_t CProcess::IsControlKeyAllowed(int32_t control, char key, uint8_t* allowed)
-{
-    if (allowed == nullptr)
-        return 0;
-    *allowed = IsValidControlIndex(control) && GetControl(control)->IsKeyAllowed(key) ? 1 : 0;
-    return 0;
-}
-
 int32_t CProcess::GetControlValueString(int32_t control, int32_t value, unsigned char* text, int32_t length)
 {
     if (text == nullptr)

@@ -177,8 +177,6 @@ public:
     virtual int32_t GetControlValueFromString(int32_t control, char* text, int32_t* value);  // 175
     // An error the control raises is answered as its code.
     virtual int32_t GetControlValueFromText(int32_t control, int32_t* value, const char* text);
-    // Whether the control takes the character while its value is typed; 0 for a bad index.
-    virtual int32_t IsControlKeyAllowed(int32_t control, char key, uint8_t* allowed);
     virtual int32_t GetControlValueString(int32_t control, int32_t value, unsigned char* text, int32_t length);
     virtual int32_t SetControlDefaultValue(int32_t control, int32_t value);
     // Whether the control takes the character while its value is typed; 0 for a bad index.

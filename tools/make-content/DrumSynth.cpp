@@ -187,16 +187,26 @@ Stereo sideStick(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
-    // The stick laid across the head strikes the rim: a woody click and the shell's ring.
+    // The stick laid across the head strikes the rim: a bright, woody crack of the stick's own
+    // bending modes (1-4 kHz, dying within tens of milliseconds) and the splinter of the blow,
+    // with the shell's short knock and a little of the head under it.
+    const double woodRatios[] = {2.7, 4.3, 6.1, 8.4};
+    std::vector<Partial> wood;
+    for (int m = 0; m < 4; ++m)
+        wood.push_back({s.pitchHz * woodRatios[m] * rng.range(0.97, 1.03), 0.5 / (1 + 0.3 * m) * (0.4 + 0.6 * h),
+                        0.012 * rng.range(0.8, 1.2) / (1 + 0.2 * m), twoPi * rng.uniform()});
+    addPartials(out, wood);
+    addScaled(out, contact(n, rng, 1000, 5000 + 5000 * h, 0.004), 1.0 + 0.6 * h);
     const double ratios[] = {1.0, 1.52, 2.31, 2.94, 4.17};
     std::vector<Partial> shell;
     for (int m = 0; m < 5; ++m)
-        shell.push_back({s.pitchHz * ratios[m] * rng.range(0.98, 1.02), (m == 0 ? 1.0 : 0.55 / m) * (0.6 + 0.4 * h),
+        shell.push_back({s.pitchHz * ratios[m] * rng.range(0.98, 1.02), (m == 0 ? 0.35 : 0.25 / m) * (0.6 + 0.4 * h),
                          s.decaySeconds / (1 + 0.5 * m), twoPi * rng.uniform()});
     addPartials(out, shell);
-    addMembrane(out, {s.pitchHz * 0.42, 0.05, 0.3, 1200, 0.01, 0.01}, rng);
-    addScaled(out, contact(n, rng, 900, 3500 + 4000 * h, 0.002), 0.9 + 0.4 * h);
-    Biquad::lowpass(2500 + 6000 * h * s.brightness).apply(out);
+    Signal head(n, 0.0);
+    addMembrane(head, {s.pitchHz * 0.42, 0.04, 0.3, 1200, 0.01, 0.01}, rng);
+    addScaled(out, head, 0.25);
+    Biquad::lowpass(5000 + 6000 * h * s.brightness).apply(out);
     return place(out, s.pan);
 }
 

@@ -91,6 +91,7 @@ RANGES = {
 # range widened by a quarter of its span (an eighth at either end): a synthetic kit need not sit
 # inside the few kits recorded, only among them.
 RECORDED = {
+    "sidestick": [("centroid300", 120, 720, 2400), ("spread300", 120, 1000, 2400)],
 }
 # Ranges that hold for the "Processed" kits (rows 6-11) only: class -> ranges as above.
 RECORDED_PROCESSED = {

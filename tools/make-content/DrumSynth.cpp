@@ -310,11 +310,13 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     double bloom = 0.04, tilt = 0.45, noiseLevel = 1.8, noiseDecay = s.decaySeconds * 0.35, washHz = 3000;
     double ping = 0.0, bell = 0.0, correlation = 0.65;
     switch (s.family) {
-    case Family::Ride:
-        count = 180; bloom = 0.012; tilt = 0.35; noiseLevel = 0.4; noiseDecay = s.decaySeconds * 0.45; ping = 1.0;
+    case Family::Ride:  // the bow: a dense wash from 2 kHz up under the ping
+        count = 180; bloom = 0.012; tilt = 0.35; noiseLevel = 2.0; noiseDecay = s.decaySeconds * 0.45; ping = 1.0;
+        washHz = 2000;
         break;
-    case Family::RideBell:
-        count = 60; bloom = 0.002; tilt = 0.4; noiseLevel = 0.2; noiseDecay = s.decaySeconds * 0.3; bell = 1.0;
+    case Family::RideBell:  // the cup's partials over a short, bright splash of noise
+        count = 60; bloom = 0.002; tilt = 0.4; noiseLevel = 2.6; noiseDecay = s.decaySeconds * 0.12; bell = 1.0;
+        washHz = 2500;
         break;
     case Family::Splash: count = 200; bloom = 0.012; tilt = 0.5; noiseLevel = 1.1; washHz = 3500; break;
     case Family::China: count = 300; bloom = 0.02; tilt = 0.5; noiseLevel = 2.0; washHz = 2500; correlation = 0.75; break;
@@ -329,7 +331,7 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
         const double ratios[] = {1.0, 1.51, 2.27, 2.98, 3.71, 4.62};
         std::vector<Partial> cup;
         for (int m = 0; m < 6; ++m)
-            cup.push_back({s.pitchHz * 2.2 * ratios[m] * rng.range(0.995, 1.005), 0.22 / (1 + 0.4 * m) * (0.7 + 0.3 * h),
+            cup.push_back({s.pitchHz * 4.2 * ratios[m] * rng.range(0.995, 1.005), 0.22 / (1 + 0.4 * m) * (0.7 + 0.3 * h),
                            s.decaySeconds * 1.6 / (1 + 0.3 * m), twoPi * rng.uniform()});
         addPartials(left, cup);
         addPartials(right, heardElsewhere(cup, rng, 1.5));
@@ -368,7 +370,7 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     if (ping > 0) {
         std::vector<Partial> tip;
         for (int m = 0; m < 8; ++m)
-            tip.push_back({s.pitchHz * rng.range(5.0, 12.0), 1.0 * (0.5 + 0.5 * h), 0.1 * rng.range(0.7, 1.4),
+            tip.push_back({s.pitchHz * rng.range(5.0, 12.0), 0.4 * (0.5 + 0.5 * h), 0.1 * rng.range(0.7, 1.4),
                            twoPi * rng.uniform()});
         addPartials(left, tip);
         addPartials(right, heardElsewhere(tip, rng, 1.0));

@@ -92,6 +92,8 @@ RANGES = {
 # inside the few kits recorded, only among them.
 RECORDED = {
     "sidestick": [("centroid300", 120, 720, 2400), ("spread300", 120, 1000, 2400)],
+    "ride": [("flatness300", 120, 0.05, 0.19), ("spread300", 120, 2100, 5600)],
+    "bell": [("ntr300_db", 120, -7, 1), ("centroid300", 120, 2400, 7500)],
 }
 # Ranges that hold for the "Processed" kits (rows 6-11) only: class -> ranges as above.
 RECORDED_PROCESSED = {

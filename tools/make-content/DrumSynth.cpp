@@ -390,18 +390,25 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
     if (s.family == Family::GobletDum) {
-        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.22 + 0.25 * h * s.brightness, 1200 + 1000 * h * s.brightness,
+        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.45 + 0.35 * h * s.brightness, 1200 + 1000 * h * s.brightness,
                           0.03 + 0.06 * h, 0.015, 0.97, 0.6},
                     rng);
-        addGlidingMode(out, s.pitchHz * 0.72, 0.6, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
-        Signal palm = contact(n, rng, 250, 1500 + 2000 * h, 0.004);
-        addScaled(out, palm, 0.15 + 0.15 * h);
+        addGlidingMode(out, s.pitchHz * 0.72, 0.3, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
+        // The open stroke leaves the head free: its upper modes sing out over the fundamental.
+        Biquad::peaking(800, 0.5, 12).apply(out);
         Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
-        // The palm pushes the head into the body: the stroke's first swing goes the other way from
-        // the kick's beater, which doubles the dum in the grooves. In step, the two onsets would
-        // pile up into the loudest peaks while the bodies cancel each other.
-        for (double& x : out)
-            x = -x;
+        // The palm is no stick: it meets the head over a few milliseconds, so the modes build up
+        // over that time instead of starting together in one sharp spike. Without the spike, the
+        // dum's onset no longer piles onto the kick's, which doubles it in the grooves, and the
+        // two bodies swing in step and add up.
+        const int press = framesFor(0.003);
+        for (int i = 0; i < press && i < n; ++i)
+            out[i] *= 0.5 - 0.5 * std::cos(pi * i / press);
+        // The palm's slap on the head, heard over the deep body: a burst of noise reaching above
+        // the head's modes, the brighter the harder the stroke, and short (its spectrum smooth,
+        // with no peak that would ring as a mode).
+        Signal palm = contact(n, rng, 300, 1900 + 1700 * h, 0.0015);
+        addScaled(out, palm, 0.6 + 0.6 * h);
     } else {
         const bool ka = s.family == Family::GobletKa;
         // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.
@@ -414,11 +421,26 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         for (double hz : {2950.0, 4730.0, 6120.0, 8310.0})
             shell.push_back({hz * rng.range(0.99, 1.01), 0.02 * ring, 0.07 * rng.range(0.8, 1.2), twoPi * rng.uniform()});
         addPartials(head, shell);
-        // Onset: the finger's flesh takes 1-3 ms to press the head in.
-        const int rise = framesFor(ka ? 0.0022 : 0.0016);
-        for (int i = 0; i < rise && i < n; ++i)
-            head[i] *= 0.5 - 0.5 * std::cos(pi * i / rise);
-        addScaled(head, firstTouch(n, rng), 1.0);
+        if (ka) {
+            // The weak hand's fingers land flat: their flesh meets the head with a short noisy
+            // burst while it presses the head in, over 2-3 ms as the stroke presses more of it.
+            const double riseSeconds = 0.0015 + 0.0008 * h;
+            const int rise = framesFor(riseSeconds);
+            for (int i = 0; i < rise && i < n; ++i) {
+                const double x = static_cast<double>(i) / rise;
+                head[i] *= 0.12 + 0.88 * x * x * x;
+            }
+            Signal flesh = noiseBurst(n, rng, riseSeconds, 0.004);
+            Biquad::highpass(1500).apply(flesh);
+            Biquad::lowpass(9000).apply(flesh);
+            addScaled(head, flesh, 0.5 * (0.3 + 0.7 * h));
+        } else {
+            // Onset: the finger's flesh takes 1-2 ms to press the head in.
+            const int rise = framesFor(0.0016);
+            for (int i = 0; i < rise && i < n; ++i)
+                head[i] *= 0.5 - 0.5 * std::cos(pi * i / rise);
+            addScaled(head, firstTouch(n, rng), 1.0);
+        }
         Biquad::lowpass((ka ? 2000 : 5000) + 9000 * h * s.brightness).apply(head);
         out = head;
     }
@@ -437,10 +459,19 @@ Stereo frameDrum(const SoundParams& s, double h, Rng& rng)
         addScaled(head, contact(n, rng, 120, 600 + 900 * h, 0.006), 0.15 + 0.15 * h);
         Biquad::lowpass(400 + 1600 * h * s.brightness, 0.6).apply(head);
     } else {
-        addMembrane(head, {s.pitchHz * 3.1, s.decaySeconds, 0.3 + 0.7 * h, 2500 + 3000 * h, 0.01, 0.005, 0.9}, rng);
+        addMembrane(head, {s.pitchHz * 3.1, s.decaySeconds, 0.3 + 0.7 * h, 1600 + 600 * h, 0.01, 0.005, 0.9}, rng);
         addGlidingMode(head, s.pitchHz, 0.3, s.decaySeconds * 2.5, 0.02, 0.02);
         addScaled(head, contact(n, rng, 900, 4000 + 4000 * h, 0.0015), 0.7 * (0.5 + 0.5 * h));
         Biquad::lowpass(3000 + 6000 * h * s.brightness).apply(head);
+        // The fingers' flesh lands on the rim first and yields for 3-4 ms, a swelling burst
+        // of noise, before the head snaps into its modes.
+        const int landing = framesFor(0.0035);
+        head.insert(head.begin(), landing, 0.0);
+        head.resize(n);
+        Signal slap = noiseBurst(n, rng, 0.0035, 0.002);
+        Biquad::highpass(900).apply(slap);
+        Biquad::lowpass(2500 + 2500 * h).apply(slap);
+        addScaled(head, slap, 5.0 * (0.5 + 0.5 * h));
     }
     if (s.extra > 0) {
         // The strings lie on the head's back and sound while it moves: a band of noise that

@@ -94,6 +94,9 @@ RECORDED = {
     "sidestick": [("centroid300", 120, 720, 2400), ("spread300", 120, 1000, 2400)],
     "ride": [("flatness300", 120, 0.05, 0.19), ("spread300", 120, 2100, 5600)],
     "bell": [("ntr300_db", 120, -7, 1), ("centroid300", 120, 2400, 7500)],
+    "dum": [("flatness300", 120, 0.04, 0.09), ("centroid300", 120, 330, 840)],
+    "frame-tek": [("attack10_90_ms", 120, 2.4, 6.3)],
+    "ka": [("attack10_90_ms", 120, 2.6, 6.3), ("flatness300", 120, 0.010, 0.034)],
 }
 # Ranges that hold for the "Processed" kits (rows 6-11) only: class -> ranges as above.
 RECORDED_PROCESSED = {

@@ -495,27 +495,31 @@ Stereo tambourine(const SoundParams& s, double h, Rng& rng)
     const int n = framesFor(s.lengthSeconds);
     Signal common(n, 0.0), left(n, 0.0), right(n, 0.0);
     const int clashes = 20;
+    // The jingles are the instrument's own: their pitches, widths and bounces are the same in
+    // every stroke; only the noise of their clashes differs.
+    Rng jingles(hashName("tambourine jingles") ^ static_cast<uint64_t>(std::lround(s.pitchHz)));
     for (int k = 0; k < clashes; ++k) {
         // Most jingles clash in the first 30 ms; some bounce on for up to the decay.
-        const double at = k == 0 ? 0.0 : k < clashes / 2 ? rng.range(0.0, 0.012) : rng.range(0.005, 0.6 * s.decaySeconds);
-        const double level = (k < clashes / 2 ? 1.0 : 0.5) * rng.range(0.4, 1.0) *
+        const double at = k == 0 ? 0.0 : k < clashes / 2 ? jingles.range(0.0, 0.012) : jingles.range(0.005, 0.6 * s.decaySeconds);
+        const double level = (k < clashes / 2 ? 1.0 : 0.5) * jingles.range(0.4, 1.0) *
                              std::exp(-at / (0.5 * s.decaySeconds));
         Signal* target = k % 3 == 0 ? &common : (k % 3 == 1 ? &left : &right);
         // The first clash starts the hit on its first frame.
-        Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, rng.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
-        const double hz = s.pitchHz * std::pow(2.0, rng.range(-0.6, 0.8)) * (0.75 + 0.25 * h);
-        Biquad::bandpass(hz, rng.range(1.5, 3.0)).apply(clash);
+        Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, jingles.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
+        // A jingle rings at its own pitch however hard it is shaken or struck.
+        const double hz = s.pitchHz * std::pow(2.0, jingles.range(-0.6, 0.8));
+        Biquad::bandpass(hz, jingles.range(1.5, 3.0)).apply(clash);
         addScaled(*target, clash, level);
         // The jingle's own ring, well under its noise.
-        std::vector<Partial> ring{{hz * rng.range(0.97, 1.03), 0.03 * level, 0.04, twoPi * rng.uniform()}};
+        std::vector<Partial> ring{{hz * jingles.range(0.97, 1.03), 0.055 * level, 0.04, twoPi * rng.uniform()}};
         addPartials(*target, ring, at);
     }
     for (Signal* side : {&common, &left, &right}) {
         Biquad::highpass(3500, 0.7).apply(*side);
-        Biquad::lowpass(6000 + 8000 * h * s.brightness, 0.7).apply(*side);
+        Biquad::lowpass(12000 + 1000 * h * s.brightness, 0.7).apply(*side);
     }
     Signal skin(n, 0.0);
-    addGlidingMode(skin, 260, 0.12 * (0.5 + h), 0.02, 0.1, 0.01);
+    addGlidingMode(skin, 260, 0.05, 0.02, 0.1, 0.01);
     addScaled(common, skin, 1.0);
     addScaled(common, firstTouch(n, rng), 0.3);
     return correlatedPair(common, left, right, s.pan, 0.6);

@@ -97,6 +97,7 @@ RECORDED = {
     "dum": [("flatness300", 120, 0.04, 0.09), ("centroid300", 120, 330, 840)],
     "frame-tek": [("attack10_90_ms", 120, 2.4, 6.3)],
     "ka": [("attack10_90_ms", 120, 2.6, 6.3), ("flatness300", 120, 0.010, 0.034)],
+    "tambourine": [("brighten300", 120, 0.97, 1.04), ("ntr300_db", 120, 17, 25)],
 }
 # Ranges that hold for the "Processed" kits (rows 6-11) only: class -> ranges as above.
 RECORDED_PROCESSED = {

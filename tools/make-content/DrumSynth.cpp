@@ -248,7 +248,10 @@ Stereo hiHat(const SoundParams& s, double h, Rng& rng)
     const bool pedal = s.family == Family::HiHatPedal;
     const bool open = s.family == Family::HiHatOpen;
     constexpr double pedalRise = 0.012;
-    const double bright = s.brightness * (0.2 + 0.8 * h) * (pedal ? 0.7 : 1.0);
+    // A closed pair's sizzle hardly changes with the stroke: the cymbals clamped together damp
+    // their upper modes whatever excites them.
+    const bool closed = !pedal && !open;
+    const double bright = s.brightness * (closed ? 0.75 + 0.25 * h : 0.2 + 0.8 * h) * (pedal ? 0.7 : 1.0);
     Signal gain(n);
     for (int i = 0; i < n; ++i) {
         const double t = seconds(i);
@@ -294,7 +297,7 @@ Stereo hiHat(const SoundParams& s, double h, Rng& rng)
         addScaled(common, chick, 0.5);
         addScaled(common, firstTouch(n, rng), 0.1);
     } else {
-        Signal tick = contact(n, rng, 3000, 6000 + 6000 * h, 0.0008, 0.0002);
+        Signal tick = contact(n, rng, 3000, closed ? 9000 + 3000 * h : 6000 + 6000 * h, 0.0008, 0.0002);
         addScaled(common, tick, open ? 0.25 : 0.6);
     }
     return correlatedPair(common, left, right, s.pan, 0.66);

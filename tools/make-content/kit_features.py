@@ -98,6 +98,7 @@ RECORDED = {
     "frame-tek": [("attack10_90_ms", 120, 2.4, 6.3)],
     "ka": [("attack10_90_ms", 120, 2.6, 6.3), ("flatness300", 120, 0.010, 0.034)],
     "tambourine": [("brighten300", 120, 0.97, 1.04), ("ntr300_db", 120, 17, 25)],
+    "hat-closed": [("brighten300", 120, 0.70, 1.07)],
 }
 # Ranges that hold for the "Processed" kits (rows 6-11) only: class -> ranges as above.
 RECORDED_PROCESSED = {

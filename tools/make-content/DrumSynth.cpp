@@ -157,7 +157,7 @@ Stereo snare(const SoundParams& s, double h, Rng& rng)
     addMembrane(head, {s.pitchHz, s.decaySeconds, 0.2 + 0.6 * h * s.brightness, 1800 + 3000 * h, 0.02 + 0.05 * h,
                        0.012, 0.95},
                 rng);
-    addScaled(head, contact(n, rng, 1200, 3000 + 5000 * h, 0.0015), 0.3 + 0.45 * h);
+    addScaled(head, contact(n, rng, 1200, 3500 + 4500 * h, 0.0015), 0.3 + 0.45 * h);
     // The wires: the bottom head throws them against itself for as long as it moves, so they
     // buzz on soft strokes too; their rattle lies at 2-6 kHz and falls away above 8 kHz, with a
     // decay of its own (`decaySeconds` of the head, the wires `extra` times as long again).
@@ -169,8 +169,8 @@ Stereo snare(const SoundParams& s, double h, Rng& rng)
         Signal w = whiteNoise(n, rng);
         Biquad::highpass(1400, 0.8).apply(w);
         Biquad::peaking(3800 + 600 * s.brightness, 0.8, 5.0).apply(w);
-        Biquad::lowpass(4000 + 4000 * h, 0.8).apply(w);
-        Biquad::lowpass(6500 + 2000 * h, 0.6).apply(w);
+        Biquad::lowpass(4500 + 3500 * h, 0.8).apply(w);
+        Biquad::lowpass(6800 + 1700 * h, 0.6).apply(w);
         for (int i = 0; i < n; ++i)
             w[i] *= wireGain[i];
         return w;

@@ -54,9 +54,6 @@ CLASSES = {
     54: ("tambourine", 1.5), 58: ("finger-cymbals", 5.0),
 }
 
-# Rows from here on are the "Processed" kits.
-PROCESSED_ROWS = 6
-
 METALS = {"hat-closed", "hat-pedal", "hat-open", "ride", "bell", "crash", "china", "splash"}
 
 # The ranges --check asserts: class -> [(feature, velocity or None for every velocity, low, high)].
@@ -99,9 +96,7 @@ RECORDED = {
     "ka": [("attack10_90_ms", 120, 2.6, 6.3), ("flatness300", 120, 0.010, 0.034)],
     "tambourine": [("brighten300", 120, 0.97, 1.04), ("ntr300_db", 120, 17, 25)],
     "hat-closed": [("brighten300", 120, 0.70, 1.07)],
-}
-# Ranges that hold for the "Processed" kits (rows 6-11) only: class -> ranges as above.
-RECORDED_PROCESSED = {
+    "snare": [("brighten300", 120, 0.58, 1.21)],
 }
 RECORDED_SLACK = 0.125
 
@@ -424,13 +419,12 @@ def table(name, hits):
     return "\n".join(lines)
 
 
-def misses(name, hits, processed):
+def misses(name, hits):
     found = []
     for (note, velocity), f in sorted(hits.items()):
         cls = CLASSES[note][0]
         checks = list(RANGES.get(cls, [])) + [("peak_db", None, -120.0, MAX_PEAK_DB)]
-        recorded = RECORDED.get(cls, []) + (RECORDED_PROCESSED.get(cls, []) if processed else [])
-        checks += [(feature, at, *widened(low, high)) for feature, at, low, high in recorded]
+        checks += [(feature, at, *widened(low, high)) for feature, at, low, high in RECORDED.get(cls, [])]
         if velocity == VELOCITIES[-1]:
             checks += [(RISE[0], velocity, RISE[1], RISE[2]), (BRIGHTEN[0], velocity, BRIGHTEN[1], BRIGHTEN[2])]
         for feature, at, low, high in checks:
@@ -467,7 +461,7 @@ def main():
             continue
         print(table(f"kit {row} \"{name}\"", hits))
         if options.check:
-            failed += misses(f"kit {row} \"{name}\"", hits, row >= PROCESSED_ROWS)
+            failed += misses(f"kit {row} \"{name}\"", hits)
     if failed:
         print(f"kit_features: {len(failed)} miss(es):")
         print("\n".join(failed))

@@ -154,7 +154,7 @@ std::vector<SoundDef> buildSounds()
     // The " +" kits change it: a clay goblet drum (deeper, hardly any ring) and a small bright riq
     // in place of the tambourine; the frame drum and the finger cymbals stay. The clay dum carries
     // more body under its peak, so the set sits a little lower.
-    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.26, 0.65, 0.45, 0.0, -0.2}, 0.48));
+    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.26, 0.65, 0.45, 0.0, -0.2}, 0.44));
     out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.016, 0.28, 0.65, 0.12, -0.2}, 0.53));
     out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 705, 0.016, 0.26, 0.5, 0.08, -0.2}, 0.40));
     out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 8000, 0.09, 0.40, 0.9, 0.0, 0.45}, 0.29));

@@ -193,10 +193,10 @@ Stereo sideStick(const SoundParams& s, double h, Rng& rng)
     const double woodRatios[] = {2.7, 4.3, 6.1, 8.4};
     std::vector<Partial> wood;
     for (int m = 0; m < 4; ++m)
-        wood.push_back({s.pitchHz * woodRatios[m] * rng.range(0.97, 1.03), 0.5 / (1 + 0.3 * m) * (0.4 + 0.6 * h),
+        wood.push_back({s.pitchHz * woodRatios[m] * rng.range(0.97, 1.03), 0.5 / (1 + 0.3 * m) * (0.55 + 0.45 * h),
                         0.012 * rng.range(0.8, 1.2) / (1 + 0.2 * m), twoPi * rng.uniform()});
     addPartials(out, wood);
-    addScaled(out, contact(n, rng, 1000, 5000 + 5000 * h, 0.004), 1.0 + 0.6 * h);
+    addScaled(out, contact(n, rng, 1000, 5000 + 5000 * h, 0.004), 0.9);
     const double ratios[] = {1.0, 1.52, 2.31, 2.94, 4.17};
     std::vector<Partial> shell;
     for (int m = 0; m < 5; ++m)
@@ -206,7 +206,7 @@ Stereo sideStick(const SoundParams& s, double h, Rng& rng)
     Signal head(n, 0.0);
     addMembrane(head, {s.pitchHz * 0.42, 0.04, 0.3, 1200, 0.01, 0.01}, rng);
     addScaled(out, head, 0.25);
-    Biquad::lowpass(5000 + 6000 * h * s.brightness).apply(out);
+    Biquad::lowpass(6000 + 4000 * h * s.brightness).apply(out);
     return place(out, s.pan);
 }
 
@@ -329,6 +329,12 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     Signal left(n, 0.0), right(n, 0.0);
     addPartials(left, bank);
     addPartials(right, heardElsewhere(bank, rng, 1.7));
+    if (ping > 0) {
+        // A stick on the bow hardly stirs the big plate's lowest modes: they are the bell's.
+        Biquad bowLeft = Biquad::highpass(700), bowRight = Biquad::highpass(700);
+        bowLeft.apply(left);
+        bowRight.apply(right);
+    }
     if (bell > 0) {
         // The cup: a few strong, long-ringing inharmonic partials.
         const double ratios[] = {1.0, 1.51, 2.27, 2.98, 3.71, 4.62};
@@ -398,7 +404,7 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
                     rng);
         addGlidingMode(out, s.pitchHz * 0.72, 0.3, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
         // The open stroke leaves the head free: its upper modes sing out over the fundamental.
-        Biquad::peaking(800, 0.5, 12).apply(out);
+        Biquad::peaking(450, 0.7, 12).apply(out);
         Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
         // The palm is no stick: it meets the head over a few milliseconds, so the modes build up
         // over that time instead of starting together in one sharp spike. Without the spike, the
@@ -468,13 +474,13 @@ Stereo frameDrum(const SoundParams& s, double h, Rng& rng)
         Biquad::lowpass(3000 + 6000 * h * s.brightness).apply(head);
         // The fingers' flesh lands on the rim first and yields for 3-4 ms, a swelling burst
         // of noise, before the head snaps into its modes.
-        const int landing = framesFor(0.0035);
+        const int landing = framesFor(0.0034);
         head.insert(head.begin(), landing, 0.0);
         head.resize(n);
-        Signal slap = noiseBurst(n, rng, 0.0035, 0.002);
+        Signal slap = noiseBurst(n, rng, 0.0034, 0.002);
         Biquad::highpass(900).apply(slap);
         Biquad::lowpass(2500 + 2500 * h).apply(slap);
-        addScaled(head, slap, 5.0 * (0.5 + 0.5 * h));
+        addScaled(head, slap, 6.0 * (0.5 + 0.5 * h));
     }
     if (s.extra > 0) {
         // The strings lie on the head's back and sound while it moves: a band of noise that

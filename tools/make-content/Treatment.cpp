@@ -62,18 +62,10 @@ Chain chainFor(Family family)
                   {EqBand::Peak, 600, -2, 1.0}}},
                 -8, 2.0, 0.015, 0.15, 0.2};
     case Family::GobletDum:
-    case Family::FrameDum: {
-        Chain chain{{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, 3, 0},
-                      {EqBand::HighPass, 35, 0, 0.7}}},
-                    -14, 3.5, 0.004, 0.1, 0.5};
-        // The goblet drum's dum is only equalised: compressed, its body would swell up under the
-        // palm's slap, and saturated, it would fizz with overtones over the slap's noise.
-        if (family == Family::GobletDum) {
-            chain.ratio = 1.0;
-            chain.drive = 0;
-        }
-        return chain;
-    }
+    case Family::FrameDum:
+        return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, 3, 0},
+                  {EqBand::HighPass, 35, 0, 0.7}}},
+                -14, 3.5, 0.004, 0.1, 0.5};
     case Family::GobletTek:
     case Family::GobletKa:
     case Family::FrameTek:

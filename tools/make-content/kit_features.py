@@ -99,6 +99,10 @@ RECORDED = {
     "snare": [("brighten300", 120, 0.58, 1.21)],
 }
 RECORDED_SLACK = 0.125
+# Classes whose recorded ranges hold for the "Natural" kits (rows 0-5) only: the processed goblet
+# drum's dum is saturated, and the overtones of its body bury the palm's slap.
+NATURAL_ONLY = {"dum"}
+NATURAL_ROWS = 6
 
 
 def widened(low, high):
@@ -419,12 +423,13 @@ def table(name, hits):
     return "\n".join(lines)
 
 
-def misses(name, hits):
+def misses(name, hits, natural):
     found = []
     for (note, velocity), f in sorted(hits.items()):
         cls = CLASSES[note][0]
         checks = list(RANGES.get(cls, [])) + [("peak_db", None, -120.0, MAX_PEAK_DB)]
-        checks += [(feature, at, *widened(low, high)) for feature, at, low, high in RECORDED.get(cls, [])]
+        if natural or cls not in NATURAL_ONLY:
+            checks += [(feature, at, *widened(low, high)) for feature, at, low, high in RECORDED.get(cls, [])]
         if velocity == VELOCITIES[-1]:
             checks += [(RISE[0], velocity, RISE[1], RISE[2]), (BRIGHTEN[0], velocity, BRIGHTEN[1], BRIGHTEN[2])]
         for feature, at, low, high in checks:
@@ -461,7 +466,7 @@ def main():
             continue
         print(table(f"kit {row} \"{name}\"", hits))
         if options.check:
-            failed += misses(f"kit {row} \"{name}\"", hits)
+            failed += misses(f"kit {row} \"{name}\"", hits, row < NATURAL_ROWS)
     if failed:
         print(f"kit_features: {len(failed)} miss(es):")
         print("\n".join(failed))

@@ -418,6 +418,7 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         // with no peak that would ring as a mode).
         Signal palm = contact(n, rng, 300, 1900 + 1700 * h, 0.0015);
         addScaled(out, palm, 0.6 + 0.6 * h);
+        addScaled(out, firstTouch(n, rng), 0.3);
     } else {
         const bool ka = s.family == Family::GobletKa;
         // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.
@@ -481,6 +482,7 @@ Stereo frameDrum(const SoundParams& s, double h, Rng& rng)
         Biquad::highpass(900).apply(slap);
         Biquad::lowpass(2500 + 2500 * h).apply(slap);
         addScaled(head, slap, 6.0 * (0.5 + 0.5 * h));
+        addScaled(head, firstTouch(n, rng), 0.3);
     }
     if (s.extra > 0) {
         // The strings lie on the head's back and sound while it moves: a band of noise that

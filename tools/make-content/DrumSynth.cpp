@@ -157,7 +157,7 @@ Stereo snare(const SoundParams& s, double h, Rng& rng)
     addMembrane(head, {s.pitchHz, s.decaySeconds, 0.2 + 0.6 * h * s.brightness, 1800 + 3000 * h, 0.02 + 0.05 * h,
                        0.012, 0.95},
                 rng);
-    addScaled(head, contact(n, rng, 1200, 3000 + 5000 * h, 0.0015), 0.3 + 0.45 * h);
+    addScaled(head, contact(n, rng, 1200, 3500 + 4500 * h, 0.0015), 0.3 + 0.45 * h);
     // The wires: the bottom head throws them against itself for as long as it moves, so they
     // buzz on soft strokes too; their rattle lies at 2-6 kHz and falls away above 8 kHz, with a
     // decay of its own (`decaySeconds` of the head, the wires `extra` times as long again).
@@ -169,8 +169,8 @@ Stereo snare(const SoundParams& s, double h, Rng& rng)
         Signal w = whiteNoise(n, rng);
         Biquad::highpass(1400, 0.8).apply(w);
         Biquad::peaking(3800 + 600 * s.brightness, 0.8, 5.0).apply(w);
-        Biquad::lowpass(4000 + 4000 * h, 0.8).apply(w);
-        Biquad::lowpass(6500 + 2000 * h, 0.6).apply(w);
+        Biquad::lowpass(4500 + 3500 * h, 0.8).apply(w);
+        Biquad::lowpass(6800 + 1700 * h, 0.6).apply(w);
         for (int i = 0; i < n; ++i)
             w[i] *= wireGain[i];
         return w;
@@ -187,16 +187,26 @@ Stereo sideStick(const SoundParams& s, double h, Rng& rng)
 {
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
-    // The stick laid across the head strikes the rim: a woody click and the shell's ring.
+    // The stick laid across the head strikes the rim: a bright, woody crack of the stick's own
+    // bending modes (1-4 kHz, dying within tens of milliseconds) and the splinter of the blow,
+    // with the shell's short knock and a little of the head under it.
+    const double woodRatios[] = {2.7, 4.3, 6.1, 8.4};
+    std::vector<Partial> wood;
+    for (int m = 0; m < 4; ++m)
+        wood.push_back({s.pitchHz * woodRatios[m] * rng.range(0.97, 1.03), 0.5 / (1 + 0.3 * m) * (0.55 + 0.45 * h),
+                        0.012 * rng.range(0.8, 1.2) / (1 + 0.2 * m), twoPi * rng.uniform()});
+    addPartials(out, wood);
+    addScaled(out, contact(n, rng, 1000, 5000 + 5000 * h, 0.004), 0.9);
     const double ratios[] = {1.0, 1.52, 2.31, 2.94, 4.17};
     std::vector<Partial> shell;
     for (int m = 0; m < 5; ++m)
-        shell.push_back({s.pitchHz * ratios[m] * rng.range(0.98, 1.02), (m == 0 ? 1.0 : 0.55 / m) * (0.6 + 0.4 * h),
+        shell.push_back({s.pitchHz * ratios[m] * rng.range(0.98, 1.02), (m == 0 ? 0.35 : 0.25 / m) * (0.6 + 0.4 * h),
                          s.decaySeconds / (1 + 0.5 * m), twoPi * rng.uniform()});
     addPartials(out, shell);
-    addMembrane(out, {s.pitchHz * 0.42, 0.05, 0.3, 1200, 0.01, 0.01}, rng);
-    addScaled(out, contact(n, rng, 900, 3500 + 4000 * h, 0.002), 0.9 + 0.4 * h);
-    Biquad::lowpass(2500 + 6000 * h * s.brightness).apply(out);
+    Signal head(n, 0.0);
+    addMembrane(head, {s.pitchHz * 0.42, 0.04, 0.3, 1200, 0.01, 0.01}, rng);
+    addScaled(out, head, 0.25);
+    Biquad::lowpass(6000 + 4000 * h * s.brightness).apply(out);
     return place(out, s.pan);
 }
 
@@ -238,7 +248,10 @@ Stereo hiHat(const SoundParams& s, double h, Rng& rng)
     const bool pedal = s.family == Family::HiHatPedal;
     const bool open = s.family == Family::HiHatOpen;
     constexpr double pedalRise = 0.012;
-    const double bright = s.brightness * (0.2 + 0.8 * h) * (pedal ? 0.7 : 1.0);
+    // A closed pair's sizzle hardly changes with the stroke: the cymbals clamped together damp
+    // their upper modes whatever excites them.
+    const bool closed = !pedal && !open;
+    const double bright = s.brightness * (closed ? 0.75 + 0.25 * h : 0.2 + 0.8 * h) * (pedal ? 0.7 : 1.0);
     Signal gain(n);
     for (int i = 0; i < n; ++i) {
         const double t = seconds(i);
@@ -284,7 +297,7 @@ Stereo hiHat(const SoundParams& s, double h, Rng& rng)
         addScaled(common, chick, 0.5);
         addScaled(common, firstTouch(n, rng), 0.1);
     } else {
-        Signal tick = contact(n, rng, 3000, 6000 + 6000 * h, 0.0008, 0.0002);
+        Signal tick = contact(n, rng, 3000, closed ? 9000 + 3000 * h : 6000 + 6000 * h, 0.0008, 0.0002);
         addScaled(common, tick, open ? 0.25 : 0.6);
     }
     return correlatedPair(common, left, right, s.pan, 0.66);
@@ -300,11 +313,13 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     double bloom = 0.04, tilt = 0.45, noiseLevel = 1.8, noiseDecay = s.decaySeconds * 0.35, washHz = 3000;
     double ping = 0.0, bell = 0.0, correlation = 0.65;
     switch (s.family) {
-    case Family::Ride:
-        count = 180; bloom = 0.012; tilt = 0.35; noiseLevel = 0.4; noiseDecay = s.decaySeconds * 0.45; ping = 1.0;
+    case Family::Ride:  // the bow: a dense wash from 2 kHz up under the ping
+        count = 180; bloom = 0.012; tilt = 0.35; noiseLevel = 2.0; noiseDecay = s.decaySeconds * 0.45; ping = 1.0;
+        washHz = 2000;
         break;
-    case Family::RideBell:
-        count = 60; bloom = 0.002; tilt = 0.4; noiseLevel = 0.2; noiseDecay = s.decaySeconds * 0.3; bell = 1.0;
+    case Family::RideBell:  // the cup's partials over a short, bright splash of noise
+        count = 60; bloom = 0.002; tilt = 0.4; noiseLevel = 2.6; noiseDecay = s.decaySeconds * 0.12; bell = 1.0;
+        washHz = 2500;
         break;
     case Family::Splash: count = 200; bloom = 0.012; tilt = 0.5; noiseLevel = 1.1; washHz = 3500; break;
     case Family::China: count = 300; bloom = 0.02; tilt = 0.5; noiseLevel = 2.0; washHz = 2500; correlation = 0.75; break;
@@ -314,12 +329,18 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     Signal left(n, 0.0), right(n, 0.0);
     addPartials(left, bank);
     addPartials(right, heardElsewhere(bank, rng, 1.7));
+    if (ping > 0) {
+        // A stick on the bow hardly stirs the big plate's lowest modes: they are the bell's.
+        Biquad bowLeft = Biquad::highpass(700), bowRight = Biquad::highpass(700);
+        bowLeft.apply(left);
+        bowRight.apply(right);
+    }
     if (bell > 0) {
         // The cup: a few strong, long-ringing inharmonic partials.
         const double ratios[] = {1.0, 1.51, 2.27, 2.98, 3.71, 4.62};
         std::vector<Partial> cup;
         for (int m = 0; m < 6; ++m)
-            cup.push_back({s.pitchHz * 2.2 * ratios[m] * rng.range(0.995, 1.005), 0.22 / (1 + 0.4 * m) * (0.7 + 0.3 * h),
+            cup.push_back({s.pitchHz * 4.2 * ratios[m] * rng.range(0.995, 1.005), 0.22 / (1 + 0.4 * m) * (0.7 + 0.3 * h),
                            s.decaySeconds * 1.6 / (1 + 0.3 * m), twoPi * rng.uniform()});
         addPartials(left, cup);
         addPartials(right, heardElsewhere(cup, rng, 1.5));
@@ -358,7 +379,7 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     if (ping > 0) {
         std::vector<Partial> tip;
         for (int m = 0; m < 8; ++m)
-            tip.push_back({s.pitchHz * rng.range(5.0, 12.0), 1.0 * (0.5 + 0.5 * h), 0.1 * rng.range(0.7, 1.4),
+            tip.push_back({s.pitchHz * rng.range(5.0, 12.0), 0.4 * (0.5 + 0.5 * h), 0.1 * rng.range(0.7, 1.4),
                            twoPi * rng.uniform()});
         addPartials(left, tip);
         addPartials(right, heardElsewhere(tip, rng, 1.0));
@@ -378,18 +399,26 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
     const int n = framesFor(s.lengthSeconds);
     Signal out(n, 0.0);
     if (s.family == Family::GobletDum) {
-        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.22 + 0.25 * h * s.brightness, 1200 + 1000 * h * s.brightness,
+        addMembrane(out, {s.pitchHz, s.decaySeconds, 0.45 + 0.35 * h * s.brightness, 1200 + 1000 * h * s.brightness,
                           0.03 + 0.06 * h, 0.015, 0.97, 0.6},
                     rng);
-        addGlidingMode(out, s.pitchHz * 0.72, 0.6, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
-        Signal palm = contact(n, rng, 250, 1500 + 2000 * h, 0.004);
-        addScaled(out, palm, 0.15 + 0.15 * h);
+        addGlidingMode(out, s.pitchHz * 0.72, 0.3, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
+        // The open stroke leaves the head free: its upper modes sing out over the fundamental.
+        Biquad::peaking(450, 0.7, 12).apply(out);
         Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
-        // The palm pushes the head into the body: the stroke's first swing goes the other way from
-        // the kick's beater, which doubles the dum in the grooves. In step, the two onsets would
-        // pile up into the loudest peaks while the bodies cancel each other.
-        for (double& x : out)
-            x = -x;
+        // The palm is no stick: it meets the head over a few milliseconds, so the modes build up
+        // over that time instead of starting together in one sharp spike. Without the spike, the
+        // dum's onset no longer piles onto the kick's, which doubles it in the grooves, and the
+        // two bodies swing in step and add up.
+        const int press = framesFor(0.003);
+        for (int i = 0; i < press && i < n; ++i)
+            out[i] *= 0.5 - 0.5 * std::cos(pi * i / press);
+        // The palm's slap on the head, heard over the deep body: a burst of noise reaching above
+        // the head's modes, the brighter the harder the stroke, and short (its spectrum smooth,
+        // with no peak that would ring as a mode).
+        Signal palm = contact(n, rng, 300, 1900 + 1700 * h, 0.0015);
+        addScaled(out, palm, 0.6 + 0.6 * h);
+        addScaled(out, firstTouch(n, rng), 0.3);
     } else {
         const bool ka = s.family == Family::GobletKa;
         // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.
@@ -402,11 +431,26 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         for (double hz : {2950.0, 4730.0, 6120.0, 8310.0})
             shell.push_back({hz * rng.range(0.99, 1.01), 0.02 * ring, 0.07 * rng.range(0.8, 1.2), twoPi * rng.uniform()});
         addPartials(head, shell);
-        // Onset: the finger's flesh takes 1-3 ms to press the head in.
-        const int rise = framesFor(ka ? 0.0022 : 0.0016);
-        for (int i = 0; i < rise && i < n; ++i)
-            head[i] *= 0.5 - 0.5 * std::cos(pi * i / rise);
-        addScaled(head, firstTouch(n, rng), 1.0);
+        if (ka) {
+            // The weak hand's fingers land flat: their flesh meets the head with a short noisy
+            // burst while it presses the head in, over 2-3 ms as the stroke presses more of it.
+            const double riseSeconds = 0.0015 + 0.0008 * h;
+            const int rise = framesFor(riseSeconds);
+            for (int i = 0; i < rise && i < n; ++i) {
+                const double x = static_cast<double>(i) / rise;
+                head[i] *= 0.12 + 0.88 * x * x * x;
+            }
+            Signal flesh = noiseBurst(n, rng, riseSeconds, 0.004);
+            Biquad::highpass(1500).apply(flesh);
+            Biquad::lowpass(9000).apply(flesh);
+            addScaled(head, flesh, 0.5 * (0.3 + 0.7 * h));
+        } else {
+            // Onset: the finger's flesh takes 1-2 ms to press the head in.
+            const int rise = framesFor(0.0016);
+            for (int i = 0; i < rise && i < n; ++i)
+                head[i] *= 0.5 - 0.5 * std::cos(pi * i / rise);
+            addScaled(head, firstTouch(n, rng), 1.0);
+        }
         Biquad::lowpass((ka ? 2000 : 5000) + 9000 * h * s.brightness).apply(head);
         out = head;
     }
@@ -425,10 +469,20 @@ Stereo frameDrum(const SoundParams& s, double h, Rng& rng)
         addScaled(head, contact(n, rng, 120, 600 + 900 * h, 0.006), 0.15 + 0.15 * h);
         Biquad::lowpass(400 + 1600 * h * s.brightness, 0.6).apply(head);
     } else {
-        addMembrane(head, {s.pitchHz * 3.1, s.decaySeconds, 0.3 + 0.7 * h, 2500 + 3000 * h, 0.01, 0.005, 0.9}, rng);
+        addMembrane(head, {s.pitchHz * 3.1, s.decaySeconds, 0.3 + 0.7 * h, 1600 + 600 * h, 0.01, 0.005, 0.9}, rng);
         addGlidingMode(head, s.pitchHz, 0.3, s.decaySeconds * 2.5, 0.02, 0.02);
         addScaled(head, contact(n, rng, 900, 4000 + 4000 * h, 0.0015), 0.7 * (0.5 + 0.5 * h));
         Biquad::lowpass(3000 + 6000 * h * s.brightness).apply(head);
+        // The fingers' flesh lands on the rim first and yields for 3-4 ms, a swelling burst
+        // of noise, before the head snaps into its modes.
+        const int landing = framesFor(0.0034);
+        head.insert(head.begin(), landing, 0.0);
+        head.resize(n);
+        Signal slap = noiseBurst(n, rng, 0.0034, 0.002);
+        Biquad::highpass(900).apply(slap);
+        Biquad::lowpass(2500 + 2500 * h).apply(slap);
+        addScaled(head, slap, 6.0 * (0.5 + 0.5 * h));
+        addScaled(head, firstTouch(n, rng), 0.3);
     }
     if (s.extra > 0) {
         // The strings lie on the head's back and sound while it moves: a band of noise that
@@ -452,27 +506,31 @@ Stereo tambourine(const SoundParams& s, double h, Rng& rng)
     const int n = framesFor(s.lengthSeconds);
     Signal common(n, 0.0), left(n, 0.0), right(n, 0.0);
     const int clashes = 20;
+    // The jingles are the instrument's own: their pitches, widths and bounces are the same in
+    // every stroke; only the noise of their clashes differs.
+    Rng jingles(hashName("tambourine jingles") ^ static_cast<uint64_t>(std::lround(s.pitchHz)));
     for (int k = 0; k < clashes; ++k) {
         // Most jingles clash in the first 30 ms; some bounce on for up to the decay.
-        const double at = k == 0 ? 0.0 : k < clashes / 2 ? rng.range(0.0, 0.012) : rng.range(0.005, 0.6 * s.decaySeconds);
-        const double level = (k < clashes / 2 ? 1.0 : 0.5) * rng.range(0.4, 1.0) *
+        const double at = k == 0 ? 0.0 : k < clashes / 2 ? jingles.range(0.0, 0.012) : jingles.range(0.005, 0.6 * s.decaySeconds);
+        const double level = (k < clashes / 2 ? 1.0 : 0.5) * jingles.range(0.4, 1.0) *
                              std::exp(-at / (0.5 * s.decaySeconds));
         Signal* target = k % 3 == 0 ? &common : (k % 3 == 1 ? &left : &right);
         // The first clash starts the hit on its first frame.
-        Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, rng.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
-        const double hz = s.pitchHz * std::pow(2.0, rng.range(-0.6, 0.8)) * (0.75 + 0.25 * h);
-        Biquad::bandpass(hz, rng.range(1.5, 3.0)).apply(clash);
+        Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, jingles.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
+        // A jingle rings at its own pitch however hard it is shaken or struck.
+        const double hz = s.pitchHz * std::pow(2.0, jingles.range(-0.6, 0.8));
+        Biquad::bandpass(hz, jingles.range(1.5, 3.0)).apply(clash);
         addScaled(*target, clash, level);
         // The jingle's own ring, well under its noise.
-        std::vector<Partial> ring{{hz * rng.range(0.97, 1.03), 0.03 * level, 0.04, twoPi * rng.uniform()}};
+        std::vector<Partial> ring{{hz * jingles.range(0.97, 1.03), 0.055 * level, 0.04, twoPi * rng.uniform()}};
         addPartials(*target, ring, at);
     }
     for (Signal* side : {&common, &left, &right}) {
         Biquad::highpass(3500, 0.7).apply(*side);
-        Biquad::lowpass(6000 + 8000 * h * s.brightness, 0.7).apply(*side);
+        Biquad::lowpass(12000 + 1000 * h * s.brightness, 0.7).apply(*side);
     }
     Signal skin(n, 0.0);
-    addGlidingMode(skin, 260, 0.12 * (0.5 + h), 0.02, 0.1, 0.01);
+    addGlidingMode(skin, 260, 0.05, 0.02, 0.1, 0.01);
     addScaled(common, skin, 1.0);
     addScaled(common, firstTouch(n, rng), 0.3);
     return correlatedPair(common, left, right, s.pan, 0.6);

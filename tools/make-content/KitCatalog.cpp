@@ -140,9 +140,10 @@ std::vector<SoundDef> buildSounds()
                      {F::China, 460, 0.85, 2.70, 0.8, 0.5, 0.55}});
     // Hand percussion of the plain kits: an aluminium goblet drum with its ringing shell, a frame
     // drum with strings under its head, a tambourine and finger cymbals. The kick doubles the dum
-    // in the grooves, and the dum peaks in its first milliseconds, where the head's modes start
-    // together, far above its body: it sits at half the kick's peak. Tek, ka and the frame drum's
-    // slap are a finger's short strokes with little body under their peaks: they sit higher.
+    // in the grooves, and the dum peaks in its first milliseconds, where the palm's slap meets the
+    // head's modes pressed in, above its body: it sits at half the kick's peak. Tek, ka and the
+    // frame drum's slap are a finger's short strokes with little body under their peaks: they sit
+    // higher.
     out.push_back(sound("Perc", percRoom, 61, {F::GobletDum, 98, 0.22, 0.60, 0.6, 0.0, -0.2}, 0.5));
     out.push_back(sound("Perc", percRoom, 56, {F::GobletTek, 820, 0.017, 0.30, 0.8, 0.8, -0.2}, 0.56));
     out.push_back(sound("Perc", percRoom, 60, {F::GobletKa, 760, 0.018, 0.28, 0.6, 0.5, -0.2}, 0.42));
@@ -153,9 +154,9 @@ std::vector<SoundDef> buildSounds()
     // The " +" kits change it: a clay goblet drum (deeper, hardly any ring) and a small bright riq
     // in place of the tambourine; the frame drum and the finger cymbals stay. The clay dum carries
     // more body under its peak, so the set sits a little lower.
-    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.26, 0.65, 0.45, 0.0, -0.2}, 0.48));
+    out.push_back(sound("PercPlus", percPlusRoom, 61, {F::GobletDum, 86, 0.26, 0.65, 0.45, 0.0, -0.2}, 0.44));
     out.push_back(sound("PercPlus", percPlusRoom, 56, {F::GobletTek, 740, 0.016, 0.28, 0.65, 0.12, -0.2}, 0.53));
-    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 690, 0.016, 0.26, 0.5, 0.08, -0.2}, 0.40));
+    out.push_back(sound("PercPlus", percPlusRoom, 60, {F::GobletKa, 705, 0.016, 0.26, 0.5, 0.08, -0.2}, 0.40));
     out.push_back(sound("PercPlus", percPlusRoom, 54, {F::Tambourine, 8000, 0.09, 0.40, 0.9, 0.0, 0.45}, 0.29));
     return out;
 }

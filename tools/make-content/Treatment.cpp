@@ -34,6 +34,12 @@ Chain chainFor(Family family)
                   {EqBand::HighPass, 30, 0, 0.7}}},
                 -14, 4.0, 0.004, 0.09, 0.8};
     case Family::Snare:
+        // Crack from the upper mids rather than a lift of the air: a snare hit harder is brighter
+        // already, and a shelf on top would spread its strokes' colours far wider apart than a
+        // drummer's.
+        return {{{{EqBand::Peak, 200, 2, 1.0}, {EqBand::Peak, 800, -3, 1.2}, {EqBand::Peak, 4000, 4, 0.8},
+                  {EqBand::HighPass, 80, 0, 0.7}}},
+                -16, 4.0, 0.003, 0.08, 0.3};
     case Family::SideStick:
         return {{{{EqBand::Peak, 200, 3, 1.0}, {EqBand::Peak, 800, -4, 1.2}, {EqBand::HighShelf, 6000, 5, 0},
                   {EqBand::HighPass, 80, 0, 0.7}}},

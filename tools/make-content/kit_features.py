@@ -8,11 +8,21 @@ spectral flatness in 2-16 kHz, noise-to-tone ratio, the share of energy in a few
 of the membranes, and the correlation of left and right. Per sound it adds the level rise and the
 brightening from velocity 40 to 120.
 
+Beside them it measures the mono sum of each hit as recordings of acoustic kits are measured, so the
+two compare (the "300 ms" features, times from the onset 30 dB under the peak): centroid and spread,
+the power-weighted mean and standard deviation of the spectrum of the first 300 ms; flatness in
+2-16 kHz over 23 ms frames of the first 300 ms, weighted by each frame's energy in that band;
+noise-to-tone in the same 300 ms spectrum between 40 Hz and 16 kHz, where a bin more than 10 dB
+above the median of its +-60 Hz neighbourhood is tone and the rest noise; attack, 10 % to 90 % of
+the maximum of the analytic signal's envelope; and the brightening of that centroid from velocity
+40 to 120.
+
 The hits are measured dry: the tool renders from a copy of the kit description without the "Reverb"
 channels (the samples are the same files), so a decay is the instrument's, not the room's.
 
-With --check it asserts the ranges an acoustic kit keeps (RANGES below) and that no hit clips
-(rdx-render counts no clipped sample, every hit peaks below MAX_PEAK_DB), and exits 1 on a miss.
+With --check it asserts the ranges an acoustic kit keeps (RANGES below), the ranges of recorded hits
+of the same classes (RECORDED below) and that no hit clips (rdx-render counts no clipped sample,
+every hit peaks below MAX_PEAK_DB), and exits 1 on a miss.
 
     tools/make-content/kit_features.py --render build/bin/rdx-render --data build/rdx-render-content
 """
@@ -72,6 +82,34 @@ RANGES = {
     "tambourine": [("band_share_4_12k", 120, 0.5, 1), ("ntr_db", 120, 0, 60)],
     "finger-cymbals": [("decay40", 120, 1.0, 6.0), ("ntr_db", 120, -60, 0)],
 }
+
+# Recorded acoustic hits of the same classes, on the 300 ms features: class -> [(feature, velocity
+# or None, low, high)]. The timbre is that of the hard (velocity 120) stroke. --check asserts each
+# range widened by a quarter of its span (an eighth at either end): a synthetic kit need not sit
+# inside the few kits recorded, only among them.
+RECORDED = {
+    "sidestick": [("centroid300", 120, 720, 2400), ("spread300", 120, 1000, 2400)],
+    "ride": [("flatness300", 120, 0.05, 0.19), ("spread300", 120, 2100, 5600)],
+    "bell": [("ntr300_db", 120, -7, 1), ("centroid300", 120, 2400, 7500)],
+    "dum": [("flatness300", 120, 0.04, 0.09), ("centroid300", 120, 330, 840)],
+    "frame-tek": [("attack10_90_ms", 120, 2.4, 6.3)],
+    "ka": [("attack10_90_ms", 120, 2.6, 6.3), ("flatness300", 120, 0.010, 0.034)],
+    "tambourine": [("brighten300", 120, 0.97, 1.04), ("ntr300_db", 120, 17, 25)],
+    "hat-closed": [("brighten300", 120, 0.70, 1.07)],
+    "snare": [("brighten300", 120, 0.58, 1.21)],
+}
+RECORDED_SLACK = 0.125
+# Classes whose recorded ranges hold for the "Natural" kits (rows 0-5) only: the processed goblet
+# drum's dum is saturated, and the overtones of its body bury the palm's slap.
+NATURAL_ONLY = {"dum"}
+NATURAL_ROWS = 6
+
+
+def widened(low, high):
+    slack = RECORDED_SLACK * (high - low)
+    return low - slack, high + slack
+
+
 # Every sound: the level rises 15-20 dB from velocity 40 to 120 (a dB of slack each way) and the
 # hard stroke is the brighter one (a higher spectral centroid).
 RISE = ("rise_db", 14.0, 21.0)
@@ -221,6 +259,57 @@ def pitch_drop(mid, onset, cls):
     return 12 * math.log2(first / end), end
 
 
+def analytic_envelope(x):
+    """|x + i H(x)|: the envelope of the analytic signal, by the FFT."""
+    count = len(x)
+    spectrum = np.fft.fft(x)
+    weights = np.zeros(count)
+    weights[0] = 1
+    if count % 2 == 0:
+        weights[count // 2] = 1
+        weights[1:count // 2] = 2
+    else:
+        weights[1:(count + 1) // 2] = 2
+    return np.abs(np.fft.ifft(spectrum * weights))
+
+
+def recorded_features(mid, onset):
+    """The features measured on recordings: the mono sum's first 300 ms from the onset."""
+    first = mid[onset:onset + int(0.3 * RATE)]
+    if len(first) < int(0.3 * RATE):
+        first = np.concatenate([first, np.zeros(int(0.3 * RATE) - len(first))])
+    power = np.abs(np.fft.rfft(first)) ** 2
+    freqs = np.fft.rfftfreq(len(first), 1 / RATE)
+    total = max(float(np.sum(power)), 1e-30)
+    centroid = float(np.sum(freqs * power) / total)
+    spread = math.sqrt(float(np.sum((freqs - centroid) ** 2 * power) / total))
+
+    size = int(0.023 * RATE)
+    frames = np.lib.stride_tricks.sliding_window_view(first, size)[::size // 2] * np.hanning(size)
+    frame_power = np.abs(np.fft.rfft(frames, axis=1)) ** 2
+    frame_freqs = np.fft.rfftfreq(size, 1 / RATE)
+    hi = (frame_freqs >= 2000) & (frame_freqs <= 16000)
+    band = frame_power[:, hi] + 1e-30
+    flat = np.exp(np.mean(np.log(band), axis=1)) / np.mean(band, axis=1)
+    energy = np.sum(band, axis=1)
+    flatness = float(np.sum(flat * energy) / max(float(np.sum(energy)), 1e-30))
+
+    keep = (freqs >= 40) & (freqs <= 16000)
+    p = power[keep]
+    half = int(round(60 / (freqs[1] - freqs[0])))
+    padded = np.pad(p, half, mode="edge")
+    floor = np.median(np.lib.stride_tricks.sliding_window_view(padded, 2 * half + 1), axis=1)
+    tonal = p > floor * 10
+    ntr = db(float(np.sum(p[~tonal]))) - db(float(np.sum(p[tonal])))
+
+    env = analytic_envelope(mid)
+    top = env.max()
+    rise10 = int(np.nonzero(env >= 0.1 * top)[0][0])
+    rise90 = int(np.nonzero(env >= 0.9 * top)[0][0])
+    return {"centroid300": centroid, "spread300": spread, "flatness300": flatness, "ntr300_db": ntr,
+            "attack10_90_ms": 1000 * (rise90 - rise10) / RATE}
+
+
 def measure(left, right, cls):
     power = 0.5 * (left ** 2 + right ** 2)
     fine = envelope(power, int(0.001 * RATE))
@@ -269,6 +358,7 @@ def measure(left, right, cls):
         "mid_share": share(500, 2000),
         "mode_top_hz": mode_top,
     }
+    out.update(recorded_features(mid, onset))
     if cls == "snare":
         wires, hop = band_envelope(left, right, 2000, 8000)
         above = np.nonzero(wires >= wires.max() * 1e-4)[0]
@@ -307,6 +397,7 @@ def measure_kit(options, dry, row, name, notes, work):
         soft, hard = hits[(note, VELOCITIES[0])], hits[(note, VELOCITIES[-1])]
         hard["rise_db"] = hard["peak_db"] - soft["peak_db"]
         hard["brighten"] = hard["centroid"] / soft["centroid"]
+        hard["brighten300"] = hard["centroid300"] / soft["centroid300"]
     return row, name, hits, ""
 
 
@@ -314,7 +405,10 @@ COLUMNS = [("peak_db", "peak", "{:6.1f}"), ("rms_db", "RMS", "{:6.1f}"), ("attac
            ("decay40", "dec40 s", "{:7.3f}"), ("centroid", "centroid", "{:8.0f}"), ("flatness", "flat", "{:5.2f}"),
            ("ntr_db", "NTR dB", "{:6.1f}"), ("corr", "L/R", "{:5.2f}"), ("rise_db", "rise", "{:5.1f}"),
            ("brighten", "bright", "{:6.2f}"), ("pitch_drop", "drop st", "{:7.2f}"), ("wires_decay40", "wires s", "{:7.3f}"),
-           ("mode_top_hz", "modes Hz", "{:8.0f}")]
+           ("mode_top_hz", "modes Hz", "{:8.0f}"), ("centroid300", "cent300", "{:7.0f}"),
+           ("spread300", "sprd300", "{:7.0f}"), ("flatness300", "flat300", "{:7.3f}"),
+           ("ntr300_db", "NTR300", "{:6.1f}"), ("attack10_90_ms", "att10-90", "{:8.2f}"),
+           ("brighten300", "bri300", "{:6.2f}")]
 
 
 def table(name, hits):
@@ -329,11 +423,13 @@ def table(name, hits):
     return "\n".join(lines)
 
 
-def misses(name, hits):
+def misses(name, hits, natural):
     found = []
     for (note, velocity), f in sorted(hits.items()):
         cls = CLASSES[note][0]
         checks = list(RANGES.get(cls, [])) + [("peak_db", None, -120.0, MAX_PEAK_DB)]
+        if natural or cls not in NATURAL_ONLY:
+            checks += [(feature, at, *widened(low, high)) for feature, at, low, high in RECORDED.get(cls, [])]
         if velocity == VELOCITIES[-1]:
             checks += [(RISE[0], velocity, RISE[1], RISE[2]), (BRIGHTEN[0], velocity, BRIGHTEN[1], BRIGHTEN[2])]
         for feature, at, low, high in checks:
@@ -342,7 +438,7 @@ def misses(name, hits):
             value = f.get(feature, float("nan"))
             if not (low <= value <= high):
                 found.append(f"  {name}: {cls} (note {note}) velocity {velocity}: {feature} {value:.3f} "
-                             f"outside {low}..{high}")
+                             f"outside {low:g}..{high:g}")
     return found
 
 
@@ -370,7 +466,7 @@ def main():
             continue
         print(table(f"kit {row} \"{name}\"", hits))
         if options.check:
-            failed += misses(f"kit {row} \"{name}\"", hits)
+            failed += misses(f"kit {row} \"{name}\"", hits, row < NATURAL_ROWS)
     if failed:
         print(f"kit_features: {len(failed)} miss(es):")
         print("\n".join(failed))

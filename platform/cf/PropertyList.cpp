@@ -52,6 +52,7 @@ private:
 };
 
 const char* const tooDeepText = "the property list nests deeper than 512 levels";
+const char* const tooManyText = "the property list holds more than 1048576 values once its shared objects are copied";
 
 String* stringOf(const char* bytes, std::uint64_t length)
 {
@@ -313,66 +314,87 @@ private:
     int referenceWidth_ = 0;
 };
 
-// Whether the objects of a binary list nest (count references down from the top object) deeper
-// than propertyListMaxDepth, or refer back to an object that contains them. One walk with a stack
-// of its own: each object's height (the longest chain of references below it) is worked out once,
-// so objects that many containers share cost nothing more.
-bool binaryNestsTooDeep(const unsigned char* bytes, std::size_t size)
+// Why the objects of a binary list are refused before libplist reads them, or null: they nest
+// (count references down from the top object) deeper than propertyListMaxDepth or refer back to
+// an object that contains them; or, as libplist copies an object for every reference to it, they
+// would make more than propertyListMaxValues values (a few hundred bytes of arrays that each
+// hold the next one twice make 2^40). One walk with a stack of its own: each object's height
+// (the longest chain of references below it) and value count are worked out once, so objects
+// that many containers share cost nothing more here.
+const char* binaryRefusal(const unsigned char* bytes, std::size_t size)
 {
     const BinaryObjects objects(bytes, size);
     if (objects.count() == 0)
-        return false;
+        return nullptr;
     constexpr int unknown = -1, onPath = -2;
+    constexpr std::uint64_t tooMany = std::uint64_t(propertyListMaxValues) + 1;
     std::vector<int> heights(objects.count(), unknown);
+    std::vector<std::uint64_t> values(objects.count(), 0);
     struct Step {
         std::uint64_t index;
         const unsigned char* references;
         std::uint64_t count;
         std::uint64_t next;
         int height;
+        std::uint64_t values;
     };
     std::vector<Step> path;
     auto enter = [&](std::uint64_t index) {
-        Step step{index, nullptr, 0, 0, 0};
+        Step step{index, nullptr, 0, 0, 0, 1};
         objects.references(index, step.references, step.count);
         heights[index] = onPath;
         path.push_back(step);
     };
+    // What a finished child adds to the step above it.
+    auto addChild = [&](Step& step, std::uint64_t child) {
+        step.height = std::max(step.height, heights[child] + 1);
+        step.values = std::min(tooMany, step.values + values[child]);
+    };
     enter(objects.top());
     while (!path.empty()) {
         Step& step = path.back();
+        if (step.height > propertyListMaxDepth)
+            return tooDeepText;
+        if (step.values > propertyListMaxValues)
+            return tooManyText;
         if (step.next < step.count) {
             const std::uint64_t child = objects.reference(step.references, step.next++);
             if (child >= objects.count())
                 continue;
             if (heights[child] == onPath)
-                return true; // a cycle nests without end
-            if (heights[child] == unknown) {
-                if (path.size() > std::size_t(propertyListMaxDepth))
-                    return true;
-                enter(child);
+                return tooDeepText; // a cycle nests without end
+            if (heights[child] != unknown) {
+                addChild(step, child);
             } else {
-                step.height = std::max(step.height, heights[child] + 1);
+                if (path.size() > std::size_t(propertyListMaxDepth))
+                    return tooDeepText;
+                enter(child);
             }
             continue;
         }
-        const int height = step.height;
-        heights[step.index] = height;
+        const std::uint64_t done = step.index;
+        heights[done] = step.height;
+        values[done] = step.values;
         path.pop_back();
         if (!path.empty())
-            path.back().height = std::max(path.back().height, height + 1);
+            addChild(path.back(), done);
     }
-    return heights[objects.top()] > propertyListMaxDepth;
+    return heights[objects.top()] > propertyListMaxDepth ? tooDeepText
+           : values[objects.top()] > propertyListMaxValues ? tooManyText
+                                                          : nullptr;
 }
 
-// libplist reads and frees a list by recursion, one level of the C stack per level of nesting:
-// the nesting of the raw bytes is measured before it sees them. An XML list's elements stand
-// two deeper than its values (the <plist> element, and the value's own element).
-bool nestsTooDeep(const char* bytes, std::size_t size)
+// libplist reads and frees a list by recursion, one level of the C stack per level of nesting,
+// and copies what a binary list shares: the raw bytes are measured before it sees them. An XML
+// list's elements stand two deeper than its values (the <plist> element, and the value's own
+// element). Null when the list may be read, else why not.
+const char* refusal(const char* bytes, std::size_t size)
 {
     if (isBinary(bytes, size))
-        return binaryNestsTooDeep(reinterpret_cast<const unsigned char*>(bytes), size);
-    return bn::xmlElementDepth(std::string_view(bytes, size)) > std::size_t(propertyListMaxDepth) + 2;
+        return binaryRefusal(reinterpret_cast<const unsigned char*>(bytes), size);
+    if (bn::xmlElementDepth(std::string_view(bytes, size)) > std::size_t(propertyListMaxDepth) + 2)
+        return tooDeepText;
+    return nullptr;
 }
 
 } // namespace
@@ -385,8 +407,8 @@ Value* createPropertyListFromBytes(const void* bytes, std::size_t size, std::str
         error = "the property list is larger than 4 GiB";
     } else if (bytes != nullptr && size > 0 && !xmlIsWhole(static_cast<const char*>(bytes), size)) {
         error = "the property list ends before </plist>";
-    } else if (bytes != nullptr && size > 0 && nestsTooDeep(static_cast<const char*>(bytes), size)) {
-        error = tooDeepText;
+    } else if (const char* why = bytes != nullptr && size > 0 ? refusal(static_cast<const char*>(bytes), size) : nullptr) {
+        error = why;
     } else if (bytes != nullptr && size > 0) {
         plist_t node = nullptr;
         {

@@ -211,8 +211,9 @@ std::string nestedXml(int arrays)
 }
 
 // The same in the binary form: object i is an array whose one item is object i + 1 (with
-// `backTo` >= 0 the last one refers back to object backTo instead of being empty).
-std::string nestedBinary(int arrays, int backTo = -1)
+// `backTo` >= 0 the last one refers back to object backTo instead of being empty; with `twice`
+// each array holds the next one twice, which reads as 2^arrays - 1 arrays).
+std::string nestedBinary(int arrays, int backTo = -1, bool twice = false)
 {
     constexpr int width = 4; // of offsets and references
     auto putNumber = [](std::string& bytes, std::uint64_t value, int size) {
@@ -227,8 +228,9 @@ std::string nestedBinary(int arrays, int backTo = -1)
         if (last && backTo < 0) {
             bytes += char(0xA0);
         } else {
-            bytes += char(0xA1);
-            putNumber(bytes, last ? std::uint64_t(backTo) : std::uint64_t(i + 1), width);
+            bytes += char(twice ? 0xA2 : 0xA1);
+            for (int copy = 0; copy < (twice ? 2 : 1); ++copy)
+                putNumber(bytes, last ? std::uint64_t(backTo) : std::uint64_t(i + 1), width);
         }
     }
     const std::uint64_t table = bytes.size();
@@ -298,6 +300,20 @@ TEST(PropertyList, DeepNestingIsRefused)
             EXPECT_EQ(error, "the property list nests deeper than 512 levels");
         }
     }
+}
+
+TEST(PropertyList, SharedObjectsThatWouldMakeTooManyValuesAreRefused)
+{
+    // libplist copies a shared object for every reference: 552 bytes made 2^40 arrays and took
+    // all the memory there was.
+    const std::string small = nestedBinary(10, -1, true);
+    Ref<Value> tree(createPropertyListFromBytes(small.data(), small.size(), nullptr));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(as<Array>(tree.get())->size(), 2u);
+    const std::string huge = nestedBinary(40, -1, true);
+    std::string error;
+    EXPECT_FALSE(Ref<Value>(createPropertyListFromBytes(huge.data(), huge.size(), &error)));
+    EXPECT_EQ(error, "the property list holds more than 1048576 values once its shared objects are copied");
 }
 
 TEST(PropertyList, WhatAListCannotHoldIsNotWritten)

@@ -291,9 +291,13 @@ public:
             items = bigEndian(bytes_ + at + 1, width);
             at += 1 + width;
         }
-        if (type == dictionaryType)
+        const std::uint64_t room = (objectsEnd_ - at) / referenceWidth_;
+        if (type == dictionaryType) {
+            if (items > room / 2)
+                return;
             items *= 2; // the keys' references, then the values'
-        if (items > (objectsEnd_ - at) / referenceWidth_)
+        }
+        if (items > room)
             return;
         references = bytes_ + at;
         count = items;

@@ -4,6 +4,7 @@
 #include "DebugPrint.h"
 #include "FrameNative.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -68,9 +69,15 @@ CFrame::~CFrame()
     parentFrame_ = nullptr;
     removeAll(true);
 
-    if (gNbCView > 1) {
-        DebugPrint("Warning: After destroying CFrame, there are %d unreleased CView objects.\n", int(gNbCView));
-        dumpAllocatedViews();
+    // The frame itself and the views it held that are still alive; the views of other frames
+    // (another instance's editor open beside this one) are theirs to report.
+    auto held = [this](const CView* view) { return view == this || view->getLastFrame() == this; };
+    const long alive = std::count_if(gViewList.begin(), gViewList.end(), held);
+    if (alive > 1) {
+        DebugPrint("Warning: After destroying CFrame, there are %d unreleased CView objects.\n", int(alive));
+        for (const CView* view : gViewList)
+            if (held(view))
+                DebugPrint("%s\n", view->getClassName());
     }
     if (nativeView_) {
         destroyNSView(nativeView_);

@@ -227,6 +227,8 @@ bool CView::attached(CView* parent)
         return false;
     parentView_ = parent;
     parentFrame_ = parent ? parent->getFrame() : nullptr;
+    if (parentFrame_)
+        lastFrame_ = parentFrame_;
     attached_ = true;
     return true;
 }

@@ -122,6 +122,9 @@ public:
     bool isAttached() const { return attached_; }
     CView* getParentView() const { return parentView_; }
     CFrame* getFrame() const { return parentFrame_; }
+    // The frame the view was last attached under, kept once it is removed (null before it ever
+    // was): a frame reports the views it held that outlive it, and no other frame's.
+    const CFrame* getLastFrame() const { return lastFrame_; }
 
     virtual GUIEditorInterface* getEditor() const;
     virtual void dumpInfo();   // to standard error
@@ -157,6 +160,7 @@ protected:
     CBitmap* background_ = nullptr;   // remembered
 
 private:
+    const CFrame* lastFrame_ = nullptr; // not owned; may outlive the frame
     struct Attribute {
         std::unique_ptr<Attribute> next;
         std::unique_ptr<std::uint8_t[]> data;

@@ -6,7 +6,6 @@
 #include <boost/thread/locks.hpp>
 
 #include <exception>
-#include <iostream>
 
 namespace bn {
 
@@ -19,14 +18,13 @@ const char* const reinstallText = "Unable to find some samples. Please re-instal
 const char* const errorTitle = "ERROR";
 
 // Loader thread: the failure of a load, in the two boxes (the first only when there is a text).
-// An alert handler that throws is ignored: nothing may leave run.
+// Each text is told once, by its box: where no alert can be shown the box is a line on
+// standard error already. An alert handler that throws is ignored: nothing may leave run.
 void reportLoadError(const char* text) noexcept
 {
     try {
-        if (text) {
+        if (text)
             messageBox(text, errorTitle);
-            std::cout << text << std::endl;
-        }
         messageBox(reinstallText, errorTitle);
     } catch (...) {
     }
@@ -38,10 +36,8 @@ void reportSampleErrors(const std::vector<std::string>& texts) noexcept
     if (texts.empty())
         return;
     try {
-        for (const std::string& text : texts) {
+        for (const std::string& text : texts)
             messageBox(text.c_str(), errorTitle);
-            std::cout << text << std::endl;
-        }
     } catch (...) {
     }
     reportLoadError(nullptr);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace bn {
@@ -89,19 +90,32 @@ void SetupDataParseXml::ifException(const TiXmlElement* element, const std::stri
 void SetupDataParseXml::parse()
 {
     // TinyXML sizes its buffer from the file's end position (a directory reports a huge one) and
-    // recurses once per element level: neither kind of file reaches it.
+    // recurses once per element level: neither kind of file reaches it. Every refusal says which
+    // file and what is wrong with it after the loader's own words.
+    auto refuse = [this](const std::string& what) { return std::logic_error("parse: LoadFile : \"" + path_ + "\" " + what); };
     std::error_code error;
+    if (!std::filesystem::exists(path_, error))
+        throw refuse("is missing");
     if (!std::filesystem::is_regular_file(path_, error))
-        throw std::logic_error("parse: LoadFile");
+        throw refuse("is not a file");
+    XmlNesting nesting;
     {
         std::ifstream file(path_, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad() || xmlElementDepth(text) > maxDescriptionDepth)
-            throw std::logic_error("parse: LoadFile");
+        if (!file.is_open() || file.bad())
+            throw refuse("is unreadable");
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+            throw refuse("is empty");
+        nesting = xmlNesting(text);
+        if (nesting.deepest > maxDescriptionDepth)
+            throw refuse("nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
     }
     TiXmlDocument document(path_);
-    if (!document.LoadFile(TIXML_ENCODING_UNKNOWN))
-        throw std::logic_error("parse: LoadFile");
+    if (!document.LoadFile(TIXML_ENCODING_UNKNOWN)) {
+        const std::string why = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) +
+                                ", column " + std::to_string(document.ErrorCol()) + ")";
+        throw refuse((nesting.cutShort ? "is cut short: " : "is not well-formed XML: ") + why);
+    }
 
     const ElementReset reset(container_, entry_);
     container_ = document.FirstChildElement("SetupData");

@@ -20,7 +20,10 @@ namespace bn {
 // Inside an entry a list starts at its first element of the list's tag and takes every following
 // sibling element, whatever its tag, as a further item: single children go before the list.
 //
-// Errors throw at once: std::logic_error for files that do not load, missing children, unknown
+// Errors throw at once: std::logic_error for files that do not load ("parse: LoadFile : " + the
+// quoted path + what is wrong: "is missing", "is not a file", "is unreadable", "is empty", "nests
+// deeper than 64 levels", or "is cut short: " (ending inside markup or with elements open) or "is
+// not well-formed XML: " with TinyXML's reason and place), missing children, unknown
 // tags and the model's own checks; boost::bad_lexical_cast for a number that is not an optional
 // sign and decimal digits within the 32-bit range. What was added before the error stays.
 class SetupDataParseXml : public Parser {

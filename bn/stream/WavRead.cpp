@@ -35,14 +35,14 @@ WavRead::WavRead(const char* path)
     struct stat status {};
     if (::fstat(::fileno(file_), &status) == 0 && status.st_size > 0)
         fileSize_ = static_cast<uint64_t>(status.st_size);
-    if (readWavHeaders() != 0) {
+    // A header that is not a WAV file's, or whose data chunk is too short for a sample (a damaged
+    // size that would leave the real data unread), then an encoding other than ours.
+    const bool corrupt = readWavHeaders() != 0;
+    const bool unsupported = !corrupt && (formatTag_ != 1 || channelCount_ != 1 || bitsPerSample_ != 24 ||
+                                          blockAlign_ != 3 || sampleRate_ < minSampleRate || sampleRate_ > maxSampleRate);
+    if (corrupt || unsupported || dataSize_ < minDataFrames * blockAlign_) {
         close();
-        throw std::runtime_error("File " + quoted(path) + " is corrupt or not a Wav file");
-    }
-    if (formatTag_ != 1 || channelCount_ != 1 || bitsPerSample_ != 24 || blockAlign_ != 3 ||
-        sampleRate_ < minSampleRate || sampleRate_ > maxSampleRate) {
-        close();
-        throw std::runtime_error("File " + quoted(path) + " uses unsupported encoding.");
+        throw std::runtime_error("File " + quoted(path) + (unsupported ? " uses unsupported encoding." : " is corrupt or not a Wav file"));
     }
     bytesRead_ = 0;
 }

@@ -15,10 +15,15 @@ constexpr char dataStr[] = "data";
 constexpr uint32_t minSampleRate = 1000;
 constexpr uint32_t maxSampleRate = 1000000;
 
+// The fewest frames a sample file holds: the shortest data with a scrambled part (the first
+// ⌊3 × frames / 6⌋ bytes). A data chunk that claims fewer is a damaged header.
+constexpr uint32_t minDataFrames = 2;
+
 // Opens a sample file and leaves it positioned at the first byte of its sample data. Only the
 // files the plug-in ships are accepted: RIFF/WAVE, PCM, mono, 24 bits, 3-byte frames, a rate
 // within minSampleRate..maxSampleRate, with a "fmt " chunk before the "data" chunk, and a data
-// chunk that the file holds whole (one that claims more bytes than follow it is corrupt).
+// chunk of at least minDataFrames frames that the file holds whole (one that claims more bytes
+// than follow it is corrupt).
 // Loader thread (and tools); one object per open file.
 class WavRead {
 public:

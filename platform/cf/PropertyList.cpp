@@ -5,12 +5,16 @@
 #include "Data.h"
 #include "Number.h"
 #include "String.h"
+#include "XmlDepth.h"
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 // The one seam between our values and libplist, which reads XML and binary lists and writes XML.
 // Its ways, handled here: it says nothing about why a list is refused; integers come as unsigned
@@ -48,6 +52,7 @@ private:
 };
 
 const char* const tooDeepText = "the property list nests deeper than 512 levels";
+const char* const tooManyText = "the property list holds more than 1048576 values once its shared objects are copied";
 
 String* stringOf(const char* bytes, std::uint64_t length)
 {
@@ -205,17 +210,195 @@ plist_t nodeFromValue(const Value* value, int depth, std::uint64_t& writtenBytes
     return nullptr;
 }
 
+bool isBinary(const char* bytes, std::size_t size)
+{
+    static const char binaryMagic[] = "bplist00";
+    return size >= 8 && std::memcmp(bytes, binaryMagic, 8) == 0;
+}
+
 // libplist takes an XML list whose end is cut off; a whole one ends with its closing tag.
 bool xmlIsWhole(const char* bytes, std::size_t size)
 {
-    static const char binaryMagic[] = "bplist00";
-    if (size >= 8 && std::memcmp(bytes, binaryMagic, 8) == 0)
+    if (isBinary(bytes, size))
         return true;
     static const char closing[] = "</plist>";
     constexpr std::size_t closingLength = sizeof closing - 1;
     while (size > 0 && (bytes[size - 1] == ' ' || bytes[size - 1] == '\t' || bytes[size - 1] == '\n' || bytes[size - 1] == '\r' || bytes[size - 1] == 0))
         --size;
     return size >= closingLength && std::memcmp(bytes + size - closingLength, closing, closingLength) == 0;
+}
+
+// A big-endian unsigned number of `width` bytes (1 to 8).
+std::uint64_t bigEndian(const unsigned char* bytes, int width)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The object references of a binary list, as libplist follows them: the trailer (the last 32
+// bytes) gives the widths of offsets and references, the object count, the top object and where
+// the offset table starts; arrays, sets and dictionaries hold references to further objects.
+// Whatever does not make sense here is a leaf: libplist refuses it when it gets there.
+class BinaryObjects {
+public:
+    BinaryObjects(const unsigned char* bytes, std::size_t size) : bytes_(bytes)
+    {
+        constexpr std::size_t headerSize = 8;
+        constexpr std::size_t trailerSize = 32;
+        if (size < headerSize + trailerSize)
+            return;
+        const unsigned char* trailer = bytes + size - trailerSize;
+        offsetWidth_ = trailer[6];
+        referenceWidth_ = trailer[7];
+        const std::uint64_t count = bigEndian(trailer + 8, 8);
+        top_ = bigEndian(trailer + 16, 8);
+        const std::uint64_t table = bigEndian(trailer + 24, 8);
+        objectsEnd_ = size - trailerSize;
+        if (offsetWidth_ < 1 || offsetWidth_ > 8 || referenceWidth_ < 1 || referenceWidth_ > 8 || table > objectsEnd_ ||
+            count > (objectsEnd_ - table) / offsetWidth_ || top_ >= count)
+            return;
+        table_ = bytes + table;
+        count_ = count;
+    }
+
+    std::uint64_t count() const { return count_; }
+    std::uint64_t top() const { return top_; }
+
+    // The references held by object `index` (below count()): `references` points at the first of
+    // `count` ones. None for a leaf or a damaged object.
+    void references(std::uint64_t index, const unsigned char*& references, std::uint64_t& count) const
+    {
+        count = 0;
+        const std::uint64_t offset = bigEndian(table_ + index * offsetWidth_, offsetWidth_);
+        if (offset >= objectsEnd_)
+            return;
+        const unsigned char marker = bytes_[offset];
+        const int type = marker >> 4;
+        constexpr int arrayType = 0xA, orderedSetType = 0xB, setType = 0xC, dictionaryType = 0xD;
+        if (type != arrayType && type != orderedSetType && type != setType && type != dictionaryType)
+            return;
+        std::uint64_t items = marker & 0x0F;
+        std::uint64_t at = offset + 1;
+        if (items == 0x0F) {
+            // The count follows as an integer object: marker 0x1n, then 2^n bytes.
+            if (at >= objectsEnd_ || (bytes_[at] & 0xF0) != 0x10 || (bytes_[at] & 0x0F) > 3)
+                return;
+            const int width = 1 << (bytes_[at] & 0x0F);
+            if (objectsEnd_ - at - 1 < std::uint64_t(width))
+                return;
+            items = bigEndian(bytes_ + at + 1, width);
+            at += 1 + width;
+        }
+        const std::uint64_t room = (objectsEnd_ - at) / referenceWidth_;
+        if (type == dictionaryType) {
+            if (items > room / 2)
+                return;
+            items *= 2; // the keys' references, then the values'
+        }
+        if (items > room)
+            return;
+        references = bytes_ + at;
+        count = items;
+    }
+
+    std::uint64_t reference(const unsigned char* references, std::uint64_t i) const
+    {
+        return bigEndian(references + i * referenceWidth_, referenceWidth_);
+    }
+
+private:
+    const unsigned char* bytes_;
+    const unsigned char* table_ = nullptr;
+    std::uint64_t objectsEnd_ = 0;
+    std::uint64_t count_ = 0;
+    std::uint64_t top_ = 0;
+    int offsetWidth_ = 0;
+    int referenceWidth_ = 0;
+};
+
+// Why the objects of a binary list are refused before libplist reads them, or null: they nest
+// (count references down from the top object) deeper than propertyListMaxDepth or refer back to
+// an object that contains them; or, as libplist copies an object for every reference to it, they
+// would make more than propertyListMaxValues values (a few hundred bytes of arrays that each
+// hold the next one twice make 2^40). One walk with a stack of its own: each object's height
+// (the longest chain of references below it) and value count are worked out once, so objects
+// that many containers share cost nothing more here.
+const char* binaryRefusal(const unsigned char* bytes, std::size_t size)
+{
+    const BinaryObjects objects(bytes, size);
+    if (objects.count() == 0)
+        return nullptr;
+    constexpr int unknown = -1, onPath = -2;
+    constexpr std::uint64_t tooMany = std::uint64_t(propertyListMaxValues) + 1;
+    std::vector<int> heights(objects.count(), unknown);
+    std::vector<std::uint64_t> values(objects.count(), 0);
+    struct Step {
+        std::uint64_t index;
+        const unsigned char* references;
+        std::uint64_t count;
+        std::uint64_t next;
+        int height;
+        std::uint64_t values;
+    };
+    std::vector<Step> path;
+    auto enter = [&](std::uint64_t index) {
+        Step step{index, nullptr, 0, 0, 0, 1};
+        objects.references(index, step.references, step.count);
+        heights[index] = onPath;
+        path.push_back(step);
+    };
+    // What a finished child adds to the step above it.
+    auto addChild = [&](Step& step, std::uint64_t child) {
+        step.height = std::max(step.height, heights[child] + 1);
+        step.values = std::min(tooMany, step.values + values[child]);
+    };
+    enter(objects.top());
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.height > propertyListMaxDepth)
+            return tooDeepText;
+        if (step.values > propertyListMaxValues)
+            return tooManyText;
+        if (step.next < step.count) {
+            const std::uint64_t child = objects.reference(step.references, step.next++);
+            if (child >= objects.count())
+                continue;
+            if (heights[child] == onPath)
+                return tooDeepText; // a cycle nests without end
+            if (heights[child] != unknown) {
+                addChild(step, child);
+            } else {
+                if (path.size() > std::size_t(propertyListMaxDepth))
+                    return tooDeepText;
+                enter(child);
+            }
+            continue;
+        }
+        const std::uint64_t done = step.index;
+        heights[done] = step.height;
+        values[done] = step.values;
+        path.pop_back();
+        if (!path.empty())
+            addChild(path.back(), done);
+    }
+    return heights[objects.top()] > propertyListMaxDepth ? tooDeepText
+           : values[objects.top()] > propertyListMaxValues ? tooManyText
+                                                          : nullptr;
+}
+
+// libplist reads and frees a list by recursion, one level of the C stack per level of nesting,
+// and copies what a binary list shares: the raw bytes are measured before it sees them. An XML
+// list's elements stand two deeper than its values (the <plist> element, and the value's own
+// element). Null when the list may be read, else why not.
+const char* refusal(const char* bytes, std::size_t size)
+{
+    if (isBinary(bytes, size))
+        return binaryRefusal(reinterpret_cast<const unsigned char*>(bytes), size);
+    if (bn::xmlElementDepth(std::string_view(bytes, size)) > std::size_t(propertyListMaxDepth) + 2)
+        return tooDeepText;
+    return nullptr;
 }
 
 } // namespace
@@ -228,6 +411,8 @@ Value* createPropertyListFromBytes(const void* bytes, std::size_t size, std::str
         error = "the property list is larger than 4 GiB";
     } else if (bytes != nullptr && size > 0 && !xmlIsWhole(static_cast<const char*>(bytes), size)) {
         error = "the property list ends before </plist>";
+    } else if (const char* why = bytes != nullptr && size > 0 ? refusal(static_cast<const char*>(bytes), size) : nullptr) {
+        error = why;
     } else if (bytes != nullptr && size > 0) {
         plist_t node = nullptr;
         {

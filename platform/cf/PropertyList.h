@@ -24,6 +24,9 @@ Data* createXmlFromPropertyList(const Value* tree);
 
 // Nesting of arrays and dictionaries beyond this depth is refused both ways.
 constexpr int propertyListMaxDepth = 512;
+// A binary list may refer to one object from many places; read, each place gets a copy. One that
+// would make more values than this is refused, far above any real list.
+constexpr int propertyListMaxValues = 1 << 20;
 
 } // namespace cf
 } // namespace platform

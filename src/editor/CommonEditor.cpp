@@ -91,6 +91,8 @@ GUI::CRect CommonEditor::placeOf(const Place& place) const
 
 bool CommonEditor::open(void* parent)
 {
+    if (frame)
+        close();
     CommonEditorBase::open(parent);
     guiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     // What came while closed: only the memory and tempo texts count; the drum view starts from

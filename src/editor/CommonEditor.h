@@ -76,7 +76,9 @@ public:
 
     // Builds the frame on the host's parent view (RTAS: the host's Carbon window), its tooltips and the drum view, and registers
     // the editor as the engine's and the loader's listener. Needs an engine. False, with nothing
-    // left open, when the frame gets no native view (no display); else true.
+    // left open, when the frame gets no native view (no display); else true. A host that opens
+    // again without closing first gets the editor anew in the parent it names now: the open one
+    // is closed first.
     bool open(void* parent) override;
     // Detaches the listeners, then releases the tooltips, the frame and the drum view. A second
     // close finds no frame and touches nothing more.

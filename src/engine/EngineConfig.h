@@ -28,6 +28,12 @@ constexpr int outputChannelCount = 16; // 8 stereo pairs
 // drops the events that no longer fit.
 constexpr int midiEventCapacity = 1024;
 
+// The host rates the engine follows, in Hz: from the telephone rate to 768 kHz, the highest any
+// interface runs at. A rate outside is a host's mistake: setSampleRate ignores it, as it does a
+// rate that is no number, and the engine keeps its rate and its kit.
+constexpr float minSampleRateHz = 8000.0f;
+constexpr float maxSampleRateHz = 768000.0f;
+
 #if defined(RDX_ENGINE_RTAS)
 using MixSample = float;               // the mix buffers, the limiters and the host's buffers
 constexpr int firstParamIndex = 2;     // indices 0 and 1 hold no parameter

@@ -61,10 +61,21 @@ std::vector<bn::Rhythm> PluginProcess::readRhythms()
     for (const RhythmInfo& row : g_rhythmInfo)
         identifiers.push_back(row.identifier);
     std::vector<bn::Rhythm> rhythms;
-    bn::MidiData(&rhythms, identifiers).process();
-    if (rhythms.empty() || rhythms.front().variations.tracks.empty())
-        throw std::out_of_range("PluginProcess::readRhythms: The first rhythm has no variation : " +
-                                bn::MidiData::rhythmFilePath(identifiers.front()));
+    bn::MidiData data(&rhythms, identifiers);
+    data.process();
+    const std::vector<bn::MidiData::Problem>& problems = data.problems();
+    // The first rhythm is the one the engine starts with: without it nothing plays. The others
+    // only play silence, and each file's trouble is told once, in one box.
+    if (rhythms.empty() || rhythms.front().variations.tracks.empty()) {
+        const std::string path = bn::MidiData::rhythmFilePath(identifiers.front());
+        std::string what = "holds no variation";
+        for (const bn::MidiData::Problem& problem : problems)
+            if (problem.path == path)
+                what = problem.what;
+        throw std::out_of_range("PluginProcess::readRhythms: The first rhythm has no variation : " + path + " " + what);
+    }
+    if (!problems.empty())
+        bn::messageBox(bn::MidiData::problemText(problems).c_str(), "Error");
     return rhythms;
 }
 
@@ -125,8 +136,8 @@ void PluginProcess::setRates(float rate) noexcept
 
 void PluginProcess::setSampleRate(float rate)
 {
-    if (!std::isfinite(rate) || !(rate > 0.0f))
-        return;
+    if (!(rate >= minSampleRateHz && rate <= maxSampleRateHz))
+        return; // no number, or no rate a host runs at
     setRates(rate);
     loader_->setSampleRate(rate);
     requestWantedKit();

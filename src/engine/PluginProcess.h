@@ -44,9 +44,11 @@ public:
     // Main thread. Builds the parameter table, reads the rhythm files (getMainPath() +
     // "/data/" + identifier + ".mid"), creates the loader on getMainPath() +
     // "/data/SetupData.xml", sets 44100 Hz, starts the loader thread and builds the V-Drums
-    // filter. No kit is requested yet (see isKitLoading). A malformed rhythm file becomes an
-    // empty rhythm after a message box. Throws std::out_of_range when the first rhythm has no
-    // variation, and the loader's errors (after a message box titled "Error" with their text).
+    // filter. No kit is requested yet (see isKitLoading). A rhythm file that is missing,
+    // unreadable or malformed becomes an empty rhythm, named with what is wrong with it in one
+    // message box titled "Error" for all of them. Throws std::out_of_range when the first rhythm
+    // has no variation (naming its file and why), and the loader's errors (after a message box
+    // titled "Error" with their text).
     PluginProcess();
     // Main thread, once the audio thread has stopped calling: stops and joins the loader thread.
     ~PluginProcess() override;
@@ -65,7 +67,8 @@ public:
 
     // Main thread. Release rates follow the rate, and the loader converts samples to it (a new
     // rate reloads a kit already requested). The first call requests the first processed kit
-    // when no kit was requested yet. A rate that is not finite or not above 0 changes nothing.
+    // when no kit was requested yet. A rate that is no number or outside minSampleRateHz ..
+    // maxSampleRateHz changes nothing.
     void setSampleRate(float rate) override;
     // setBlockSize: the base's plain store; the internal buffers are fixed (maxBlockFrames).
 

@@ -1,6 +1,7 @@
 // The editor opened and closed over and over while the plug-in plays on a render thread: meter
 // and tempo events every block, parameters automated from that thread, kits swapping on the
-// loader thread. Run under ThreadSanitizer (RDX_TSAN=1 scripts/test) and AddressSanitizer too.
+// loader thread, and now and then a second open with no close between. Run under
+// ThreadSanitizer (RDX_TSAN=1 scripts/test) and AddressSanitizer too.
 #include "EditorFixture.h"
 
 #include "BundleLink.h"
@@ -90,6 +91,10 @@ TEST(EditorStress, OpenAndCloseWhileThePluginPlaysAndKitsSwap)
         GUI::HostPlace place;
         for (int cycle = 0; cycle < openCloseCycles; ++cycle) {
             ASSERT_NE(plugin.dispatch(effEditOpen, 0, 0, &place.host), 0) << "cycle " << cycle;
+            if (cycle % 4 == 1) {
+                // A host that lost track opens again without a close: the open editor goes.
+                ASSERT_NE(plugin.dispatch(effEditOpen, 0, 0, &place.host), 0) << "cycle " << cycle;
+            }
             for (int pass = 0; pass < 3; ++pass) {
                 plugin.dispatch(effEditIdle);
                 platform::headless::display(GUI::nativeViewOf(editortest::editorOf(plugin)->getFrame()));

@@ -441,3 +441,22 @@ TEST(CFrame, ReportsViewsThatOutliveIt)
     clean->addView(new CView(CRect(0, 0, 5, 5)));
     EXPECT_EQ(stderrOf([&] { clean->forget(); }), "");
 }
+
+TEST(CFrame, ReportsOnlyItsOwnViews)
+{
+    // Two editors open in one process: closing one says nothing of the other's views.
+    auto* open = new CFrame(CRect(0, 0, 10, 10), nullptr, nullptr);
+    auto* container = new CViewContainer(CRect(0, 0, 8, 8), nullptr, nullptr);
+    container->addView(new ProbeView(CRect(0, 0, 5, 5), "P", nullptr));
+    open->addView(container);
+    auto* closing = new CFrame(CRect(0, 0, 10, 10), nullptr, nullptr);
+    closing->addView(new CView(CRect(0, 0, 5, 5)));
+    EXPECT_EQ(stderrOf([&] { closing->forget(); }), "");
+
+    // A view taken out of its frame before the end still counts as the frame's own.
+    container->remember();
+    open->removeView(container, true);
+    EXPECT_EQ(stderrOf([&] { open->forget(); }),
+              "Warning: After destroying CFrame, there are 3 unreleased CView objects.\nCFrame\nCViewContainer\nProbeView\n");
+    container->forget();
+}

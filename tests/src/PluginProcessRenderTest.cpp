@@ -11,12 +11,14 @@
 #include "Alert.h"
 #include "AudioStreamInt24.h"
 #include "MainPath.h"
+#include "RhythmInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -239,7 +241,9 @@ TEST(EngineKits, NewSampleRateReloadsTheKitAtThatRate)
 TEST(EngineKits, RateThatIsNoRateChangesNothing)
 {
     PluginProcess engine;
-    for (float rate : {0.0f, -44100.0f, std::nanf(""), HUGE_VALF}) {
+    // A rate far below 8 kHz made release rates and resampled kits that burst to hundreds of dB;
+    // one far above took the loader minutes and memory it did not have.
+    for (float rate : {0.0f, -44100.0f, std::nanf(""), HUGE_VALF, 1e-30f, 1e-5f, 1.0f, 7999.0f, 768001.0f, 1e9f}) {
         SCOPED_TRACE(rate);
         engine.setSampleRate(rate);
         EXPECT_FLOAT_EQ(engine.getSampleRate(), 44100.0f);
@@ -483,40 +487,61 @@ TEST(EngineRender, PlaybackMidiAndAKitSwapAllocateNothing)
 
 TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
 {
+    // In `error` and `shown`, "@" stands for the data folder.
     struct Case {
         const char* what;
-        bool writeRhythm;
-        const char* badRhythm;   // the rhythm file written over with `rhythmBytes`, or null
+        const char* badRhythm;   // the rhythm file written over with `rhythmBytes` (or removed), or null
         std::string rhythmBytes;
-        const char* description; // written over SetupData.xml when not null
-        const char* error;       // start of the exception's text; null: the engine builds
-        const char* shown;       // start of the one message box shown, or null for none
+        const char* description; // written over SetupData.xml when not null ("-": removed)
+        std::string error;       // the exception's text ("" the engine builds); a trailing ':' checks the start only
+        std::string shown;       // the one message box shown, or "" for none
     };
-    // A header and a track chunk cut off before its length.
+    // A header and a track chunk cut off before its length; ten bytes of a header.
     const std::string truncated("MThd\0\0\0\6\0\1\0\1\1\340MTrk", 18);
-    const char* const unreadable = "Error: MidiData::process: The rhythm file cannot be read : ";
+    const std::string tenBytes("MThd\0\0\0\6\0\1", 10);
+    const std::string cannotRead = "Error: MidiData::process: The rhythm file cannot be read : @/data/";
+    const std::string noVariation = "PluginProcess::readRhythms: The first rhythm has no variation : @/data/100.mid ";
     const Case cases[] = {
-        {"no rhythm file", false, nullptr, "", nullptr, "PluginProcess::readRhythms: The first rhythm has no variation : ",
-         nullptr},
+        {"all content in place", nullptr, "", nullptr, "", ""},
+        {"no data folder", nullptr, "", nullptr, noVariation + "is missing (there is no folder \"@/data\")", ""},
         // A malformed file counts as a missing one: the first rhythm is needed, the others not.
-        {"malformed first rhythm file", true, "100", truncated, nullptr,
-         "PluginProcess::readRhythms: The first rhythm has no variation : ", unreadable},
-        {"malformed later rhythm file", true, "105", truncated, nullptr, nullptr, unreadable},
-        {"broken kit description", true, nullptr, "", "<SetupData><Kit></SetupData>", "", "Error: "},
+        {"missing first rhythm file", "100", "-", nullptr, noVariation + "is missing", ""},
+        {"malformed first rhythm file", "100", truncated, nullptr, noVariation + "is cut short", ""},
+        {"first rhythm file without notes", "100", std::string("MThd\0\0\0\6\0\1\0\0\1\340", 14), nullptr,
+         noVariation + "holds no notes", ""},
+        {"malformed later rhythm file", "105", truncated, nullptr, "", cannotRead + "105.mid is cut short"},
+        {"later rhythm file of ten bytes", "105", tenBytes, nullptr, "", cannotRead + "105.mid is cut short"},
+        {"missing later rhythm file", "135", "-", nullptr, "", cannotRead + "135.mid is missing"},
+        {"later file that is no MIDI file", "101", "RIFF, not a MIDI file", nullptr, "", cannotRead + "101.mid is not a MIDI file"},
+        {"missing kit description", nullptr, "", "-", "parse: LoadFile : \"@/data/SetupData.xml\" is missing", ""},
+        {"empty kit description", nullptr, "", "", "parse: LoadFile : \"@/data/SetupData.xml\" is empty", ""},
+        {"kit description cut short", nullptr, "", "<SetupData><Kit>", "parse: LoadFile : \"@/data/SetupData.xml\" is cut short:", ""},
+    };
+    auto inFolder = [](std::string text, const std::string& folder) {
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
+            text.replace(at, 1, folder);
+        return text;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        enginetest::writeKits(folder.path(), {});
-        if (c.writeRhythm)
-            enginetest::writeRhythm(folder.path(), "100", {kickOnTheBeat()});
-        if (c.badRhythm)
+        if (std::string(c.what) != "no data folder") {
+            enginetest::writeKits(folder.path(), {});
+            for (const RhythmInfo& row : g_rhythmInfo)
+                enginetest::writeRhythm(folder.path(), row.identifier, {kickOnTheBeat()});
+        }
+        const std::string dataFolder = folder.path() + "/data/";
+        if (c.badRhythm && c.rhythmBytes == "-")
+            std::filesystem::remove(dataFolder + c.badRhythm + ".mid");
+        else if (c.badRhythm)
             folder.write(std::string("data/") + c.badRhythm + ".mid", c.rhythmBytes);
-        if (c.description)
+        if (c.description && std::string(c.description) == "-")
+            std::filesystem::remove(dataFolder + "SetupData.xml");
+        else if (c.description)
             folder.write("data/SetupData.xml", c.description);
         bn::overrideMainPath(folder.path());
         alerts().take();
-        std::string error = "(none)";
+        std::string error;
         try {
             PluginProcess engine;
             if (c.badRhythm) {
@@ -525,21 +550,19 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
         } catch (const std::exception& e) {
             error = e.what();
         }
-        if (c.error) {
-            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        const std::string expected = inFolder(c.error, folder.path());
+        if (!expected.empty() && expected.back() == ':') {
+            EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
         } else {
-            EXPECT_EQ(error, "(none)");
+            EXPECT_EQ(error, expected);
         }
         const std::vector<std::string> shown = alerts().take();
-        if (c.shown) {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].rfind(c.shown, 0), 0u) << shown[0];
-            if (c.description) {
-                EXPECT_EQ(shown[0], "Error: " + error);
-            }
-        } else {
-            EXPECT_TRUE(shown.empty());
-        }
+        std::vector<std::string> expectedShown;
+        if (c.description && !error.empty())
+            expectedShown.push_back("Error: " + error); // the loader's errors are shown as they leave
+        else if (!c.shown.empty())
+            expectedShown.push_back(inFolder(c.shown, folder.path()));
+        EXPECT_EQ(shown, expectedShown);
     }
     bn::overrideMainPath(RenderData::folder());
     PluginProcess engine; // the good folder builds again

@@ -161,6 +161,20 @@ TEST_F(BuiltEditor, AClickOnPlayWritesTheParameter)
     EXPECT_TRUE(automated);
 }
 
+// A host that opens again without closing gets one editor: the first one's window (and the
+// views and X connection behind it) went with it. A new connection may reuse the old window's id.
+TEST_F(BuiltEditor, ASecondOpenWithoutACloseReplacesTheEditor)
+{
+    ASSERT_NE(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(window))), 0);
+    idleFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(idleUntil([&] {
+        const std::vector<xcb_window_t> children = host.children(window);
+        return children.size() == 1 && host.isViewable(children.front());
+    })) << host.children(window).size() << " editor windows";
+    plugin->dispatch(effEditClose);
+    EXPECT_TRUE(idleUntil([&] { return host.children(window).empty(); })) << "a window outlived the close";
+}
+
 TEST_F(BuiltEditor, AHostParameterChangeMovesTheKnobOnScreen)
 {
     idleFor(std::chrono::milliseconds(200));
@@ -255,7 +269,10 @@ protected:
     void openAndChoose(const EditorMenu& m, int current,
                        const std::function<void(TestDisplay&, const TestDisplay::Placed&)>& choose)
     {
-        const auto [screenWidth, screenHeight] = host.size(host.root());
+        // Plain names, not a structured binding: the lambdas below capture them (C++17).
+        const std::pair<int, int> screen = host.size(host.root());
+        const int screenWidth = screen.first;
+        const int screenHeight = screen.second;
         std::atomic<bool> done{false};
         std::thread user([&] {
             TestDisplay d;

@@ -34,6 +34,14 @@ bool installedContent()
     return std::filesystem::exists(folder + "/data/SetupData.xml") && std::filesystem::exists(folder + "/data/100.mid");
 }
 
+// Outside CI a test without the installed data folder is skipped; under CI it fails.
+#define REQUIRE_CONTENT()                                                                                          \
+    if (!installedContent()) {                                                                                     \
+        if (std::getenv("CI") != nullptr)                                                                          \
+            FAIL() << "no content in the data folder " << getMainPath();                                          \
+        GTEST_SKIP() << "no content in the data folder " << getMainPath() << ": run scripts/setup to install it"; \
+    }
+
 // The loudest sample of a render of `blocks` blocks, or infinity when one is not finite.
 double loudest(HostedPlugin& plugin, int blocks)
 {
@@ -67,11 +75,7 @@ void start(HostedPlugin& plugin)
 
 TEST(VstStress, HostileHostNeverGetsANonFiniteOrHugeSample)
 {
-    if (!installedContent()) {
-        if (std::getenv("CI") != nullptr)
-            FAIL() << "no content in the data folder " << getMainPath();
-        GTEST_SKIP() << "no content in the data folder " << getMainPath() << ": run scripts/setup to install it";
-    }
+    REQUIRE_CONTENT();
     PluginLibrary library(rdx::vsthost::builtPluginPath());
     HostedPlugin plugin(library.entry());
     std::vector<float> defaults(parameterCount);
@@ -83,7 +87,8 @@ TEST(VstStress, HostileHostNeverGetsANonFiniteOrHugeSample)
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const float wildValues[] = {std::nanf(""), HUGE_VALF, -HUGE_VALF, -1.0f, 2.0f, 1e30f, -1e30f, 0.0f, 1.0f};
     const double wildTempos[] = {0.0, 1e-9, 1.0, 10000.0, 1e6, 1e9, std::nan(""), -120.0};
-    const float rates[] = {22050.0f, 44100.0f, 48000.0f, 96000.0f, 8000.0f};
+    // Rates no host runs at are ignored: the plug-in keeps its rate and its kit.
+    const float rates[] = {22050.0f, 44100.0f, 48000.0f, 96000.0f, 8000.0f, 1e-30f, 1e-5f, 1.0f, 1e9f};
 
     int rendered = 0;
     int badBlocks = 0;
@@ -106,7 +111,7 @@ TEST(VstStress, HostileHostNeverGetsANonFiniteOrHugeSample)
         } else if (what < 35 && pick(10) == 0) {
             // A host changes the rate between a suspend and a resume.
             plugin.suspend();
-            plugin.setSampleRate(rates[pick(5)]);
+            plugin.setSampleRate(rates[pick(9)]);
             plugin.resume();
         } else if (what < 45) {
             plugin.queueMidi(pick(blockFrames), static_cast<uint8_t>(0x90 | pick(16)), static_cast<uint8_t>(pick(128)),
@@ -138,6 +143,37 @@ TEST(VstStress, HostileHostNeverGetsANonFiniteOrHugeSample)
     const double normal = kickPeak(fresh);
     ASSERT_GT(normal, 0.01) << "the default kit's kick sounds";
     EXPECT_NEAR(20.0 * std::log10(afterwards / normal), 0.0, 0.5) << afterwards << " against " << normal;
+}
+
+// A host that sets a rate no interface runs at, then a sane one. Far below 8 kHz the release
+// rates and a kit resampled for that rate burst to hundreds of dB and the kit came back only
+// seconds after the sane rate; far above, the loader gave up on the kit. Such rates are ignored:
+// the kick sounds as it did all along, and at once once the host is back.
+TEST(VstStress, RatesNoHostRunsAtAreIgnored)
+{
+    REQUIRE_CONTENT();
+    PluginLibrary library(rdx::vsthost::builtPluginPath());
+    HostedPlugin plugin(library.entry());
+    start(plugin);
+    const double normal = kickPeak(plugin);
+    ASSERT_GT(normal, 0.01) << "the default kit's kick sounds";
+    const int secondOfBlocks = 44100 / blockFrames + 1;
+    for (const float rate : {1e-30f, 1e-5f, 1.0f, 7999.0f, 768001.0f, 1e9f}) {
+        SCOPED_TRACE(rate);
+        plugin.suspend();
+        plugin.setSampleRate(rate);
+        plugin.resume();
+        const double atThatRate = kickPeak(plugin);
+        EXPECT_LE(atThatRate, loudestAllowed);
+        EXPECT_NEAR(20.0 * std::log10(atThatRate / normal), 0.0, 0.5) << atThatRate << " against " << normal;
+
+        plugin.suspend();
+        plugin.setSampleRate(44100.0f);
+        plugin.resume();
+        plugin.queueMidi(0, 0x99, 36, 100);
+        const double back = loudest(plugin, secondOfBlocks);
+        EXPECT_NEAR(20.0 * std::log10(back / normal), 0.0, 0.5) << "within a second of 44.1 kHz: " << back << " against " << normal;
+    }
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #   bin/ParameterMappingFuzz -max_total_time=60 corpus/mapping ../tools/fuzz/corpus/parametermapping
 #   bin/AUPresetFuzz -max_total_time=60 -dict=../tools/fuzz/PropertyList.dict corpus/aupreset tools/fuzz/seeds/aupreset
 rdx_fuzz_instrument(platform_cf)
+# The RTAS build's bundle table is a shared library over platform::cf: a program that links it
+# runs that instrumented code and needs the sanitizer and coverage runtimes as well.
+target_link_options(platform_cfregistry INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
 rdx_add_fuzzer(PropertyListFuzz
   SOURCES PropertyListFuzz.cpp FuzzScratch.h
   LIBS platform::cf

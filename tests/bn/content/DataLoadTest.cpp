@@ -397,9 +397,11 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     const std::vector<std::pair<std::string, std::string>> report = {
         {"ERROR", "Error : Unable to open file \"" + folder.samplePath("missing.wav") + "-L\" for reading."},
         {"ERROR", reinstallText}};
+    testing::internal::CaptureStdout();
     loader->requestLoadKit("Broken");
     waitForAlerts(2);
     EXPECT_EQ(alerts.alerts(), report);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the boxes tell it, once";
     // 36 and 40 keep their channels; 38 and 42 become empty; 39, empty before, stays empty.
     EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}, {38, 42}}));
     // 38: fresh read, then taken back when missing.wav failed. 39: the soft files counted and

@@ -129,8 +129,6 @@ struct ErrorCase {
 TEST(SetupDataParseXml, EveryErrorHasItsMessage)
 {
     const ErrorCase cases[] = {
-        {"not well-formed", "<SetupData><Kit></SetupData>", "parse: LoadFile", false},
-        {"empty file", "", "parse: LoadFile", false},
         {"no SetupData", "<Setup><Kit><Name>K</Name></Kit></Setup>", "SetupDataParseXml::parse: SetupData", false},
         {"unknown entry", described("<Drum><Name>D</Name></Drum>"), "parse: Unknown Enterence", false},
         {"entry tag in other case", described("<kit><Name>K</Name></kit>"), "parse: Unknown Enterence", false},
@@ -227,14 +225,36 @@ TEST(SetupDataParseXml, EveryErrorHasItsMessage)
     }
 }
 
-TEST(SetupDataParseXml, FileThatIsNoDescriptionFailsToLoad)
+TEST(SetupDataParseXml, FileThatDoesNotLoadSaysWhichAndWhy)
 {
     const std::string folder = std::filesystem::path(test::writeDescription("")).parent_path().string();
-    for (const std::string& path : {folder + "/absent.xml", folder, std::string("/dev/null")}) {
-        SCOPED_TRACE(path);
+    struct Case {
+        std::string path;
+        std::string what; // after the quoted path; a trailing ':' leaves TinyXML's detail unchecked
+    };
+    const Case cases[] = {
+        {folder + "/absent.xml", "is missing"},
+        {folder, "is not a file"},
+        {"/dev/null", "is not a file"},
+        {test::writeDescription(""), "is empty"},
+        {test::writeDescription(" \n\t\r\n"), "is empty"},
+        {test::writeDescription("<SetupData><VelocityGroup><Name>G</Name><Velocity><sta"), "is cut short:"},
+        {test::writeDescription("<SetupData><VelocityGroup><Name>G</Name>"), "is cut short:"},
+        {test::writeDescription("<SetupData><Kit></Kat></SetupData>"), "is not well-formed XML:"},
+        {test::writeDescription("RIFF\x04\x01 not a description"), "is not well-formed XML:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         SetupData setup;
-        SetupDataParseXml reader(path, &setup);
-        EXPECT_EQ(test::errorOf([&] { reader.parse(); }), "parse: LoadFile");
+        SetupDataParseXml reader(c.path, &setup);
+        const std::string error = test::errorOf([&] { reader.parse(); });
+        const std::string expected = "parse: LoadFile : \"" + c.path + "\" " + c.what;
+        if (c.what.back() == ':') {
+            EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+            EXPECT_NE(error.find("(line "), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, expected);
+        }
     }
 }
 
@@ -243,9 +263,9 @@ TEST(SetupDataParseXml, NestingBeyondTheLimitIsRefused)
 {
     struct Case {
         std::size_t wrappers;   // elements nested inside a Velocity, itself at depth 3
-        const char* message;
+        bool refused;
     };
-    const Case cases[] = {{maxDescriptionDepth - 3, ""}, {maxDescriptionDepth - 2, "parse: LoadFile"}, {200000, "parse: LoadFile"}};
+    const Case cases[] = {{maxDescriptionDepth - 3, false}, {maxDescriptionDepth - 2, true}, {200000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wrappers);
         std::string open;
@@ -255,12 +275,13 @@ TEST(SetupDataParseXml, NestingBeyondTheLimitIsRefused)
             close += "</x>";
         }
         SetupData setup;
-        EXPECT_EQ(test::errorOf([&] {
-                      parseDescription(setup, "<SetupData><VelocityGroup><Name>G</Name><Velocity><start>0</start><end>1</end>" +
-                                                  open + close + "</Velocity></VelocityGroup></SetupData>");
-                  }),
-                  c.message);
-        EXPECT_EQ(setup.kitData->velocityGroups.size(), c.message[0] ? 0u : 1u);
+        const std::string path = test::writeDescription(
+            "<SetupData><VelocityGroup><Name>G</Name><Velocity><start>0</start><end>1</end>" + open + close +
+            "</Velocity></VelocityGroup></SetupData>");
+        SetupDataParseXml reader(path, &setup);
+        EXPECT_EQ(test::errorOf([&] { reader.parse(); }),
+                  c.refused ? "parse: LoadFile : \"" + path + "\" nests deeper than " + std::to_string(maxDescriptionDepth) + " levels" : "");
+        EXPECT_EQ(setup.kitData->velocityGroups.size(), c.refused ? 0u : 1u);
     }
 }
 

@@ -227,7 +227,7 @@ TEST(MidiData, MissingFilesKeepTheirPlaceInTheList)
     EXPECT_EQ(bn::MidiData::rhythmFilePath("135"), folder.path() + "/data/135.mid");
 }
 
-TEST(MidiData, MalformedFileBecomesAnEmptyRhythmWithAMessage)
+TEST(MidiData, EveryFileThatGivesNoNotesIsNamedWithWhatIsWrong)
 {
     TempFolder folder;
     std::filesystem::create_directories(folder.file("data"));
@@ -235,19 +235,33 @@ TEST(MidiData, MalformedFileBecomesAnEmptyRhythmWithAMessage)
     csvmidiFile(folder, "data/100.mid", patternCsv(480, 4, 2, 1, {0, 480}));
     testfiles::writeText(folder.file("data/101.mid"), "RIFF, not a MIDI file");
     csvmidiFile(folder, "data/102.mid", patternCsv(480, 3, 2, 10, {0, 960}));
+    testfiles::writeText(folder.file("data/104.mid"), std::string("MThd\0\0\0\6\0\1", 10));
+    testfiles::writeText(folder.file("data/105.mid"), "");
+    testfiles::writeText(folder.file("data/106.mid"), std::string("MThd\0\0\0\6\0\1\0\1\1\340MTrk", 18));
+    testfiles::writeText(folder.file("data/107.mid"), std::string("MThd\0\0\0\6\0\1\0\0\1\340", 14));
 
     std::vector<std::pair<std::string, std::string>> shown;
     const platform::AlertHandler previous = platform::setAlertHandler(
         [&](const std::string& title, const std::string& text) { shown.emplace_back(title, text); });
     std::vector<bn::Rhythm> rhythms;
-    bn::MidiData(&rhythms, {"100", "101", "102"}).process();
+    bn::MidiData data(&rhythms, {"100", "101", "102", "103", "104", "105", "106", "107"});
+    data.process();
     platform::setAlertHandler(previous);
 
-    ASSERT_EQ(rhythms.size(), 3u);
+    ASSERT_EQ(rhythms.size(), 8u);
     EXPECT_EQ(rhythms[0].variations.tracks.size(), 1u);
     EXPECT_TRUE(rhythms[1].variations.tracks.empty() && rhythms[1].fills.tracks.empty());
     EXPECT_EQ(rhythms[2].fills.tracks.size(), 1u);
-    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
-                         {"Error", "MidiData::process: The rhythm file cannot be read : " + folder.path() +
-                                       "/data/101.mid (reader error 110)"}}));
+    EXPECT_TRUE(shown.empty()) << "the caller decides what to show";
+    const std::string dataPath = folder.path() + "/data/";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {dataPath + "101.mid", "is not a MIDI file"}, {dataPath + "103.mid", "is missing"},  {dataPath + "104.mid", "is cut short"},
+        {dataPath + "105.mid", "is empty"},           {dataPath + "106.mid", "is cut short"}, {dataPath + "107.mid", "holds no notes"}};
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const bn::MidiData::Problem& problem : data.problems())
+        found.emplace_back(problem.path, problem.what);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(bn::MidiData::problemText({data.problems()[0], data.problems()[1]}),
+              "MidiData::process: The rhythm file cannot be read : " + dataPath + "101.mid is not a MIDI file\n"
+              "MidiData::process: The rhythm file cannot be read : " + dataPath + "103.mid is missing");
 }

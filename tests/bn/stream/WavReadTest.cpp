@@ -82,6 +82,9 @@ TEST(WavRead, AcceptsOnlyWellFormedPcmMono24BitFiles)
          Outcome::Corrupt},
         {"file ends inside fmt", truncatedFmt, Outcome::Corrupt},
         {"data chunk longer than the file", cutData, Outcome::Corrupt},
+        // A header damaged to claim a frame or none leaves the real data behind it unread.
+        {"empty data chunk", riff({fmt(Format()), chunk("data", {}), Bytes(3000, 7)}), Outcome::Corrupt},
+        {"data chunk of one frame", riff({fmt(Format()), chunk("data", {1, 2, 3}), Bytes(3000, 7)}), Outcome::Corrupt},
         {"stereo", withFormat(stereo), Outcome::Unsupported},
         {"format tag 3", withFormat(float32), Outcome::Unsupported},
         {"16 bits", withFormat(bits16), Outcome::Unsupported},

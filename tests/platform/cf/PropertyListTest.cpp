@@ -9,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace platform::cf;
 
@@ -193,18 +197,123 @@ TEST(PropertyList, BadInputGivesNoTree)
     }
 }
 
-TEST(PropertyList, DeepNestingIsRefused)
+namespace {
+
+// `arrays` arrays, each holding the next, in XML.
+std::string nestedXml(int arrays)
 {
     std::string text = "<plist>";
-    for (int i = 0; i < propertyListMaxDepth + 2; ++i)
+    for (int i = 0; i < arrays; ++i)
         text += "<array>";
-    for (int i = 0; i < propertyListMaxDepth + 2; ++i)
+    for (int i = 0; i < arrays; ++i)
         text += "</array>";
-    text += "</plist>";
+    return text + "</plist>";
+}
+
+// The same in the binary form: object i is an array whose one item is object i + 1 (with
+// `backTo` >= 0 the last one refers back to object backTo instead of being empty; with `twice`
+// each array holds the next one twice, which reads as 2^arrays - 1 arrays).
+std::string nestedBinary(int arrays, int backTo = -1, bool twice = false)
+{
+    constexpr int width = 4; // of offsets and references
+    auto putNumber = [](std::string& bytes, std::uint64_t value, int size) {
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+            bytes += char((value >> shift) & 0xFF);
+    };
+    std::string bytes = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (int i = 0; i < arrays; ++i) {
+        offsets.push_back(bytes.size());
+        const bool last = i == arrays - 1;
+        if (last && backTo < 0) {
+            bytes += char(0xA0);
+        } else {
+            bytes += char(twice ? 0xA2 : 0xA1);
+            for (int copy = 0; copy < (twice ? 2 : 1); ++copy)
+                putNumber(bytes, last ? std::uint64_t(backTo) : std::uint64_t(i + 1), width);
+        }
+    }
+    const std::uint64_t table = bytes.size();
+    for (std::uint64_t offset : offsets)
+        putNumber(bytes, offset, width);
+    bytes += std::string(6, '\0');
+    bytes += char(width);
+    bytes += char(width);
+    putNumber(bytes, std::uint64_t(arrays), 8);
+    putNumber(bytes, 0, 8);
+    putNumber(bytes, table, 8);
+    return bytes;
+}
+
+// Runs `work` on a thread with a stack of `bytes`, as small as a host's worker threads may have
+// (512 KiB on Mac OS X), and waits for it.
+void onStackOf(std::size_t bytes, const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+} // namespace
+
+TEST(PropertyList, DeepNestingIsRefused)
+{
+    // The parser recurses per level, reading and freeing: 100,000 levels overflowed the stack of
+    // a host's worker thread before the nesting was measured first.
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool read;
+    };
+    const int deepest = propertyListMaxDepth + 1; // arrays, the outermost at level 0
+    const Case cases[] = {
+        {"XML at the limit", nestedXml(deepest), true},
+        {"XML one deeper", nestedXml(deepest + 1), false},
+        {"XML 100,000 deep", nestedXml(100000), false},
+        {"binary at the limit", nestedBinary(deepest), true},
+        {"binary one deeper", nestedBinary(deepest + 1), false},
+        {"binary 100,000 deep", nestedBinary(100000), false},
+        {"binary referring back to itself", nestedBinary(3, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        Ref<Value> tree;
+        onStackOf(1 << 20, [&] { tree = Ref<Value>(createPropertyListFromBytes(c.bytes.data(), c.bytes.size(), &error)); });
+        if (c.read) {
+            ASSERT_TRUE(tree) << error;
+            const Value* inner = tree.get();
+            int levels = 1;
+            for (; as<Array>(inner)->size() > 0; ++levels)
+                inner = as<Array>(inner)->at(0);
+            EXPECT_EQ(levels, deepest);
+        } else {
+            EXPECT_FALSE(tree);
+            EXPECT_EQ(error, "the property list nests deeper than 512 levels");
+        }
+    }
+}
+
+TEST(PropertyList, SharedObjectsThatWouldMakeTooManyValuesAreRefused)
+{
+    // libplist copies a shared object for every reference: 552 bytes made 2^40 arrays and took
+    // all the memory there was.
+    const std::string small = nestedBinary(10, -1, true);
+    Ref<Value> tree(createPropertyListFromBytes(small.data(), small.size(), nullptr));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(as<Array>(tree.get())->size(), 2u);
+    const std::string huge = nestedBinary(40, -1, true);
     std::string error;
-    Ref<Value> tree(createPropertyListFromBytes(text.data(), text.size(), &error));
-    EXPECT_FALSE(tree);
-    EXPECT_EQ(error, "the property list nests deeper than 512 levels");
+    EXPECT_FALSE(Ref<Value>(createPropertyListFromBytes(huge.data(), huge.size(), &error)));
+    EXPECT_EQ(error, "the property list holds more than 1048576 values once its shared objects are copied");
 }
 
 TEST(PropertyList, WhatAListCannotHoldIsNotWritten)

@@ -418,7 +418,10 @@ TEST_F(X11Menu, AMenuInTheScreensBottomRightCornerLiesOnTheScreen)
     frame->forget();
     frame = nullptr;
     host.destroyWindow(hostWindow);
-    const auto [screenWidth, screenHeight] = host.size(host.root());
+    // Plain names, not a structured binding: the lambdas below capture them (C++17).
+    const std::pair<int, int> screen = host.size(host.root());
+    const int screenWidth = screen.first;
+    const int screenHeight = screen.second;
     open(screenWidth - 200, screenHeight - 60, 200, 60);
     makeMenu(0, CRect(80, 30, 190, 50));
     for (long style : {0L, long(kPopupStyle)}) {

@@ -23,7 +23,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -123,7 +125,8 @@ TEST(EditorEvents, TheMeterFallsOneHundredthPerRedraw)
     e.editor().sendEvent(kEventLevelMeter, 0, 0.8);
     e.idle();
     ASSERT_FLOAT_EQ(meter->getOldValue(), 0.8f);  // what the meter shows
-    e.editor().sendEvent(kEventLevelMeter, 0, 0.0);
+    // Silence, as the engine reports it.
+    e.editor().sendEvent(kEventLevelMeter, 0, -std::numeric_limits<double>::infinity());
     for (int pass = 1; pass <= 3; ++pass) {
         e.idle();
         EXPECT_NEAR(meter->getOldValue(), 0.8f - 0.01f * pass, 1e-5) << "pass " << pass;

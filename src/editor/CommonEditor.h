@@ -158,8 +158,12 @@ private:
     // GUI thread: the recorded parameters, then the events, under their locks.
     void applyNews();
     // GUI thread, opening and closing: recorded memory and tempo become the stored texts; the
-    // rest goes. True when there was a memory total.
-    bool keepNewsTexts();
+    // rest goes. Says which of the two there was.
+    struct KeptTexts {
+        bool memory = false;
+        bool tempo = false;
+    };
+    KeptTexts keepNewsTexts();
     void showText(boost::mutex& lock, std::string& stored, std::string text, GUI::CControl* label);
 
     void loadDrumView();

@@ -84,15 +84,39 @@ TEST(EditorEvents, TextsOutliveTheWindow)
     EXPECT_EQ(e.editor().getTempoText(), "120 BPM");
 }
 
+// The plug-in with the built bundle's skins, resumed at 44.1 kHz in blocks of 256 frames, its
+// editor not open.
+auto resumedPlugin()
+{
+    GUI::overrideBundleFolder(RDX_VST_BUNDLE);
+    auto plugin = vsttest::makePlugin();
+    plugin->setSampleRate(44100.0f);
+    plugin->setBlockSize(256);
+    plugin->resume();
+    return plugin;
+}
+
+// Opens the plug-in's editor, idles it once and checks it, closes it, renders a block; twice.
+void openTwice(rdx::vsthost::HostedPlugin& plugin, const std::function<void(CommonEditor&)>& check)
+{
+    CommonEditor* editor = editortest::editorOf(plugin);
+    ASSERT_NE(editor, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        GUI::HostPlace place;
+        ASSERT_NE(plugin.dispatch(effEditOpen, 0, 0, &place.host), 0);
+        plugin.dispatch(effEditIdle);
+        check(*editor);
+        plugin.dispatch(effEditClose);
+        plugin.process(256);
+    }
+}
+
 // A kit that loads while no editor is open (a host's pre-roll, say) sends its memory events to
 // nobody: the editor that opens afterwards still shows its total, and so does the next one.
 TEST(EditorEvents, TheMemoryLabelShowsAKitLoadedBeforeTheEditorOpened)
 {
-    GUI::overrideBundleFolder(RDX_VST_BUNDLE);
-    const auto plugin = vsttest::makePlugin();
-    plugin->setSampleRate(44100.0f);
-    plugin->setBlockSize(256);
-    plugin->resume();
+    const auto plugin = resumedPlugin();
     const PluginProcess& engine = *static_cast<VstEffect*>(plugin->effect().object)->getEngine();
     const bn::SetupDataLocal& loader = *engine.getDataLoad()->getSdlRef();
     // Blocks as a host renders them until the loader is done; bounded, so that a kit that never
@@ -104,18 +128,23 @@ TEST(EditorEvents, TheMemoryLabelShowsAKitLoadedBeforeTheEditorOpened)
     ASSERT_FALSE(engine.isKitLoading());
     const long long total = loader.sampleMemory();
     ASSERT_GT(total, 0);
-    CommonEditor* editor = editortest::editorOf(*plugin);
-    ASSERT_NE(editor, nullptr);
-    for (int opening = 0; opening < 2; ++opening) {
-        SCOPED_TRACE(opening);
-        GUI::HostPlace place;
-        ASSERT_NE(plugin->dispatch(effEditOpen, 0, 0, &place.host), 0);
-        EXPECT_EQ(editor->getMemoryText(), memoryText(total));
-        plugin->dispatch(effEditIdle);
-        EXPECT_STREQ(textOf(editor->getControl(kMemoryLabel)), memoryText(total).c_str());
-        EXPECT_STRNE(textOf(editor->getControl(kMemoryLabel)), "0.0 MB");
-        plugin->dispatch(effEditClose);
-    }
+    openTwice(*plugin, [&](CommonEditor& editor) {
+        EXPECT_EQ(editor.getMemoryText(), memoryText(total));
+        EXPECT_STREQ(textOf(editor.getControl(kMemoryLabel)), memoryText(total).c_str());
+        EXPECT_STRNE(textOf(editor.getControl(kMemoryLabel)), "0.0 MB");
+    });
+}
+
+// The sequencer tells its tempo only when it changes: an editor opened on a steady rhythm, and
+// opened again after a close, still shows it.
+TEST(EditorEvents, TheTempoLabelShowsTheTempoPlayingWhenTheEditorOpens)
+{
+    const auto plugin = resumedPlugin();
+    plugin->setParameter(7, 1.0f);  // Play
+    plugin->setParameter(5, 1.0f);  // Internal Bpm, at its 120
+    for (int block = 0; block < 200; ++block)
+        plugin->process(256);
+    openTwice(*plugin, [](CommonEditor& editor) { EXPECT_STREQ(textOf(editor.getControl(kTempoLabel)), "120 BPM"); });
 }
 
 TEST(EditorEvents, TheMeterFallsOneHundredthPerRedraw)

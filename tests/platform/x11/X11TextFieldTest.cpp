@@ -221,6 +221,13 @@ TEST_F(X11TextField, TypedTextEndsByItsKeys)
         {"Left, Shift-Home and typing replace the selection",
          {"type --delay 15 abcd", "key Left shift+Home", "type x", "key End", "type y", "key Return"}, "xdy", true},
         {"Delete by character", {"type --delay 15 üx", "key Home Delete", "key Return"}, "x", true},
+        // AltGr is level 3 (Mod5) of the intl layout: AltGr+q is ä, AltGr+s ß.
+        {"AltGr chooses the third level",
+         {"keydown ISO_Level3_Shift", "key q s", "keyup ISO_Level3_Shift", "key Return"}, "äß", true},
+        // The keypad's keys by their names without NumLock; NumLock is on, so they type digits
+        // and the point.
+        {"the keypad with NumLock types digits and the point",
+         {"key KP_End KP_Down KP_Delete KP_Next", "key KP_Enter"}, "12.3", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

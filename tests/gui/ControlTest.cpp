@@ -354,6 +354,29 @@ TEST_F(ControlTest, SplashScreenCycleAndRefusal)
     picture->forget();
 }
 
+TEST_F(ControlTest, ASplashScreenDestroyedWhileShowingTakesItsViewAway)
+{
+    CBitmap* picture = stripBitmap(*frame, 100, 50, 1);
+    CRect area(50, 50, 150, 100);
+    CPoint offset;
+    auto* splash = add(new CSplashScreen(CRect(0, 0, 20, 20), &listener, 20, picture, area, offset));
+    press(splash, 5, 5);
+    CView* modal = splash->getModalView();
+    ASSERT_EQ(frame->getModalView(), modal);
+    modal->remember();   // kept alive past the splash screen
+    frame->removeView(splash, true);
+    EXPECT_EQ(frame->getModalView(), nullptr);
+    EXPECT_FALSE(modal->isAttached());
+    EXPECT_EQ(static_cast<CControl*>(modal)->getListener(), nullptr);
+    log.clear();
+    CPoint inside(100, 75);
+    frame->onMouseDown(inside, kButtonLeft);   // reaches no view and no listener
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(modal->getNbReference(), 1);
+    modal->forget();
+    picture->forget();
+}
+
 TEST_F(ControlTest, RemoveAllWithTheSplashOpenReleasesNothingTwice)
 {
     CBitmap* picture = stripBitmap(*frame, 100, 50, 1);

@@ -168,7 +168,7 @@ private:
 
     void loadDrumView();
     void unloadDrumView();
-    void addControl(GUI::CControl* control, editorlayout::MainControl slot, const char* tooltip);
+    void addControl(GUI::CControl* control, editorlayout::MainControl slot);
     void addStrip(int instrument);
     void fillRequest(GUI::CControl* fill);
     void showRhythm(int row);

@@ -165,7 +165,7 @@ int CommonEditor::parameterInt(int index) const
 void CommonEditor::sendEvent(int type, int sub, int value)
 {
     using namespace biz::brennic::util;
-    if (type == kEventFillEnded && sub == 0)
+    if (type == kEventFillEnded && sub == 0 && value == 0)
         news_.recordFillEnded();
     else if (type == kEventSampleMemory && sub == 0)
         news_.recordMemory(value);

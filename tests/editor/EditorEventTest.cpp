@@ -195,6 +195,12 @@ TEST(EditorEvents, AFillThatHasPlayedGivesTheButtonBack)
 
     e.click(at.h, at.v);  // ignored while the fill plays
     EXPECT_EQ(fill->getValue(), 1.0f);
+    // The end of a fill is type, sub and value 0; nothing else is.
+    e.editor().sendEvent(kEventFillEnded, 0, 1);
+    e.editor().sendEvent(kEventFillEnded, 1, 0);
+    e.idle();
+    EXPECT_FALSE(fill->getMouseEnabled());
+    EXPECT_EQ(fill->getValue(), 1.0f);
     e.editor().sendEvent(kEventFillEnded, 0, 0);
     EXPECT_FALSE(fill->getMouseEnabled());  // not before the GUI thread's idle
     e.idle();

@@ -43,6 +43,19 @@ protected:
         return menu->onMouseDown(p, buttons);
     }
 
+    // Entries "Outer" and "More", a submenu of "Inner 0" and "Inner 1"; the submenu, which the
+    // menu holds.
+    COptionMenu* addOuterAndSubmenu()
+    {
+        auto* sub = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
+        sub->addEntry("Inner 0");
+        sub->addEntry("Inner 1");
+        menu->addEntry("Outer");
+        menu->addEntry(sub, "More");
+        sub->forget();
+        return sub;
+    }
+
     HostPlace place;
     MenuListener listener;
     CFrame* frame;
@@ -138,12 +151,7 @@ TEST_F(MenuTest, NativeMenuShowsPrefixesChecksAndTheOpeningEntry)
 
 TEST_F(MenuTest, SubmenuChoiceTellsTheSubmenuAndItsIndex)
 {
-    auto* sub = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
-    sub->addEntry("Inner 0");
-    sub->addEntry("Inner 1");
-    menu->addEntry("Outer");
-    menu->addEntry(sub, "More");
-    sub->forget();
+    COptionMenu* sub = addOuterAndSubmenu();
     queueMenuAnswer({2, 1});
     click();
     ASSERT_EQ(listener.told.size(), 1u);
@@ -168,12 +176,7 @@ TEST_F(MenuTest, TheMenuClassKeepsTheChoiceInTheRootMenusRecord)
                                  "setSelectedItem:"})
         ASSERT_TRUE(menuClass->respondsTo(selector)) << selector;
 
-    auto* sub = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
-    sub->addEntry("Inner 0");
-    sub->addEntry("Inner 1");
-    menu->addEntry("Outer");
-    menu->addEntry(sub, "More");
-    sub->forget();
+    COptionMenu* sub = addOuterAndSubmenu();
     Object* root = send<Object*(COptionMenu*)>(menuClass->createInstance(), "initWithOptionMenu:", menu);
     ASSERT_NE(root, nullptr);
     Object* inner = platform::headless::menuItems(root).at(1).submenu;

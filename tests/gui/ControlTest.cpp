@@ -215,11 +215,24 @@ TEST_F(ControlTest, DegenerateSwitchesNeitherDivideByZeroNorMove)
     flatKnob->setValue(0.7f);
     EXPECT_EQ(shownImage(frame, 40, 10), 0);
     EXPECT_EQ(shownImage(frame, 130, 10), 0);   // image height 0: the first frame
-    auto* meter = add(new CVuMeter(CRect(150, 0, 190, 10), strip, nullptr, 0, 1));
-    meter->setValue(0.5f);
-    frame->invalid();
-    rdx::renderFrame(frame);
     strip->forget();
+
+    // A meter of fewer than 1 LED shows as one of 1 LED: fully lit at 0.52, dark at 0.4.
+    CBitmap* on = stripBitmap(*frame, 40, 10, 1);
+    for (long leds : {0L, 1L}) {
+        auto* meter = add(new CVuMeter(CRect(150, 0, 190, 10), on, nullptr, leds, 1));
+        for (auto [level, lit] : {std::pair{0.52f, true}, std::pair{0.4f, false}}) {
+            SCOPED_TRACE(testing::Message() << leds << " LEDs at " << level);
+            meter->setValue(level);
+            meter->setOldValue(level);
+            frame->invalid();
+            const auto picture = rdx::renderFrame(frame);
+            EXPECT_EQ(picture->pixel(150, 5).blue == 200, lit);
+            EXPECT_EQ(picture->pixel(189, 5).blue == 200, lit);
+        }
+        frame->removeView(meter);
+    }
+    on->forget();
 }
 
 TEST_F(ControlTest, RockerPressDragOutReleaseAndWheel)

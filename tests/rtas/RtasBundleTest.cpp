@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -84,7 +86,15 @@ public:
     // One block of `frames` with 18 inputs and 18 outputs, every input sample at `input`.
     rdx::rtashost::RenderBlock render(int32_t frames, float input = 0.0f, int which = 0)
     {
+        return render(frames, input, which, input);
+    }
+    // The same with every output sample at `output` before the call, so that what the plug-in
+    // leaves unwritten shows.
+    rdx::rtashost::RenderBlock render(int32_t frames, float input, int which, float output)
+    {
         rdx::rtashost::RenderBlock block(plugIn_.inputs, plugIn_.outputs, frames, input);
+        for (int32_t c = 0; c < plugIn_.outputs; ++c)
+            std::fill_n(block.buffer(plugIn_.inputs + c), frames, output);
         block.run(which == 0 ? plugIn_ : secondPlugIn_);
         return block;
     }
@@ -271,7 +281,7 @@ TEST(RtasBundle, BypassedEveryOutputCarriesItsInput)
     instrument.preRoll();
     instrument.set(9, floatToControlLong(1.0f)); // Play: the sequencer would sound on the first pair
     ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::max()), 0);
-    auto block = instrument.render(256, 0.375f);
+    auto block = instrument.render(256, 0.375f, 0, -0.5f);
     for (int c = 0; c < 18; ++c)
         for (int i = 0; i < 256; i += 51)
             EXPECT_EQ(block.output(c)[i], 0.375f) << c << " " << i;

@@ -82,7 +82,7 @@ TEST(EditorSnapshotTool, PicturesSilenceAfterPlayingAndAnEditorOpenedDuringPlayb
                       silent = folder.file("silent.png"), late = folder.file("late.png");
     for (const std::string& arguments :
          {"--out " + shellQuoted(still), "--render 1 --out " + shellQuoted(playing),
-          "--render 1 --then-param 4=0 --then-render 2 --out " + shellQuoted(silent),
+          "--render 1 --then-param 4=0 --then-render 4 --out " + shellQuoted(silent),
           "--open-after 2 --out " + shellQuoted(late)}) {
         const Outcome r = snapshot(arguments);
         ASSERT_EQ(r.status, 0) << arguments << ": " << r.output;
@@ -95,8 +95,9 @@ TEST(EditorSnapshotTool, PicturesSilenceAfterPlayingAndAnEditorOpenedDuringPlayb
         const Rect r = placeRect(mainControls[c]);
         const long dark = brightness(*stopped, r), lit = brightness(*played, r);
         ASSERT_GT(lit, dark);
-        // Dark but for a last LED or two of a machine too busy to redraw 50 times a second.
-        EXPECT_LT(brightness(*muted, r) - dark, (lit - dark) / 8);
+        // The meters fall a hundredth per redraw: 4 s leave them dark (a frozen meter keeps
+        // most of its light) even on a machine too busy to redraw 50 times a second.
+        EXPECT_LT(brightness(*muted, r) - dark, (lit - dark) / 4);
         EXPECT_GT(brightness(*opened, r), dark);  // playing on while open
     }
     // "120 BPM", as the editor open while the rhythm started shows it.

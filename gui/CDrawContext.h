@@ -6,6 +6,8 @@
 
 #include "RasterImage.h"
 
+#include <cstdint>
+
 namespace platform {
 namespace draw {
 class GraphicsContext;
@@ -95,6 +97,14 @@ public:
 
     CFrame* getFrame() const { return frame_; }
     void* getWindow() const { return window_; }
+    // The window's QuickDraw port (a CGrafPtr), null without a window; the Carbon build's only,
+    // null in the others. Build-specific.
+    void* getWindowPort() const;
+    // That port's pixels for copying (a const BitMap*, GetPortBitMapForCopyBits); null likewise,
+    // and for an offscreen context.
+    virtual const void* getPortBitmap() const;
+    // 0 after construction, 1 once any text was measured or drawn.
+    std::uint8_t getTextState() const { return textState_; }
     CGraphicsContext* getSystemContext() const { return systemContext_; }
 
     // Containers read and write these directly while their children draw.
@@ -112,6 +122,7 @@ protected:
 
     CGraphicsContext* gc_ = nullptr;   // what primitives draw into; null draws nothing
     bool needsSynchronize_ = false;
+    std::uint8_t textState_ = 0;
 
 private:
     CRect frameSize() const;

@@ -39,6 +39,7 @@ long CDrawContext::getStringWidthUTF8(const char* text)
     CPlatformFont* platformFont = font_->getPlatformFont();
     if (!platformFont || !platform::draw::isValidUtf8(text) || !gc_)
         return -1;
+    textState_ = 1;
     return static_cast<long>(std::floor(platformFont->textWidth(text) + 0.5));
 }
 
@@ -57,6 +58,18 @@ void CDrawContext::drawStringUTF8(const char* text, const CPoint& point, bool an
                   (font_->getStyle() & kUnderlineFace) != 0);
     gc_->restore();
     needsSynchronize_ = true;
+    textState_ = 1;
+}
+
+// No QuickDraw ports in this build.
+void* CDrawContext::getWindowPort() const
+{
+    return nullptr;
+}
+
+const void* CDrawContext::getPortBitmap() const
+{
+    return nullptr;
 }
 
 } // namespace GUI

@@ -37,6 +37,8 @@ public:
 
     // A copy of the current pixels; null without pixels.
     platform::draw::RasterImage getCGImage() override;
+    // Null: the pixels are not a window port's.
+    const void* getPortBitmap() const override { return nullptr; }
 
     // Draws the pixels into target so that the point source lands on destination's top left
     // (both moved by target's offset), clipped to target's clip and to destination. Nothing

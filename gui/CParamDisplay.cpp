@@ -3,7 +3,6 @@
 #include "CBitmap.h"
 #include "CFontDesc.h"
 
-#include "Utf8Text.h"
 
 #include <cstdio>
 
@@ -190,12 +189,9 @@ void CTextLabel::setText(const char* text)
     const char* old = getText();
     if (!text && !old)
         return;
-    std::string cut;
-    if (text)
-        cut.assign(text, platform::draw::utf8PrefixLength(text, textBufferSize - 1));
-    if (text && old && cut == text_)
+    if (text && old && text_ == text)
         return;
-    text_ = cut;
+    text_ = text ? text : "";
     hasText_ = text != nullptr;
     setDirty(true);
 }

@@ -75,12 +75,13 @@ void CSlider::takeHandle(CBitmap* handle)
     }
 }
 
+// The new handle's reference is taken before the old one's goes: they may be the same bitmap.
 void CSlider::setHandle(CBitmap* handle)
 {
-    if (handle_)
-        handle_->forget();
-    handle_ = nullptr;
+    CBitmap* old = handle_;
     takeHandle(handle);
+    if (old)
+        old->forget();
 }
 
 void CSlider::setOffsetHandle(const CPoint& offset)

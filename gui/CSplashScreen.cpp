@@ -26,10 +26,19 @@ CSplashScreen::CSplashScreen(const CSplashScreen& other)
             control->setListener(this);
 }
 
+// A view still shown leaves the frame it is in (this splash screen may have left that frame
+// already), and a view another reference keeps alive no longer reports here.
 CSplashScreen::~CSplashScreen()
 {
-    if (modalView_)
-        modalView_->forget();
+    if (!modalView_)
+        return;
+    if (CFrame* frame = modalView_->getFrame(); frame && frame->getModalView() == modalView_) {
+        modalView_->invalid();
+        frame->setModalView(nullptr);
+    }
+    if (auto* control = dynamic_cast<CControl*>(modalView_); control && control->getListener() == this)
+        control->setListener(nullptr);
+    modalView_->forget();
 }
 
 void CSplashScreen::draw(CDrawContext*)

@@ -110,6 +110,7 @@ long CDrawContext::getStringWidthUTF8(const char* text)
     CPlatformFont* platformFont = font_->getPlatformFont();
     if (!platformFont || !platform::draw::isValidUtf8(text) || !gc_)
         return -1;
+    textState_ = 1;
     return static_cast<long>(platformFont->textWidth(text));   // truncated, as the layout's bounds
 }
 
@@ -127,6 +128,17 @@ void CDrawContext::drawStringUTF8(const char* text, const CPoint& point, bool an
                   toDrawColor(fontColor_), (font_->getStyle() & kUnderlineFace) != 0);
     gc_->restore();
     needsSynchronize_ = true;
+    textState_ = 1;
+}
+
+void* CDrawContext::getWindowPort() const
+{
+    return window_ ? GetWindowPort(static_cast<WindowRef>(window_)) : nullptr;
+}
+
+const void* CDrawContext::getPortBitmap() const
+{
+    return GetPortBitMapForCopyBits(static_cast<CGrafPtr>(getWindowPort()));
 }
 
 } // namespace GUI

@@ -3,9 +3,11 @@
 // in the menu tree and applied.
 #include "COptionMenu.h"
 
+#include "CBitmap.h"
 #include "CFrame.h"
 
 #include "Carbon.h"
+#include "RasterImage.h"
 
 #include <cstdio>
 #include <map>
@@ -65,6 +67,12 @@ MenuRef buildPlatformMenu(COptionMenu* menu)
         if (COptionMenu* submenu = item->getSubmenu())
             if (MenuRef sub = buildPlatformMenu(submenu))
                 SetMenuItemHierarchicalID(platform, count, GetMenuID(sub));
+        // The item takes its own reference on the image; this one goes with the image object.
+        if (CBitmap* icon = item->getIcon()) {
+            const platform::draw::RasterImage image = icon->createCGImage(false);
+            if (!image.isNull())
+                SetMenuItemIconHandle(platform, count, kMenuCGImageRefType, image.cairoSurface());
+        }
         if (const char* key = item->getKeycode()) {
             if (key[0])
                 SetItemCmd(platform, count, uint16_t(static_cast<unsigned char>(key[0])));

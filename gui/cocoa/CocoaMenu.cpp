@@ -1,5 +1,6 @@
 // The option menu's native menu (NativeMenu.h) on the generated menu class: its methods
-// ("initWithOptionMenu:", "validateMenuItem:", "menuItemSelected:", and the record's accessors)
+// ("initWithOptionMenu:", "validateMenuItem:", "menuItemSelected:", and the record's accessors
+// "optionMenu", "selectedMenu", "selectedItem", "setSelectedMenu:", "setSelectedItem:")
 // and showNSContextMenu, which runs it in a pop-up button cell over the control.
 #include "NativeMenu.h"
 
@@ -16,6 +17,7 @@
 #include "Menu.h"
 #include "Message.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace GUI {
@@ -116,16 +118,44 @@ bool GUI_NSMenu_validateMenuItem(Object* self, const Selector&, const MenuItem* 
     return !(entry && (entry->getFlags() & (CMenuItem::kDisabled | CMenuItem::kTitle)));
 }
 
+COptionMenu* GUI_NSMenu_optionMenu(Object* self, const Selector&)
+{
+    const NSMenuPrivate* record = recordOf(self);
+    return record ? record->optionMenu : nullptr;
+}
+
+COptionMenu* GUI_NSMenu_selectedMenu(Object* self, const Selector&)
+{
+    const NSMenuPrivate* record = recordOf(self);
+    return record ? record->selectedMenu : nullptr;
+}
+
+std::int64_t GUI_NSMenu_selectedItem(Object* self, const Selector&)
+{
+    const NSMenuPrivate* record = recordOf(self);
+    return record ? record->selectedItem : 0;
+}
+
+void GUI_NSMenu_setSelectedMenu(Object* self, const Selector&, COptionMenu* menu)
+{
+    if (NSMenuPrivate* record = recordOf(self))
+        record->selectedMenu = menu;
+}
+
+void GUI_NSMenu_setSelectedItem(Object* self, const Selector&, std::int64_t item)
+{
+    if (NSMenuPrivate* record = recordOf(self))
+        record->selectedItem = item;
+}
+
 void GUI_NSMenu_menuItemSelected(Object* self, const Selector&, const MenuItem* item)
 {
     Object* root = self;
     while (Object* parent = platform::headless::supermenu(root))
         root = parent;
-    NSMenuPrivate* mine = recordOf(self);
-    if (NSMenuPrivate* record = recordOf(root)) {
-        record->selectedMenu = mine ? mine->optionMenu : nullptr;
-        record->selectedItem = item ? item->tag : 0;
-    }
+    using platform::objc::send;
+    send<void(COptionMenu*)>(root, "setSelectedMenu:", send<COptionMenu*()>(self, "optionMenu"));
+    send<void(std::int64_t)>(root, "setSelectedItem:", std::int64_t(item ? item->tag : 0));
 }
 
 } // namespace
@@ -135,6 +165,11 @@ void addMenuMethods(platform::objc::RuntimeClass* menuClass)
     menuClass->addMethod("initWithOptionMenu:", &GUI_NSMenu_initWithOptionMenu);
     menuClass->addMethod("validateMenuItem:", &GUI_NSMenu_validateMenuItem);
     menuClass->addMethod("menuItemSelected:", &GUI_NSMenu_menuItemSelected);
+    menuClass->addMethod("optionMenu", &GUI_NSMenu_optionMenu);
+    menuClass->addMethod("selectedMenu", &GUI_NSMenu_selectedMenu);
+    menuClass->addMethod("selectedItem", &GUI_NSMenu_selectedItem);
+    menuClass->addMethod("setSelectedMenu:", &GUI_NSMenu_setSelectedMenu);
+    menuClass->addMethod("setSelectedItem:", &GUI_NSMenu_setSelectedItem);
 }
 
 long showNSContextMenu(COptionMenu* menu, COptionMenu** usedMenu)
@@ -175,10 +210,9 @@ long showNSContextMenu(COptionMenu* menu, COptionMenu** usedMenu)
             }
     runSystemPopUpMenu(native, cell, static_cast<const Object*>(frame->getNativeView()));
 
-    const NSMenuPrivate* record = recordOf(native);
-    const long chosen = record ? long(record->selectedItem) : 0;
-    if (usedMenu && record)
-        *usedMenu = record->selectedMenu;
+    const long chosen = long(platform::objc::send<std::int64_t()>(native, "selectedItem"));
+    if (usedMenu)
+        *usedMenu = platform::objc::send<COptionMenu*()>(native, "selectedMenu");
     native->release();
     return chosen;
 }

@@ -98,6 +98,8 @@ void CocoaTooltipWindow::set(CView* view, const char* text)
                                                       : platform::headless::Point{double(anchor.h), double(anchor.v)};
     // Screen y grows downwards here: the window's top lies 4 pixels below the view's bottom.
     window_->setFrame({onScreen.x + (double(size.width()) - w) * 0.5, onScreen.y + 4, w, h});
+    window_->setSubjectFrame(
+        {onScreen.x, onScreen.y - double(size.height()), double(size.width()), double(size.height())});
     window_->setAlphaValue(shownAlpha);
     window_->orderFront();
 }

@@ -36,7 +36,9 @@ CARBON_EXPORT const char* CarbonWindowTitle(WindowRef window);
 // Draws what needs display: each view of the tree (superviews first) with a needs-display area
 // gets 'cntl' 4 with 'rgnh' (the area: view coordinates in a compositing window, the port's in
 // another) and 'cntx', a cairo context over the port's surface with the window content's top-left
-// as origin, y down, clipped to the view. Answers how many views were sent a draw event.
+// as origin, y down, clipped to the view. In a window without compositing the port's update list
+// (InvalWindowRect) is taken first: each view gets the part of it that it covers, and the list
+// is emptied. Answers how many views were sent a draw event.
 CARBON_EXPORT int32_t CarbonDrawWindow(WindowRef window);
 // A draw event for one view with the given rectangles (their union is 'rgnh'), sent at once;
 // count 0 sends no 'rgnh'; withContext false sends no 'cntx'. Answers the handlers' result.

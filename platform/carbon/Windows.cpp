@@ -84,6 +84,26 @@ void collectViews(ControlRef view, std::vector<ControlRef>& out)
         collectViews(child, out);
 }
 
+// A window without compositing keeps what needs drawing in its port's update list
+// (InvalWindowRect, window coordinates): each view under a listed rectangle needs that part of
+// it drawn, and the list is emptied.
+void takeUpdateList(carbon::Window& window, const std::vector<ControlRef>& views)
+{
+    const int32_t count = QDCountInvalRects(window.ref);
+    for (int32_t i = 0; i < count; ++i) {
+        Rect r{};
+        if (!QDGetInvalRect(window.ref, i, &r))
+            continue;
+        for (ControlRef view : views) {
+            const HIPoint origin = carbon::viewToWindow(view, view->boundsOrigin);
+            const HIRect inView{{r.left - origin.x + view->boundsOrigin.x, r.top - origin.y + view->boundsOrigin.y},
+                                {double(r.right - r.left), double(r.bottom - r.top)}};
+            markNeedsDisplay(view, inView);
+        }
+    }
+    QDClearInvalRects(window.ref);
+}
+
 // Sends one draw event to view for area (view coordinates, taken over).
 OSStatus sendDraw(ControlRef view, cairo_region_t* area, bool withContext)
 {
@@ -658,6 +678,8 @@ int32_t CarbonDrawWindow(WindowRef window)
         return 0;
     std::vector<ControlRef> all;
     collectViews(w->root, all);
+    if (!carbon::isCompositing(window))
+        takeUpdateList(*w, all);
     int32_t count = 0;
     for (ControlRef view : all) {
         // A view may go away while an earlier one draws.

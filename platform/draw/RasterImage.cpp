@@ -17,5 +17,10 @@ int RasterImage::height() const
     return data_ ? cairo_image_surface_get_height(data_->surface) : 0;
 }
 
+cairo_surface_t* RasterImage::cairoSurface() const
+{
+    return data_ ? data_->surface : nullptr;
+}
+
 } // namespace draw
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace platform {
 namespace draw {
 
@@ -19,6 +21,10 @@ public:
     int height() const;
 
     const RasterImageData* data() const { return data_.get(); }
+    // cairo's view of the pixels, for a platform layer that hands the picture on (the image
+    // keeps its reference: one who keeps the surface takes a reference of its own); null for a
+    // null image.
+    cairo_surface_t* cairoSurface() const;
 
 private:
     std::shared_ptr<const RasterImageData> data_;

@@ -39,6 +39,10 @@ public:
 
     void setFrame(Rect onScreen);
     Rect frame() const { return frame_; }
+    // The screen rectangle of what the tooltip tells about (empty: none known). A window system
+    // that keeps the tooltip on its monitor moves it above this rather than over it.
+    void setSubjectFrame(Rect onScreen) { subject_ = onScreen; }
+    Rect subjectFrame() const { return subject_; }
     void setAlphaValue(double alpha) { alpha_ = alpha; }
     double alphaValue() const { return alpha_; }
     void setLevel(int level) { level_ = level; }
@@ -57,6 +61,7 @@ private:
     double background_[4] = {1, 1, 1, 1};
     Rect fitting_{0, 0, 10, 10};
     Rect frame_{0, 0, 10, 10};
+    Rect subject_{0, 0, 0, 0};
     double alpha_ = 1;
     int level_ = 0;
     bool onScreen_ = false;

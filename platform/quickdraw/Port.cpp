@@ -304,6 +304,17 @@ CGrafPtr GetWindowPort(WindowRef window)
     return window ? window->port : nullptr;
 }
 
+const BitMap* GetPortBitMapForCopyBits(CGrafPtr port)
+{
+    if (!port)
+        return nullptr;
+    cairo_surface_flush(port->surface);
+    port->bitMap.baseAddr = cairo_image_surface_get_data(port->surface);
+    port->bitMap.rowBytes = cairo_image_surface_get_stride(port->surface);
+    port->bitMap.bounds = port->bounds;
+    return &port->bitMap;
+}
+
 void InvalWindowRect(WindowRef window, const Rect* rect)
 {
     if (!window || !rect || !window->port || quickdraw::isEmpty(*rect))

@@ -48,6 +48,7 @@ struct OpaqueGrafPtr {
     int16_t textFace = 0;
     OpaquePixPatHandle backPattern;
     WindowRef window = nullptr;
+    BitMap bitMap{};                // what GetPortBitMapForCopyBits last answered
 };
 
 namespace quickdraw {

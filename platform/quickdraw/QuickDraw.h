@@ -61,6 +61,15 @@ QD_EXPORT void LocalToGlobal(Point* point);
 QD_EXPORT void GlobalToLocal(Point* point);
 QD_EXPORT WindowRef GetWindowFromPort(CGrafPtr port);
 QD_EXPORT CGrafPtr GetWindowPort(WindowRef window);
+// A port's pixels described for copying: the first byte of its surface, the bytes from one row
+// to the next and the port's bounds. Valid until the port is resized or disposed.
+typedef struct BitMap {
+    void* baseAddr;
+    int32_t rowBytes;
+    Rect bounds;
+} BitMap;
+// Null for a null port.
+QD_EXPORT const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 // Records rect (local coordinates of the window's port) in the window's update list.
 QD_EXPORT void InvalWindowRect(WindowRef window, const Rect* rect);
 

@@ -87,12 +87,18 @@ public:
     std::optional<FilePanelAnswer> poll() override
     {
         read();
+        if (pid_ <= 0)
+            return std::nullopt;
         int status = 0;
-        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_)
+        const pid_t ended = waitpid(pid_, &status, WNOHANG);
+        // A host that ignores SIGCHLD has the system reap its children: waitpid knows none (ECHILD)
+        // once the dialog has ended, and the answer is what the pipe delivered.
+        const bool reaped = ended < 0 && errno == ECHILD;
+        if (ended != pid_ && !reaped)
             return std::nullopt;
         pid_ = 0;
         read();
-        return answerOf(status);
+        return reaped ? answerOfOutput() : answerOf(status);
     }
 
     FilePanelAnswer wait() override
@@ -129,6 +135,13 @@ private:
         }
         if (WEXITSTATUS(status) == 1)
             return answer;
+        return answerOfOutput();
+    }
+
+    // The lines the dialog printed, one path each; none is a cancel.
+    FilePanelAnswer answerOfOutput() const
+    {
+        FilePanelAnswer answer;
         std::istringstream lines(text_);
         std::string line;
         while (std::getline(lines, line))

@@ -90,21 +90,30 @@ void Keyboard::load()
     state_ = state;
 }
 
-std::uint32_t Keyboard::keysym(std::uint8_t keycode, std::uint16_t xState)
+// X's core modifier bits are xkbcommon's real modifiers 0-7 in the same order; the group sits
+// in bits 13 and 14.
+std::uint32_t Keyboard::symIn(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t xState)
 {
     if (!state_)
         return 0;
-    // X's core modifier bits are xkbcommon's real modifiers 0-7 in the same order; the group
-    // sits in bits 13 and 14.
-    const xkb_mod_mask_t shiftAndLock = xState & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK);
     const xkb_layout_index_t group = (xState >> 13) & 3;
-    xkb_state_update_mask(state_, shiftAndLock, 0, 0, 0, 0, group);
+    xkb_state_update_mask(state_, xState & modifiers, 0, 0, 0, 0, group);
     return xkb_state_key_get_one_sym(state_, keycode);
+}
+
+std::uint32_t Keyboard::keysym(std::uint8_t keycode, std::uint16_t xState)
+{
+    return symIn(keycode, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK, xState);
+}
+
+std::uint32_t Keyboard::typingKeysym(std::uint8_t keycode, std::uint16_t xState)
+{
+    return symIn(keycode, 0xff, xState);
 }
 
 std::string Keyboard::typedText(std::uint8_t keycode, std::uint16_t xState)
 {
-    const xkb_keysym_t sym = keysym(keycode, xState);
+    const xkb_keysym_t sym = typingKeysym(keycode, xState);
     if (!sym)
         return {};
     char buffer[64] = {};

@@ -17,8 +17,10 @@ namespace platform {
 namespace x11 {
 
 // The core keyboard's keymap through xkbcommon-x11, rebuilt when the server says the mapping
-// changed. Keys are read with the group and Shift (and Lock) of the event's state and no other
-// modifier, so that a key gives the character Shift alone gives it. GUI thread only.
+// changed. A key is read two ways: for the views' key records with the group and Shift (and
+// Lock) of the event's state and no other modifier, so that it gives the character Shift alone
+// gives it; for typing with every modifier of the event's state, so that AltGr (ISO level 3)
+// and NumLock choose their levels. GUI thread only.
 class Keyboard {
 public:
     // Sets up the XKB extension on connection and asks for its mapping events. Without the
@@ -30,12 +32,16 @@ public:
 
     bool ready() const { return state_ != nullptr; }
 
-    // The keysym of an X key code in the event's state; 0 when unknown.
+    // The keysym of an X key code in the event's group, Shift and Lock; 0 when unknown.
     std::uint32_t keysym(std::uint8_t keycode, std::uint16_t xState);
+    // The keysym a key types in the event's whole state (group and every modifier); 0 when
+    // unknown.
+    std::uint32_t typingKeysym(std::uint8_t keycode, std::uint16_t xState);
 
-    // The text a key press types (UTF-8), through the compose table of the user's locale (a
-    // UTF-8 one when the locale is C or unset): empty while a dead key or compose sequence is
-    // under way, for a cancelled sequence and for keys that type no printable character.
+    // The text a key press types (UTF-8) in the event's whole state, through the compose table
+    // of the user's locale (a UTF-8 one when the locale is C or unset): empty while a dead key
+    // or compose sequence is under way, for a cancelled sequence and for keys that type no
+    // printable character.
     std::string typedText(std::uint8_t keycode, std::uint16_t xState);
     // Forgets a sequence under way (the field that got its first keys closed).
     void resetCompose();
@@ -45,6 +51,7 @@ public:
 
 private:
     void load();
+    std::uint32_t symIn(std::uint8_t keycode, std::uint16_t modifiers, std::uint16_t xState);
 
     xcb_connection_t* connection_;
     xkb_context* context_ = nullptr;

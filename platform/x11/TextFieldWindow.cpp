@@ -164,7 +164,9 @@ void TextFieldWindow::handleEvent(const xcb_generic_event_t* event)
 void TextFieldWindow::key(const xcb_key_press_event_t& e)
 {
     Keyboard& keyboard = connection_.keyboard();
-    const std::uint32_t sym = keyboard.keysym(e.detail, e.state);
+    // The keypad's keys type digits and the point while NumLock is on, and move and delete
+    // while it is off.
+    const std::uint32_t sym = keyboard.typingKeysym(e.detail, e.state);
     const bool shift = e.state & XCB_MOD_MASK_SHIFT;
     const bool control = e.state & XCB_MOD_MASK_CONTROL;
     switch (sym) {

@@ -1,6 +1,7 @@
 #include "TooltipWindows.h"
 
 #include "Connection.h"
+#include "Monitors.h"
 #include "WindowPicture.h"
 
 #include "ImageSurface.h"
@@ -15,6 +16,30 @@
 
 namespace platform {
 namespace x11 {
+
+Box placeTooltip(const Box& tip, const Box& subject, const Box& monitor)
+{
+    Box placed = tip;
+    placed.x = std::max(monitor.x, std::min(tip.x, monitor.right() - tip.width));
+    if (tip.bottom() > monitor.bottom()) {
+        if (subject.height > 0)
+            placed.y = subject.y - std::max(0, tip.y - subject.bottom()) - tip.height;
+        else
+            placed.y = monitor.bottom() - tip.height;
+    }
+    placed.y = std::max(monitor.y, placed.y);
+    return placed;
+}
+
+namespace {
+
+Box boxOf(const headless::Rect& r)
+{
+    return Box{int(std::lround(r.x)), int(std::lround(r.y)), std::max(1, int(std::ceil(r.width))),
+               std::max(1, int(std::ceil(r.height)))};
+}
+
+} // namespace
 
 TooltipWindows::TooltipWindows(Connection& connection) : connection_(connection)
 {
@@ -75,11 +100,12 @@ void TooltipWindows::create(Shown& shown)
 {
     xcb_connection_t* c = connection_.xcb();
     xcb_screen_t* screen = connection_.screen();
-    const headless::Rect frame = shown.source->frame();
-    shown.x = int(std::lround(frame.x));
-    shown.y = int(std::lround(frame.y));
-    shown.width = std::max(1, int(std::ceil(frame.width)));
-    shown.height = std::max(1, int(std::ceil(frame.height)));
+    shown.requested = boxOf(shown.source->frame());
+    const Box at = placed(*shown.source);
+    shown.x = at.x;
+    shown.y = at.y;
+    shown.width = at.width;
+    shown.height = at.height;
     shown.window = xcb_generate_id(c);
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 1, XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, shown.window, screen->root, std::int16_t(shown.x), std::int16_t(shown.y),
@@ -99,23 +125,23 @@ void TooltipWindows::create(Shown& shown)
 void TooltipWindows::place(Shown& shown)
 {
     xcb_connection_t* c = connection_.xcb();
-    const headless::Rect frame = shown.source->frame();
-    const int x = int(std::lround(frame.x));
-    const int y = int(std::lround(frame.y));
-    const int width = std::max(1, int(std::ceil(frame.width)));
-    const int height = std::max(1, int(std::ceil(frame.height)));
-    if (x != shown.x || y != shown.y || width != shown.width || height != shown.height) {
-        shown.x = x;
-        shown.y = y;
-        shown.width = width;
-        shown.height = height;
-        const std::uint32_t values[] = {std::uint32_t(x), std::uint32_t(y), std::uint32_t(width),
-                                        std::uint32_t(height)};
+    // The monitor is asked only when the tooltip moves.
+    const Box requested = boxOf(shown.source->frame());
+    if (requested.x != shown.requested.x || requested.y != shown.requested.y ||
+        requested.width != shown.requested.width || requested.height != shown.requested.height) {
+        shown.requested = requested;
+        const Box at = placed(*shown.source);
+        shown.x = at.x;
+        shown.y = at.y;
+        shown.width = at.width;
+        shown.height = at.height;
+        const std::uint32_t values[] = {std::uint32_t(at.x), std::uint32_t(at.y), std::uint32_t(at.width),
+                                        std::uint32_t(at.height)};
         xcb_configure_window(c, shown.window,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              values);
-        cairo_xcb_surface_set_size(shown.target, width, height);
+        cairo_xcb_surface_set_size(shown.target, at.width, at.height);
     }
     const double alpha = std::clamp(shown.source->alphaValue(), 0.0, 1.0);
     if (alpha != shown.alpha) {
@@ -129,6 +155,17 @@ void TooltipWindows::place(Shown& shown)
         xcb_configure_window(c, shown.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         shown.mapped = true;
     }
+}
+
+Box TooltipWindows::placed(const headless::TooltipWindow& source)
+{
+    const Box tip = boxOf(source.frame());
+    const headless::Rect subject = source.subjectFrame();
+    const Box about = subject.width > 0 && subject.height > 0 ? boxOf(subject) : Box{};
+    const Box monitor =
+        monitorAt(connection_, about.height > 0 ? about.x + about.width / 2 : tip.x + tip.width / 2,
+                  about.height > 0 ? about.y + about.height / 2 : tip.y);
+    return placeTooltip(tip, about, monitor);
 }
 
 void TooltipWindows::paint(Shown& shown)

@@ -97,15 +97,19 @@ bool CommonEditor::open(void* parent)
     guiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     // What came while closed: only the memory and tempo texts count; the drum view starts from
     // the parameter table.
-    const bool memoryKept = keepNewsTexts();
+    const KeptTexts kept = keepNewsTexts();
     engine_->setEventListener(this);
     bn::Loader& loader = *engine_->getDataLoad()->getSdlRef();
     loader.setEventListener(this);
     // The loader tells only an open editor what it loads, and a kit may have loaded (or changed)
     // while this one was closed: its total as it stands now, unless a total came while closed.
-    // A load from here on reaches the news, or has already set the total read here.
-    if (!memoryKept)
+    // A load from here on reaches the news, or has already set the total read here. The
+    // sequencer tells a tempo only when it changes: the one it last told, the same way.
+    if (!kept.memory)
         showText(memoryLock_, memoryText_, memoryText(loader.sampleMemory()), nullptr);
+    const double tempo = engine_->reportedTempo();
+    if (!kept.tempo && tempo > 0.0)
+        showText(tempoLock_, tempoText_, tempoText(tempo), nullptr);
 
     const GUI::CRect size(0, 0, skinWidth(kSkinBackground), skinHeight(kSkinBackground));
     frame = new GUI::CFrame(size, parent, this);
@@ -163,7 +167,7 @@ int CommonEditor::parameterInt(int index) const
 void CommonEditor::sendEvent(int type, int sub, int value)
 {
     using namespace biz::brennic::util;
-    if (type == kEventFillEnded && sub == 0)
+    if (type == kEventFillEnded && sub == 0 && value == 0)
         news_.recordFillEnded();
     else if (type == kEventSampleMemory && sub == 0)
         news_.recordMemory(value);
@@ -223,19 +227,21 @@ void CommonEditor::showText(boost::mutex& lock, std::string& stored, std::string
     }
 }
 
-bool CommonEditor::keepNewsTexts()
+CommonEditor::KeptTexts CommonEditor::keepNewsTexts()
 {
+    KeptTexts kept;
     long long bytes = 0;
-    const bool memory = news_.takeMemory(bytes);
-    if (memory)
+    kept.memory = news_.takeMemory(bytes);
+    if (kept.memory)
         showText(memoryLock_, memoryText_, memoryText(bytes), nullptr);
     double tempo = 0;
-    if (news_.takeTempo(tempo))
+    kept.tempo = news_.takeTempo(tempo);
+    if (kept.tempo)
         showText(tempoLock_, tempoText_, tempoText(tempo), nullptr);
     double level = 0;
     for (int side = 0; side < EditorNews::meterCount; ++side)
         news_.takeMeter(side, level);
     news_.takeFillEnded();
     news_.dropParameters();
-    return memory;
+    return kept;
 }

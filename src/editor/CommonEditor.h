@@ -160,13 +160,17 @@ private:
     // GUI thread: the recorded parameters, then the events, under their locks.
     void applyNews();
     // GUI thread, opening and closing: recorded memory and tempo become the stored texts; the
-    // rest goes. True when there was a memory total.
-    bool keepNewsTexts();
+    // rest goes. Says which of the two there was.
+    struct KeptTexts {
+        bool memory = false;
+        bool tempo = false;
+    };
+    KeptTexts keepNewsTexts();
     void showText(boost::mutex& lock, std::string& stored, std::string text, GUI::CControl* label);
 
     void loadDrumView();
     void unloadDrumView();
-    void addControl(GUI::CControl* control, editorlayout::MainControl slot, const char* tooltip);
+    void addControl(GUI::CControl* control, editorlayout::MainControl slot);
     void addStrip(int instrument);
     void fillRequest(GUI::CControl* fill);
     void showRhythm(int row);

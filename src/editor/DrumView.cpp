@@ -59,9 +59,9 @@ int rhythmRow(int value)
 
 } // namespace
 
-void CommonEditor::addControl(GUI::CControl* control, MainControl slot, const char* tooltip)
+void CommonEditor::addControl(GUI::CControl* control, MainControl slot)
 {
-    if (tooltip)
+    if (const char* tooltip = mainTooltips[slot])
         setTooltip(control, tooltip);
     drumView_->addView(control);
     main_[slot] = control;
@@ -78,7 +78,7 @@ void CommonEditor::loadDrumView()
     const auto knob = [&](MainControl c, int index) {
         auto* k = new GUI::CAnimKnob(place(c), this, tag(c), skin(mainControls[c].skin), origin);
         k->setValue(parameter(index));
-        addControl(k, c, mainControls[c].name);
+        addControl(k, c);
     };
     const auto display = [&](MainControl c, float minimum, float maximum, bool wholeNumbers, float value) {
         auto* d = new GUI::CParamDisplay(place(c), skin(mainControls[c].skin), 0);
@@ -88,19 +88,19 @@ void CommonEditor::loadDrumView()
         if (wholeNumbers)
             d->setStringConvert(stringConvert);
         d->setValue(value);
-        addControl(d, c, nullptr);
+        addControl(d, c);
     };
     const auto onOff = [&](MainControl c, int index) {
         auto* b = new GUI::COnOffButton(place(c), this, tag(c), skin(mainControls[c].skin), 0);
         b->setValue(parameter(index));
-        addControl(b, c, mainControls[c].name);
+        addControl(b, c);
     };
     const auto listSwitch = [&](MainControl c, const SwitchBand& band, int index) {
         const GUI::CRect r = place(c);
         auto* s = new CVerticalSwitchEx(r, this, tag(c), band.positions, r.height(), band.positions,
                                         skin(mainControls[c].skin), origin, band.hotHeight, band.topMargin);
         s->setValue(parameter(index));
-        addControl(s, c, mainControls[c].name);
+        addControl(s, c);
     };
     const auto label = [&](GUI::CTextLabel* l, MainControl c, const std::string& text) {
         l->setBackColor(labelBackColour);
@@ -108,7 +108,7 @@ void CommonEditor::loadDrumView()
         l->setFontColor(displayColour);
         l->setFont(font_);
         l->setText(text.c_str());
-        addControl(l, c, nullptr);
+        addControl(l, c);
     };
 
     knob(kVolumeKnob, 4);
@@ -125,7 +125,7 @@ void CommonEditor::loadDrumView()
         auto* accent = new BNKickButton(place(kAccentButton), this, tag(kAccentButton),
                                         skin(mainControls[kAccentButton].skin), origin);
         accent->setValue(parameter(9));
-        addControl(accent, kAccentButton, mainControls[kAccentButton].name);
+        addControl(accent, kAccentButton);
     }
     listSwitch(kVariationsSwitch, varFillBand, 2);
     listSwitch(kFillsSwitch, varFillBand, 3);
@@ -135,7 +135,7 @@ void CommonEditor::loadDrumView()
         drag->setFill(c == kFillLabel ? 1 : 0);
         drag->setRhythm(row);
         drag->setIndex(parameterInt(c == kFillLabel ? 3 : 2));
-        addControl(drag, c, nullptr);
+        addControl(drag, c);
     }
     onOff(kLinkVarFillButton, 16);
     {
@@ -156,7 +156,7 @@ void CommonEditor::loadDrumView()
             auto* meter = new GUI::CVuMeter(place(c), skin(kSkinVuMeterOn), skin(kSkinVuMeterOff), kVuMeterLeds,
                                             meterHorizontal);
             meter->setDecreaseStepValue(meterDecreaseStep);
-            addControl(meter, c, "Vu Meter");
+            addControl(meter, c);
         }
     }
     listSwitch(kRhythmSwitch, rhythmBand, 0);
@@ -166,8 +166,7 @@ void CommonEditor::loadDrumView()
     {
         const Rect area = aboutDisplayArea(skinWidth(kSkinBackground), skinWidth(kSkinAbout), skinHeight(kSkinAbout));
         GUI::CRect display(area.left, area.top, area.right, area.bottom);
-        addControl(new GUI::CSplashScreen(place(kAbout), this, tag(kAbout), skin(kSkinAbout), display, origin), kAbout,
-                   nullptr);
+        addControl(new GUI::CSplashScreen(place(kAbout), this, tag(kAbout), skin(kSkinAbout), display, origin), kAbout);
     }
     label(new GUI::CTextLabel(place(kTempoRangeLabel), "", skin(kSkinBackRangeMemory), 0), kTempoRangeLabel,
           g_rhythmInfo[row].tempoRange);

@@ -154,6 +154,16 @@ constexpr Place mainControls[kMainControlCount] = {
     {"Metre label", 0, Kind::textLabel, kSkinBackRangeMemory, 469, 447, 573, 465},
 };
 
+// The main controls' tooltips, in the same order; null for none.
+constexpr const char* mainTooltips[kMainControlCount] = {
+    "Volume", nullptr, "Internal Bpm On/Off", "Internal Bpm", nullptr, "Play/Stop",
+    "Snare Side Stick", "Accent", "Variations", "Fills", nullptr, nullptr,
+    "Link", "Fill", "Humanize Percent", nullptr, "Reverb", nullptr,
+    "Limiter", nullptr, "Limiter On/Off", "Make Up", "Vu Meter", "Vu Meter",
+    "Rhythm", "Natural / Processed", "Instrument Setup", "Link", nullptr,
+    nullptr, nullptr, nullptr, nullptr,
+};
+
 constexpr Place mappingMenu{"Midi Mapping", 77, Kind::menu, kSkinMappingSkin, 663, 410};
 
 // The eight channel strips: instrument i has its row at stripTop(i); column j of it has the

@@ -16,6 +16,9 @@ void EditorNews::recordMeter(int side, double level) noexcept
 {
     if (side < 0 || side >= meterCount || level != level)
         return;
+    // Silence arrives as minus infinity: the meter shows it as its lowest level.
+    if (level < 0.0)
+        level = 0.0;
     std::atomic<double>& meter = meters_[side];
     double shown = meter.load(std::memory_order_relaxed);
     while (level > shown && !meter.compare_exchange_weak(shown, level, std::memory_order_release,

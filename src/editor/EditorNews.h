@@ -23,6 +23,7 @@ public:
     EditorNews() noexcept;
 
     // Any thread. Out-of-range sides and indices are ignored; so is a level that is not a number.
+    // A level below 0 (minus infinity included) is recorded as 0.
     void recordMeter(int side, double level) noexcept;
     void recordTempo(double tempoBpm) noexcept;
     void recordMemory(long long bytes) noexcept;

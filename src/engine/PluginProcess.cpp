@@ -449,6 +449,7 @@ void PluginProcess::sequencerFillEnded() noexcept
 
 void PluginProcess::sequencerTempo(double tempoBpm) noexcept
 {
+    reportedTempo_.store(tempoBpm, std::memory_order_release);
     toListener([tempoBpm](Listener& listener) { listener.sendEvent(biz::brennic::util::kEventTempo, 0, tempoBpm); });
 }
 

@@ -8,10 +8,11 @@
 // object and calls the rest. setParameter may also come from the audio thread during
 // automation: it reaches the engine's setPadValue, which never waits. No lock is taken here.
 //
-// The editor is chosen when the program is linked (EditorLink.h): programs that draw get the
-// plug-in's editor, which the record then announces; the shipped object has none yet, so its
-// flags are can-replace, can-double-replace and synth, and the editor opcodes give the answers
-// of a plug-in without one.
+// The editor is chosen when the program is linked (EditorLink.h): programs that draw (the
+// shipped object, on X11; the editor's tests and tools, headless) get the plug-in's editor,
+// which the record then announces with has-editor beside can-replace, can-double-replace and
+// synth; the engine's tests link none, and their plug-in answers the editor opcodes as one
+// without an editor.
 
 #include "AudioEffectX.h"
 

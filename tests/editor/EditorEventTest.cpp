@@ -23,7 +23,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -82,15 +84,39 @@ TEST(EditorEvents, TextsOutliveTheWindow)
     EXPECT_EQ(e.editor().getTempoText(), "120 BPM");
 }
 
+// The plug-in with the built bundle's skins, resumed at 44.1 kHz in blocks of 256 frames, its
+// editor not open.
+auto resumedPlugin()
+{
+    GUI::overrideBundleFolder(RDX_VST_BUNDLE);
+    auto plugin = vsttest::makePlugin();
+    plugin->setSampleRate(44100.0f);
+    plugin->setBlockSize(256);
+    plugin->resume();
+    return plugin;
+}
+
+// Opens the plug-in's editor, idles it once and checks it, closes it, renders a block; twice.
+void openTwice(rdx::vsthost::HostedPlugin& plugin, const std::function<void(CommonEditor&)>& check)
+{
+    CommonEditor* editor = editortest::editorOf(plugin);
+    ASSERT_NE(editor, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        GUI::HostPlace place;
+        ASSERT_NE(plugin.dispatch(effEditOpen, 0, 0, &place.host), 0);
+        plugin.dispatch(effEditIdle);
+        check(*editor);
+        plugin.dispatch(effEditClose);
+        plugin.process(256);
+    }
+}
+
 // A kit that loads while no editor is open (a host's pre-roll, say) sends its memory events to
 // nobody: the editor that opens afterwards still shows its total, and so does the next one.
 TEST(EditorEvents, TheMemoryLabelShowsAKitLoadedBeforeTheEditorOpened)
 {
-    GUI::overrideBundleFolder(RDX_VST_BUNDLE);
-    const auto plugin = vsttest::makePlugin();
-    plugin->setSampleRate(44100.0f);
-    plugin->setBlockSize(256);
-    plugin->resume();
+    const auto plugin = resumedPlugin();
     const PluginProcess& engine = *static_cast<VstEffect*>(plugin->effect().object)->getEngine();
     const bn::SetupDataLocal& loader = *engine.getDataLoad()->getSdlRef();
     // Blocks as a host renders them until the loader is done; bounded, so that a kit that never
@@ -102,18 +128,23 @@ TEST(EditorEvents, TheMemoryLabelShowsAKitLoadedBeforeTheEditorOpened)
     ASSERT_FALSE(engine.isKitLoading());
     const long long total = loader.sampleMemory();
     ASSERT_GT(total, 0);
-    CommonEditor* editor = editortest::editorOf(*plugin);
-    ASSERT_NE(editor, nullptr);
-    for (int opening = 0; opening < 2; ++opening) {
-        SCOPED_TRACE(opening);
-        GUI::HostPlace place;
-        ASSERT_NE(plugin->dispatch(effEditOpen, 0, 0, &place.host), 0);
-        EXPECT_EQ(editor->getMemoryText(), memoryText(total));
-        plugin->dispatch(effEditIdle);
-        EXPECT_STREQ(textOf(editor->getControl(kMemoryLabel)), memoryText(total).c_str());
-        EXPECT_STRNE(textOf(editor->getControl(kMemoryLabel)), "0.0 MB");
-        plugin->dispatch(effEditClose);
-    }
+    openTwice(*plugin, [&](CommonEditor& editor) {
+        EXPECT_EQ(editor.getMemoryText(), memoryText(total));
+        EXPECT_STREQ(textOf(editor.getControl(kMemoryLabel)), memoryText(total).c_str());
+        EXPECT_STRNE(textOf(editor.getControl(kMemoryLabel)), "0.0 MB");
+    });
+}
+
+// The sequencer tells its tempo only when it changes: an editor opened on a steady rhythm, and
+// opened again after a close, still shows it.
+TEST(EditorEvents, TheTempoLabelShowsTheTempoPlayingWhenTheEditorOpens)
+{
+    const auto plugin = resumedPlugin();
+    plugin->setParameter(7, 1.0f);  // Play
+    plugin->setParameter(5, 1.0f);  // Internal Bpm, at its 120
+    for (int block = 0; block < 200; ++block)
+        plugin->process(256);
+    openTwice(*plugin, [](CommonEditor& editor) { EXPECT_STREQ(textOf(editor.getControl(kTempoLabel)), "120 BPM"); });
 }
 
 TEST(EditorEvents, TheMeterFallsOneHundredthPerRedraw)
@@ -123,7 +154,8 @@ TEST(EditorEvents, TheMeterFallsOneHundredthPerRedraw)
     e.editor().sendEvent(kEventLevelMeter, 0, 0.8);
     e.idle();
     ASSERT_FLOAT_EQ(meter->getOldValue(), 0.8f);  // what the meter shows
-    e.editor().sendEvent(kEventLevelMeter, 0, 0.0);
+    // Silence, as the engine reports it.
+    e.editor().sendEvent(kEventLevelMeter, 0, -std::numeric_limits<double>::infinity());
     for (int pass = 1; pass <= 3; ++pass) {
         e.idle();
         EXPECT_NEAR(meter->getOldValue(), 0.8f - 0.01f * pass, 1e-5) << "pass " << pass;
@@ -162,6 +194,12 @@ TEST(EditorEvents, AFillThatHasPlayedGivesTheButtonBack)
     ASSERT_NE(lit, off);
 
     e.click(at.h, at.v);  // ignored while the fill plays
+    EXPECT_EQ(fill->getValue(), 1.0f);
+    // The end of a fill is type, sub and value 0; nothing else is.
+    e.editor().sendEvent(kEventFillEnded, 0, 1);
+    e.editor().sendEvent(kEventFillEnded, 1, 0);
+    e.idle();
+    EXPECT_FALSE(fill->getMouseEnabled());
     EXPECT_EQ(fill->getValue(), 1.0f);
     e.editor().sendEvent(kEventFillEnded, 0, 0);
     EXPECT_FALSE(fill->getMouseEnabled());  // not before the GUI thread's idle

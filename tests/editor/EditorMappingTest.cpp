@@ -35,6 +35,39 @@ void move(OpenEditor& e, GUI::CControl* control, float v)
     e.editor().valueChanged(control);
 }
 
+// A view's tooltip text; empty for none.
+std::string tooltipOf(const GUI::CView* view)
+{
+    char text[256] = {};
+    long size = 0;
+    if (!view->getAttribute(GUI::kCViewTooltipAttribute, long(sizeof text) - 1, text, size))
+        return {};
+    return text;
+}
+
+TEST(EditorTooltips, EveryControlShowsItsOwnTip)
+{
+    OpenEditor e;
+    const char* const expected[kMainControlCount] = {
+        "Volume", "", "Internal Bpm On/Off", "Internal Bpm", "", "Play/Stop", "Snare Side Stick", "Accent",
+        "Variations", "Fills", "", "", "Link", "Fill", "Humanize Percent", "", "Reverb", "", "Limiter", "",
+        "Limiter On/Off", "Make Up", "Vu Meter", "Vu Meter", "Rhythm", "Natural / Processed", "Instrument Setup",
+        "Link", "", "", "", "", "",
+    };
+    for (int c = 0; c < kMainControlCount; ++c) {
+        SCOPED_TRACE(mainControls[c].name);
+        ASSERT_NE(e.control(MainControl(c)), nullptr);
+        EXPECT_EQ(tooltipOf(e.control(MainControl(c))), expected[c]);
+    }
+    const char* const columns[kStripColumnCount] = {"Play", "Mute", "Solo", "Velocity", "Reverb", "Volume", "Out"};
+    for (int i = 0; i < kStripCount; ++i)
+        for (int j = 0; j < kStripColumnCount; ++j) {
+            SCOPED_TRACE(std::string(stripNames[i]) + " " + columns[j]);
+            EXPECT_EQ(tooltipOf(e.editor().getStripControl(i, j)), columns[j]);
+        }
+    EXPECT_EQ(tooltipOf(e.editor().getMappingMenu()), "Midi Mapping");
+}
+
 TEST(EditorMapping, EveryTagWritesItsParameters)
 {
     struct Case {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -43,6 +44,13 @@ TEST(EditorNews, KeepsTheLargestLevelSinceTheLastTake)
     EXPECT_FALSE(news.takeMeter(0, level));
     ASSERT_TRUE(news.takeMeter(1, level));
     EXPECT_EQ(level, 0.2);
+    // Silence (minus infinity) and levels below 0 are news: the lowest level.
+    for (const double below : {-std::numeric_limits<double>::infinity(), -0.5, -1.0}) {
+        SCOPED_TRACE(below);
+        news.recordMeter(1, below);
+        ASSERT_TRUE(news.takeMeter(1, level));
+        EXPECT_EQ(level, 0.0);
+    }
     // Another side, or not a number: nothing.
     news.recordMeter(2, 0.9);
     news.recordMeter(0, std::nan(""));

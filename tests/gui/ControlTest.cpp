@@ -215,11 +215,24 @@ TEST_F(ControlTest, DegenerateSwitchesNeitherDivideByZeroNorMove)
     flatKnob->setValue(0.7f);
     EXPECT_EQ(shownImage(frame, 40, 10), 0);
     EXPECT_EQ(shownImage(frame, 130, 10), 0);   // image height 0: the first frame
-    auto* meter = add(new CVuMeter(CRect(150, 0, 190, 10), strip, nullptr, 0, 1));
-    meter->setValue(0.5f);
-    frame->invalid();
-    rdx::renderFrame(frame);
     strip->forget();
+
+    // A meter of fewer than 1 LED shows as one of 1 LED: fully lit at 0.52, dark at 0.4.
+    CBitmap* on = stripBitmap(*frame, 40, 10, 1);
+    for (long leds : {0L, 1L}) {
+        auto* meter = add(new CVuMeter(CRect(150, 0, 190, 10), on, nullptr, leds, 1));
+        for (auto [level, lit] : {std::pair{0.52f, true}, std::pair{0.4f, false}}) {
+            SCOPED_TRACE(testing::Message() << leds << " LEDs at " << level);
+            meter->setValue(level);
+            meter->setOldValue(level);
+            frame->invalid();
+            const auto picture = rdx::renderFrame(frame);
+            EXPECT_EQ(picture->pixel(150, 5).blue == 200, lit);
+            EXPECT_EQ(picture->pixel(189, 5).blue == 200, lit);
+        }
+        frame->removeView(meter);
+    }
+    on->forget();
 }
 
 TEST_F(ControlTest, RockerPressDragOutReleaseAndWheel)
@@ -351,6 +364,29 @@ TEST_F(ControlTest, SplashScreenCycleAndRefusal)
     EXPECT_TRUE(log.empty());
     frame->setModalView(nullptr);
     other->forget();
+    picture->forget();
+}
+
+TEST_F(ControlTest, ASplashScreenDestroyedWhileShowingTakesItsViewAway)
+{
+    CBitmap* picture = stripBitmap(*frame, 100, 50, 1);
+    CRect area(50, 50, 150, 100);
+    CPoint offset;
+    auto* splash = add(new CSplashScreen(CRect(0, 0, 20, 20), &listener, 20, picture, area, offset));
+    press(splash, 5, 5);
+    CView* modal = splash->getModalView();
+    ASSERT_EQ(frame->getModalView(), modal);
+    modal->remember();   // kept alive past the splash screen
+    frame->removeView(splash, true);
+    EXPECT_EQ(frame->getModalView(), nullptr);
+    EXPECT_FALSE(modal->isAttached());
+    EXPECT_EQ(static_cast<CControl*>(modal)->getListener(), nullptr);
+    log.clear();
+    CPoint inside(100, 75);
+    frame->onMouseDown(inside, kButtonLeft);   // reaches no view and no listener
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(modal->getNbReference(), 1);
+    modal->forget();
     picture->forget();
 }
 

@@ -160,11 +160,15 @@ TEST_F(DisplayTest, LabelWithItsOwnTextStaysClean)
     EXPECT_EQ(label->getText(), nullptr);
 }
 
-TEST_F(DisplayTest, LabelTextIsCutAtACharacterBoundary)
+TEST_F(DisplayTest, ALabelKeepsItsWholeText)
 {
     std::string text(254, 'a');
-    text += "\xC3\xA9";   // bytes 254 and 255: the cut at 255 would split it
+    text += "\xC3\xA9";   // bytes 254 and 255
     text += std::string(44, 'b');
     CTextLabel label(CRect(0, 0, 50, 20), text.c_str());
-    EXPECT_EQ(std::strlen(label.getText()), 254u);
+    EXPECT_EQ(label.getText(), text);
+    CTextLabel copy(label);
+    EXPECT_EQ(copy.getText(), text);
+    label.setText((text + "c").c_str());
+    EXPECT_EQ(label.getText(), text + "c");
 }

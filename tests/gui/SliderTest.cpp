@@ -31,7 +31,8 @@ protected:
     }
     ~SliderTest() override
     {
-        handle->forget();
+        if (handle)
+            handle->forget();
         frame->forget();
     }
 
@@ -194,5 +195,18 @@ TEST_F(SliderTest, ACopyHoldsItsOwnHandle)
     frame->addView(copy);
     EXPECT_STREQ(copy->getClassName(), "CSlider");
     EXPECT_TRUE(copy->isTypeOf("CControl"));
+    EXPECT_EQ(handleSpan(true, 10), (std::pair<long, long>{100, 119}));
+}
+
+TEST_F(SliderTest, SettingTheHandleItHoldsKeepsIt)
+{
+    CSlider* slider = addHorizontal();
+    slider->setValue(1.0f);
+    CBitmap* held = handle;
+    handle = nullptr;
+    held->forget();   // the slider's reference is the last
+    ASSERT_EQ(held->getNbReference(), 1);
+    slider->setHandle(held);
+    EXPECT_EQ(held->getNbReference(), 1);
     EXPECT_EQ(handleSpan(true, 10), (std::pair<long, long>{100, 119}));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -66,7 +67,15 @@ public:
     // One block of `frames` with 18 inputs and 18 outputs, every input sample at `input`.
     rdx::rtashost::RenderBlock render(int32_t frames, float input = 0.0f, int which = 0)
     {
+        return render(frames, input, which, input);
+    }
+    // The same with every output sample at `output` before the call, so that what the plug-in
+    // leaves unwritten shows.
+    rdx::rtashost::RenderBlock render(int32_t frames, float input, int which, float output)
+    {
         rdx::rtashost::RenderBlock block(plugIn_.inputs, plugIn_.outputs, frames, input);
+        for (int32_t c = 0; c < plugIn_.outputs; ++c)
+            std::fill_n(block.buffer(plugIn_.inputs + c), frames, output);
         block.run(which == 0 ? plugIn_ : secondPlugIn_);
         return block;
     }

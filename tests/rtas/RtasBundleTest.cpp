@@ -168,7 +168,7 @@ TEST(RtasBundle, BypassedEveryOutputCarriesItsInput)
     instrument.preRoll();
     instrument.set(9, floatToControlLong(1.0f)); // Play: the sequencer would sound on the first pair
     ASSERT_EQ(instrument.set(1, std::numeric_limits<int32_t>::max()), 0);
-    auto block = instrument.render(256, 0.375f);
+    auto block = instrument.render(256, 0.375f, 0, -0.5f);
     for (int c = 0; c < 18; ++c)
         for (int i = 0; i < 256; i += 51)
             EXPECT_EQ(block.output(c)[i], 0.375f) << c << " " << i;

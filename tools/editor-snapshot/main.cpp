@@ -2,7 +2,8 @@
 // linked entry and opens the editor on a headless host view, as a host would on screen.
 //
 //   editor-snapshot --out FILE [--data DIR] [--bundle DIR] [--param I=V]... [--click X,Y]...
-//                   [--render SECONDS] [--drag variation|fill]
+//                   [--render SECONDS [--then-param I=V]... [--then-render SECONDS]]
+//                   [--open-after SECONDS] [--drag variation|fill]
 //
 // --data    the data folder (default: the one the settings file names)
 // --bundle  the plug-in bundle whose Resources hold the skins (default: the built bundle)
@@ -11,6 +12,12 @@
 // --render  with the editor open, the kit loads and "Play" and "Internal Bpm" go on; a render
 //           thread then plays for SECONDS at the pace of real time while the editor idles every
 //           20 ms, and the picture is taken while it plays
+// --then-param  with --render, a host parameter change once the SECONDS have played
+// --then-render with --render, the render plays on for SECONDS after the --then-param changes,
+//               the editor idling, before the picture is taken
+// --open-after  "Play" and "Internal Bpm" go on with the editor closed and a render thread plays
+//               for SECONDS; only then does the editor open (idling for --render SECONDS, else
+//               for 0.2 s, while the render plays on)
 // --drag    a left press and a move on the variation's or the fill's drag label; prints the
 //           path of the file the drag hands out (none: exit 1)
 //
@@ -50,6 +57,7 @@ constexpr int blockFrames = 512;
 constexpr auto idlePeriod = std::chrono::milliseconds(20);
 constexpr int playIndex = 7;
 constexpr int internalBpmIndex = 5;
+constexpr double openIdleSeconds = 0.2;
 
 struct Options {
     std::string out;
@@ -58,15 +66,38 @@ struct Options {
     std::vector<std::pair<int, float>> params;
     std::vector<std::pair<long, long>> clicks;
     double renderSeconds = 0;
+    std::vector<std::pair<int, float>> thenParams;
+    double thenSeconds = 0;
+    double openAfterSeconds = 0;
     std::string drag;  // "", "variation" or "fill"
 };
 
 [[noreturn]] void usage(const std::string& problem)
 {
     std::fprintf(stderr, "editor-snapshot: %s\nusage: editor-snapshot --out FILE [--data DIR] [--bundle DIR] "
-                         "[--param I=V]... [--click X,Y]... [--render SECONDS] [--drag variation|fill]\n",
+                         "[--param I=V]... [--click X,Y]... [--render SECONDS [--then-param I=V]... "
+                         "[--then-render SECONDS]] [--open-after SECONDS] [--drag variation|fill]\n",
                  problem.c_str());
     std::exit(2);
+}
+
+std::pair<int, float> parameterChange(const std::string& option, const std::string& v)
+{
+    int index = -1;
+    float value = 0;
+    char end = 0;
+    if (std::sscanf(v.c_str(), "%d=%f%c", &index, &value, &end) != 2 || index < 0 || index > 76)
+        usage(option + " takes INDEX=VALUE with an index of 0..76, not " + v);
+    return {index, value};
+}
+
+double seconds(const std::string& option, const std::string& v)
+{
+    double s = 0;
+    char end = 0;
+    if (std::sscanf(v.c_str(), "%lf%c", &s, &end) != 1 || !(s > 0) || s > 600)
+        usage(option + " takes a number of seconds above 0 and up to 600, not " + v);
+    return s;
 }
 
 Options parse(int argc, char** argv)
@@ -84,21 +115,19 @@ Options parse(int argc, char** argv)
             o.data = v;
         } else if (a == "--bundle") {
             o.bundle = v;
-        } else if (a == "--param") {
-            int index = -1;
-            float value = 0;
-            if (std::sscanf(v.c_str(), "%d=%f%c", &index, &value, &end) != 2 || index < 0 || index > 76)
-                usage("--param takes INDEX=VALUE with an index of 0..76, not " + v);
-            o.params.emplace_back(index, value);
+        } else if (a == "--param" || a == "--then-param") {
+            (a == "--param" ? o.params : o.thenParams).push_back(parameterChange(a, v));
         } else if (a == "--click") {
             long x = 0, y = 0;
             if (std::sscanf(v.c_str(), "%ld,%ld%c", &x, &y, &end) != 2)
                 usage("--click takes X,Y, not " + v);
             o.clicks.emplace_back(x, y);
         } else if (a == "--render") {
-            if (std::sscanf(v.c_str(), "%lf%c", &o.renderSeconds, &end) != 1 || !(o.renderSeconds > 0) ||
-                o.renderSeconds > 600)
-                usage("--render takes a number of seconds above 0 and up to 600, not " + v);
+            o.renderSeconds = seconds(a, v);
+        } else if (a == "--then-render") {
+            o.thenSeconds = seconds(a, v);
+        } else if (a == "--open-after") {
+            o.openAfterSeconds = seconds(a, v);
         } else if (a == "--drag") {
             if (v != "variation" && v != "fill")
                 usage("--drag takes variation or fill, not " + v);
@@ -109,6 +138,8 @@ Options parse(int argc, char** argv)
     }
     if (o.out.empty())
         usage("--out is required");
+    if ((!o.thenParams.empty() || o.thenSeconds > 0) && !(o.renderSeconds > 0))
+        usage("--then-param and --then-render need --render");
     return o;
 }
 
@@ -186,9 +217,18 @@ int run(const Options& options)
         std::fprintf(stderr, "editor-snapshot: the plug-in has no editor\n");
         return 1;
     }
-    const bool render = options.renderSeconds > 0;
-    if (!render)
+    const bool openLate = options.openAfterSeconds > 0;
+    const bool render = options.renderSeconds > 0 || openLate;
+    std::unique_ptr<rdx::vsthost::RenderThread> renderer;
+    if (!render || openLate)
         preRollUntilTheKitIsIn(plugin);
+    if (openLate) {
+        // A host playing with the editor closed: what the engine reports meanwhile reaches no one.
+        plugin.setParameter(playIndex, 1.0f);
+        plugin.setParameter(internalBpmIndex, 1.0f);
+        renderer = std::make_unique<rdx::vsthost::RenderThread>(plugin);
+        std::this_thread::sleep_for(std::chrono::duration<double>(options.openAfterSeconds));
+    }
 
     // The host's view at the window's origin: frame points are window points.
     platform::headless::HostWindow window{platform::headless::Point{0, 0}};
@@ -197,8 +237,7 @@ int run(const Options& options)
         std::fprintf(stderr, "editor-snapshot: the editor did not open\n");
         return 1;
     }
-    std::unique_ptr<rdx::vsthost::RenderThread> renderer;
-    if (render) {
+    if (render && !openLate) {
         // The kit loads while the editor is open: its memory events reach the label.
         preRollUntilTheKitIsIn(plugin);
         plugin.setParameter(playIndex, 1.0f);
@@ -209,8 +248,13 @@ int run(const Options& options)
     for (const auto& [x, y] : options.clicks)
         click(editor->getFrame()->getNativeView(), x, y);
     if (render) {
-        renderer = std::make_unique<rdx::vsthost::RenderThread>(plugin);
-        idleFor(plugin, *editor, options.renderSeconds);
+        if (!renderer)
+            renderer = std::make_unique<rdx::vsthost::RenderThread>(plugin);
+        idleFor(plugin, *editor, options.renderSeconds > 0 ? options.renderSeconds : openIdleSeconds);
+        for (const auto& [index, value] : options.thenParams)
+            plugin.setParameter(index, value);
+        if (options.thenSeconds > 0)
+            idleFor(plugin, *editor, options.thenSeconds);
     }
     plugin.dispatch(effEditIdle);
     const bool written = rdx::renderFrameToPng(editor->getFrame(), options.out);

@@ -322,15 +322,44 @@ void selectFont(cairo_t* cr, const Font& font)
     cairo_set_font_size(cr, font.size);
 }
 
+// The glyphs of s in a tracked font, placed from x = 0 on the baseline y = 0, and their width.
+// The surface draws each glyph at a whole pixel, so the glyphs are placed on whole pixels
+// themselves: each step is the glyph's own advance plus the tracking, rounded. The gap between
+// two letters then depends on the letters alone, not on where the rounding of a fractional
+// place happens to fall.
+std::vector<cairo_glyph_t> trackedGlyphs(cairo_t* cr, const Font& font, const std::string& s, double& width)
+{
+    selectFont(cr, font);
+    width = 0;
+    std::vector<cairo_glyph_t> out;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, s.c_str(), int(s.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        return out;
+    for (int i = 0; i < count; ++i) {
+        cairo_text_extents_t extents;
+        cairo_glyph_extents(cr, &glyphs[i], 1, &extents);
+        out.push_back(cairo_glyph_t{glyphs[i].index, width, 0});
+        width += std::round(extents.x_advance + (i + 1 < count ? font.tracking : 0.0));
+    }
+    cairo_glyph_free(glyphs);
+    return out;
+}
+
 } // namespace
 
 double textWidth(cairo_t* cr, const Font& font, const std::string& s)
 {
+    if (font.tracking != 0.0) {
+        double width = 0;
+        trackedGlyphs(cr, font, s, width);
+        return width;
+    }
     selectFont(cr, font);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, s.c_str(), &extents);
-    const double letters = double(s.size());
-    return extents.x_advance + (letters > 1 ? font.tracking * (letters - 1) : 0.0);
+    return extents.x_advance;
 }
 
 void text(cairo_t* cr, const Font& font, const std::string& s, double x, double baseline, Align align, Colour colour)
@@ -341,22 +370,21 @@ void text(cairo_t* cr, const Font& font, const std::string& s, double x, double 
         pen = x - width / 2;
     else if (align == Align::right)
         pen = x - width;
-    selectFont(cr, font);
     setColour(cr, colour);
     if (font.tracking == 0.0) {
+        selectFont(cr, font);
         cairo_move_to(cr, pen, baseline);
         cairo_show_text(cr, s.c_str());
         return;
     }
-    // Letter by letter, for the tracking (captions are ASCII).
-    for (char c : s) {
-        const char one[2] = {c, 0};
-        cairo_move_to(cr, pen, baseline);
-        cairo_show_text(cr, one);
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr, one, &extents);
-        pen += extents.x_advance + font.tracking;
+    double unused = 0;
+    std::vector<cairo_glyph_t> glyphs = trackedGlyphs(cr, font, s, unused);
+    const double start = std::round(pen);
+    for (cairo_glyph_t& g : glyphs) {
+        g.x += start;
+        g.y = baseline;
     }
+    cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
 }
 
 void caption(cairo_t* cr, const std::string& s, double x, double baseline, Align align, double size, Colour colour)

@@ -137,16 +137,12 @@ std::unique_ptr<Canvas> drawBackground(const SkinInfo& info)
     }
 
     // Sections.
-    plate(c, 2, 27, 98, 597, 11);     // rhythm
-    plate(c, 103, 27, 304, 392, 12);  // variations and fills
-    plate(c, 308, 27, 637, 392, 13);  // mixer
-    plate(c, 102, 396, 312, 597, 14); // kit
-    plate(c, 316, 396, 637, 597, 15); // displays and master
-    plate(c, 642, 27, 777, 597, 16);  // transport, tempo, perform, mapping
+    for (const Plate& p : plates)
+        plate(c, p.left, p.top, p.right, p.bottom, p.seed);
 
     // Rhythm.
     title(cr, "RHYTHM", 50, 39, Align::centre);
-    well(cr, rectOf(kRhythmSwitch), 2, 4);
+    well(cr, rectOf(kRhythmSwitch), 1, 4);
 
     // Variations and fills: the drag labels name the columns.
     well(cr, rectOf(kVariationsSwitch), 2, 4);
@@ -192,15 +188,16 @@ std::unique_ptr<Canvas> drawBackground(const SkinInfo& info)
     // Kit.
     title(cr, "KIT", 108, 412);
     {
-        const Rect kit = rectOf(kInstrumentSwitch);
+        Rect kit = rectOf(kInstrumentSwitch);
         caption(cr, "DRUM SET", kit.left + 2, kit.top - 5, Align::left);
-        well(cr, kit, 2, 4);
+        kit.bottom = kit.top + instrumentGlassHeight;   // the list's glass, clear of the window's edge
+        well(cr, kit, 1, 4);
         const Rect np = rectOf(kNaturalProcessedButton);
         caption(cr, "RECORDING", centreX(np), np.top - 5, Align::centre, 6.5);
         well(cr, np, 1, 3);
         const Rect link = rectOf(kLinkRhythmInstButton);
         caption(cr, "LINK", centreX(link), link.top - 5, Align::centre);
-        well(cr, link, 1, 3);
+        well(cr, link, 0.5, 3);
     }
 
     // Displays and master.

@@ -5,9 +5,34 @@
 #include "Canvas.h"
 #include "EditorLayout.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace paint {
+
+// The raised plates of the background, each laid out around its section's controls at least a
+// pixel clear of them (knobs with their rings). The bottom row runs off the window's bottom edge:
+// the Drum Set list ends two pixels above it, on its plate.
+// Rows of the Drum Set list's images that show its glass (the rest, below its last row, is
+// transparent).
+constexpr int instrumentGlassHeight = editorlayout::instrumentBand.topMargin + editorlayout::instrumentBand.hotHeight;
+
+struct Plate {
+    const char* name;
+    double left;
+    double top;
+    double right;
+    double bottom;
+    std::uint32_t seed;   // of the brushed grain
+};
+constexpr Plate plates[] = {
+    {"rhythm", 1.5, 27, 96.5, 602, 11},
+    {"variations and fills", 103, 27, 304, 392, 12},
+    {"mixer", 308, 27, 637, 392, 13},
+    {"kit", 97.5, 396, 311.5, 602, 14},
+    {"displays and master", 314, 396, 637, 602, 15},
+    {"transport, tempo, perform, mapping", 642, 27, 777, 602, 16},
+};
 
 std::unique_ptr<Canvas> drawSkin(editorlayout::Skin skin);
 

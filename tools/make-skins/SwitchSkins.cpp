@@ -20,6 +20,7 @@ struct ListLook {
     std::vector<std::string> entries;
     Align align;
     double fontSize;  // the largest; shrunk until the longest entry fits
+    int glassHeight;  // 0: the whole image
 };
 
 ListLook lookOf(Skin skin)
@@ -54,6 +55,7 @@ ListLook lookOf(Skin skin)
         }
         look.align = Align::left;
         look.fontSize = 9.5;
+        look.glassHeight = instrumentGlassHeight;
         break;
     }
     default:
@@ -96,7 +98,7 @@ std::unique_ptr<Canvas> drawSwitch(Skin skin, const SkinInfo& info)
         cairo_save(cr);
         cairo_rectangle(cr, 0, y0, w, h);
         cairo_clip(cr);
-        lcdGlass(cr, 0, y0, w, h, 3);
+        lcdGlass(cr, 0, y0, w, look.glassHeight > 0 ? look.glassHeight : h, 3);
         for (int row = 0; row < look.band.positions; ++row) {
             const double top = y0 + look.band.topMargin + row * step;
             const double centre = top + step / 2;

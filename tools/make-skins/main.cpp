@@ -119,6 +119,13 @@ void printLayout()
             printControl(p, stripRect(i, j), first);
         }
     printControl(mappingMenu, placeRect(mappingMenu), first);
+    std::printf("\n  ],\n  \"plates\": [");
+    first = true;
+    for (const paint::Plate& p : paint::plates) {
+        std::printf("%s\n    {\"name\": \"%s\", \"rect\": [%g, %g, %g, %g]}", first ? "" : ",", p.name, p.left, p.top,
+                    p.right, p.bottom);
+        first = false;
+    }
     std::printf("\n  ]\n}\n");
 }
 

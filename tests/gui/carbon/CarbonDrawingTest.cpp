@@ -6,9 +6,11 @@
 #include "CDrawContext.h"
 #include "CFontDesc.h"
 #include "CKickButton.h"
+#include "COffscreenContext.h"
 
 #include "CarbonTest.h"
 #include "GraphicsContext.h"
+#include "QuickDraw.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -75,6 +77,48 @@ TEST(CarbonDrawing, AGivenContextWithoutAFrameKeepsTheWideClipAndNoOffset)
     EXPECT_EQ(0, context->offset.h);
     EXPECT_EQ(0, context->offset.v);
     context->forget();
+}
+
+// A context made for a window answers the window's port and that port's pixels for copying;
+// one without a window, and an offscreen context, answer none. The text state turns 1 once text
+// was measured.
+TEST(CarbonDrawing, TheWindowsPortItsPixelsAndTheTextState)
+{
+    CarbonResetRecords();
+    WindowRef window = CarbonNewWindow(0, 100, 50, 300, 200, "port");
+    auto* onWindow = new CDrawContext(nullptr, nullptr, window);
+    CGrafPtr port = GetWindowPort(window);
+    ASSERT_NE(nullptr, port);
+    EXPECT_EQ(port, onWindow->getWindowPort());
+    const auto* bits = static_cast<const BitMap*>(onWindow->getPortBitmap());
+    ASSERT_NE(nullptr, bits);
+    Rect bounds{};
+    GetPortBounds(port, &bounds);
+    EXPECT_NE(nullptr, bits->baseAddr);
+    EXPECT_GE(bits->rowBytes, 4 * (bounds.right - bounds.left));
+    EXPECT_TRUE(EqualRect(&bounds, &bits->bounds));
+
+    EXPECT_EQ(0, onWindow->getTextState());
+    CFontDesc missing("Quirky Nonexistent Face", 12, 0), helvetica("Helvetica", 12, 0);
+    onWindow->setFont(&missing);
+    onWindow->getStringWidthUTF8("Tempo");
+    EXPECT_EQ(0, onWindow->getTextState()) << "nothing was measured";
+    onWindow->setFont(&helvetica);
+    ASSERT_GT(onWindow->getStringWidthUTF8("Tempo"), 0);
+    EXPECT_EQ(1, onWindow->getTextState());
+    onWindow->forget();
+
+    Surface s;
+    CGraphicsContext gc(s.cr);
+    auto* plain = new CDrawContext(nullptr, &gc, nullptr);
+    EXPECT_EQ(nullptr, plain->getWindowPort());
+    EXPECT_EQ(nullptr, plain->getPortBitmap());
+    auto* offscreen = new COffscreenContext(plain, nullptr);
+    EXPECT_EQ(nullptr, offscreen->getPortBitmap());
+    offscreen->forget();
+    plain->forget();
+    CarbonDisposeWindow(window);
+    CarbonResetRecords();
 }
 
 TEST(CarbonDrawing, EveryNameOrSizeChangeDropsTheStyleEvenTheSameSize)

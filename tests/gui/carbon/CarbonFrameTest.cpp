@@ -153,6 +153,33 @@ TEST_F(CarbonFrameEvents, ARegionOfTwoRectanglesRepaintsOnlyThem)
     EXPECT_EQ(0xFFFFFFu, CarbonWindowPixel(window, 210, 119));
 }
 
+// A view marked for redrawing is drawn at the host's next window drawing, whatever the window's
+// kind: in a compositing window through the view's needs-display area, in another through the
+// port's update list.
+TEST(CarbonFrameDrawing, AnInvalidatedViewIsDrawnInEveryKindOfWindow)
+{
+    for (const WindowAttributes attributes : {WindowAttributes(kWindowCompositingAttribute), WindowAttributes(0)}) {
+        SCOPED_TRACE(attributes);
+        CarbonResetRecords();
+        WindowRef window = CarbonNewWindow(attributes, 100, 50, 300, 200, "test");
+        auto* frame = new CFrame(CRect(10, 20, 210, 120), window, nullptr);
+        auto* probe = new Probe(CRect(40, 30, 60, 50));
+        frame->addView(probe);
+        CarbonDrawWindow(window);
+        const int before = probe->draws;
+        probe->invalid();
+        EXPECT_GE(CarbonDrawWindow(window), 1);
+        EXPECT_EQ(before + 1, probe->draws);
+        EXPECT_EQ(0xFF0000u, CarbonWindowPixel(window, 50, 50));   // (40, 30) in the frame at (10, 20)
+        EXPECT_EQ(0xFF0000u, CarbonWindowPixel(window, 69, 69));
+        EXPECT_EQ(0xFFFFFFu, CarbonWindowPixel(window, 70, 70));
+        EXPECT_EQ(0, CarbonDrawWindow(window)) << "nothing left to draw";
+        frame->forget();
+        CarbonDisposeWindow(window);
+    }
+    CarbonResetRecords();
+}
+
 TEST_F(CarbonFrameEvents, ASecondDrawEventReusesTheCurrentContextAndSaysSo)
 {
     auto* current = new CDrawContext(frame, nullptr, window);   // from the window's port

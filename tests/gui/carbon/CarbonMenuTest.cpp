@@ -1,6 +1,7 @@
 // Option menus popped up through the stand-in's Menu Manager: prefix numbers, check marks, the
 // place and item under the mouse, and choices in submenus reaching the listener.
 
+#include "CBitmap.h"
 #include "CFrame.h"
 #include "COptionMenu.h"
 
@@ -108,6 +109,26 @@ TEST_F(CarbonMenus, CheckMarksFollowTheStyle)
             EXPECT_NE(std::string::npos, shown[std::size_t(i) + 1].find("mark=" + std::to_string(row.marks[std::size_t(i)])))
                 << row.style << " " << i;
     }
+}
+
+// An entry's icon bitmap is attached to its item as a Quartz image, submenu items included.
+TEST_F(CarbonMenus, IconsAreAttachedToTheirItems)
+{
+    CBitmap* icon = new CBitmap(*frame, 8, 8);
+    auto* submenu = new COptionMenu(CRect(0, 0, 10, 10), &listener, 8);
+    submenu->addEntry("Inner");
+    menu->addEntry("Plain");
+    menu->addEntry(new CMenuItem("Pictured", 0, nullptr, 0, icon));
+    menu->addEntry(new CMenuItem("More", submenu, icon));
+    submenu->forget();
+    icon->forget();   // the items hold it
+    menu->takeFocus();
+    const std::vector<std::string> shown = lines(CarbonLastPopUp());
+    ASSERT_EQ(5u, shown.size());
+    EXPECT_EQ("Plain|attrs=100|mark=0|cmd=-|mods=0|icon=0", shown[1]);
+    EXPECT_EQ("Pictured|attrs=100|mark=0|cmd=-|mods=0|icon=1", shown[2]);
+    EXPECT_EQ("More|attrs=100|mark=0|cmd=-|mods=0|icon=1", shown[3]);
+    EXPECT_EQ("  Inner|attrs=100|mark=0|cmd=-|mods=0|icon=0", shown[4]);
 }
 
 TEST_F(CarbonMenus, AChoiceInASubmenuReachesTheListenerWithTheSubmenu)

@@ -7,7 +7,9 @@
 #include "COptionMenu.h"
 #include "NativeMenu.h"
 
+#include "GenerateUniqueGUIClasses.h"
 #include "Menu.h"
+#include "Message.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,19 @@ protected:
     {
         CPoint p(30, 40);
         return menu->onMouseDown(p, buttons);
+    }
+
+    // Entries "Outer" and "More", a submenu of "Inner 0" and "Inner 1"; the submenu, which the
+    // menu holds.
+    COptionMenu* addOuterAndSubmenu()
+    {
+        auto* sub = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
+        sub->addEntry("Inner 0");
+        sub->addEntry("Inner 1");
+        menu->addEntry("Outer");
+        menu->addEntry(sub, "More");
+        sub->forget();
+        return sub;
     }
 
     HostPlace place;
@@ -136,12 +151,7 @@ TEST_F(MenuTest, NativeMenuShowsPrefixesChecksAndTheOpeningEntry)
 
 TEST_F(MenuTest, SubmenuChoiceTellsTheSubmenuAndItsIndex)
 {
-    auto* sub = new COptionMenu(CRect(0, 0, 10, 10), nullptr, 0);
-    sub->addEntry("Inner 0");
-    sub->addEntry("Inner 1");
-    menu->addEntry("Outer");
-    menu->addEntry(sub, "More");
-    sub->forget();
+    COptionMenu* sub = addOuterAndSubmenu();
     queueMenuAnswer({2, 1});
     click();
     ASSERT_EQ(listener.told.size(), 1u);
@@ -151,6 +161,37 @@ TEST_F(MenuTest, SubmenuChoiceTellsTheSubmenuAndItsIndex)
     EXPECT_EQ(menu->getLastItemMenu(index), sub);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(frame->getFocusView(), nullptr);
+}
+
+// The menu class answers its eight messages; a choice in a submenu reaches the root menu
+// through its setters, and the getters read what a menu holds.
+TEST_F(MenuTest, TheMenuClassKeepsTheChoiceInTheRootMenusRecord)
+{
+    using platform::objc::Object;
+    using platform::objc::send;
+    platform::objc::RuntimeClass* menuClass = gGenerateUniqueGUIClasses.menuClass();
+    ASSERT_NE(menuClass, nullptr);
+    for (const char* selector : {"initWithOptionMenu:", "dealloc", "validateMenuItem:", "menuItemSelected:",
+                                 "optionMenu", "selectedMenu", "selectedItem", "setSelectedMenu:",
+                                 "setSelectedItem:"})
+        ASSERT_TRUE(menuClass->respondsTo(selector)) << selector;
+
+    COptionMenu* sub = addOuterAndSubmenu();
+    Object* root = send<Object*(COptionMenu*)>(menuClass->createInstance(), "initWithOptionMenu:", menu);
+    ASSERT_NE(root, nullptr);
+    Object* inner = platform::headless::menuItems(root).at(1).submenu;
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(send<COptionMenu*()>(root, "optionMenu"), menu);
+    EXPECT_EQ(send<COptionMenu*()>(inner, "optionMenu"), sub);
+    EXPECT_EQ(send<COptionMenu*()>(root, "selectedMenu"), nullptr);
+    EXPECT_EQ(send<std::int64_t()>(root, "selectedItem"), 0);
+
+    const platform::headless::MenuItem chosen = platform::headless::menuItems(inner).at(1);
+    send<void(const platform::headless::MenuItem*)>(inner, "menuItemSelected:", &chosen);
+    EXPECT_EQ(send<COptionMenu*()>(root, "selectedMenu"), sub);
+    EXPECT_EQ(send<std::int64_t()>(root, "selectedItem"), 1);
+    EXPECT_EQ(send<COptionMenu*()>(inner, "selectedMenu"), nullptr) << "kept in the root menu only";
+    root->release();
 }
 
 TEST_F(MenuTest, DismissalDisabledEntriesAndOtherButtonsChooseNothing)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +236,37 @@ TEST_F(X11FilePanel, TheSheetReturnsAtOnceAndEndsWhenThePumpSeesTheChildEnd)
     EXPECT_EQ(listener.ends, 2);
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, milliseconds(2000));
     selector->forget();
+}
+
+// A host that ignores SIGCHLD leaves no child to wait for: the dialog's end is seen all the
+// same, and its answer is what it printed.
+TEST_F(X11FilePanel, AHostIgnoringChildSignalsStillHearsTheAnswer)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &saved), 0);
+    struct Case {
+        const char* output;
+        const char* status;
+        std::vector<std::string> results;
+    };
+    const Case cases[] = {{"/tmp/ignored.mid\n", "0", {"/tmp/ignored.mid"}}, {"", "1", {}}};
+    EndListener listener;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        setenv("RDX_FAKE_OUTPUT", c.output, 1);
+        setenv("RDX_FAKE_STATUS", c.status, 1);
+        CNewFileSelector* selector = CNewFileSelector::create(frame);
+        const int before = listener.ends;
+        ASSERT_TRUE(selector->run(&listener));
+        EXPECT_TRUE(pumpUntil([&] { return listener.ends > before; })) << "the dialog's end is seen";
+        EXPECT_EQ(results(selector), c.results);
+        if (listener.ends == before)
+            selector->cancel();
+        selector->forget();
+    }
+    sigaction(SIGCHLD, &saved, nullptr);
 }
 
 TEST_F(X11FilePanel, TheRealZenityReturnsTheTypedPath)

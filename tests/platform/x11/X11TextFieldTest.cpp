@@ -57,11 +57,17 @@ bool run(const std::string& command)
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The server's layouts and variants as setxkbmap reports them, to put back after the tests.
-std::string currentKeymap()
-{
+struct Keymap {
     std::string layout = "us";
     std::string variant;
+};
+
+// The server's layouts and variants as setxkbmap reports them.
+Keymap currentKeymap()
+{
+    Keymap keymap;
+    std::string& layout = keymap.layout;
+    std::string& variant = keymap.variant;
     if (FILE* query = popen("setxkbmap -query 2>/dev/null", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, query)) {
@@ -79,7 +85,12 @@ std::string currentKeymap()
         }
         pclose(query);
     }
-    return "-layout '" + layout + "' -variant '" + variant + "'";
+    return keymap;
+}
+
+std::string setxkbmapArguments(const Keymap& keymap)
+{
+    return "-layout '" + keymap.layout + "' -variant '" + keymap.variant + "'";
 }
 
 class X11TextField : public testing::Test {
@@ -91,7 +102,11 @@ protected:
     {
         if (!x11test::hasDisplay())
             return;
-        savedKeymap = new std::string(currentKeymap());
+        // A server started without -noreset (xvfb-run's way) resets, keymap included, when its
+        // last client leaves, which setxkbmap is when no other connection is open: one stays
+        // open for the suite.
+        keeper = xcb_connect(nullptr, nullptr);
+        savedKeymap = new std::string(setxkbmapArguments(currentKeymap()));
         keymapLoaded = run("setxkbmap -layout us,tr -variant intl, -option ''");
     }
     static void TearDownTestSuite()
@@ -100,6 +115,9 @@ protected:
             run("setxkbmap " + *savedKeymap + " -option ''");
         delete savedKeymap;
         savedKeymap = nullptr;
+        if (keeper)
+            xcb_disconnect(keeper);
+        keeper = nullptr;
     }
 
     void SetUp() override
@@ -107,6 +125,9 @@ protected:
         X11TEST_REQUIRE_DISPLAY();
         ASSERT_TRUE(host.ok());
         ASSERT_TRUE(keymapLoaded) << "setxkbmap (x11-xkb-utils) could not load the test keymap";
+        const Keymap loaded = currentKeymap();
+        ASSERT_EQ(loaded.layout, "us,tr") << "the server still has the test keymap";
+        ASSERT_EQ(loaded.variant, "intl,");
         // This xdotool types letters beyond Latin-1 as Unicode keysyms and looks for them in the
         // first group and its first two levels only; missing, it maps them for a moment, which a client reading its events
         // later cannot follow. They get keys of their own for the tests' length.
@@ -192,6 +213,7 @@ protected:
 
     static std::string* savedKeymap;
     static bool keymapLoaded;
+    static xcb_connection_t* keeper;
     TestDisplay host;
     xcb_window_t hostWindow = 0;
     CFrame* frame = nullptr;
@@ -202,6 +224,7 @@ protected:
 
 std::string* X11TextField::savedKeymap = nullptr;
 bool X11TextField::keymapLoaded = false;
+xcb_connection_t* X11TextField::keeper = nullptr;
 
 } // namespace
 
@@ -221,6 +244,13 @@ TEST_F(X11TextField, TypedTextEndsByItsKeys)
         {"Left, Shift-Home and typing replace the selection",
          {"type --delay 15 abcd", "key Left shift+Home", "type x", "key End", "type y", "key Return"}, "xdy", true},
         {"Delete by character", {"type --delay 15 üx", "key Home Delete", "key Return"}, "x", true},
+        // AltGr is level 3 (Mod5) of the intl layout: AltGr+q is ä, AltGr+s ß.
+        {"AltGr chooses the third level",
+         {"keydown ISO_Level3_Shift", "key q s", "keyup ISO_Level3_Shift", "key Return"}, "äß", true},
+        // The keypad's keys by their names without NumLock; NumLock is on, so they type digits
+        // and the point.
+        {"the keypad with NumLock types digits and the point",
+         {"key KP_End KP_Down KP_Delete KP_Next", "key KP_Enter"}, "12.3", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

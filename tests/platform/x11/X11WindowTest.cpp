@@ -130,6 +130,29 @@ protected:
     {
         return platform::x11::windowOf(static_cast<platform::objc::Object*>(frame->getNativeView()));
     }
+    // One pass of a host's idle for a frame with tooltips.
+    void idleForTooltip(CFrame* frame)
+    {
+        runNativeEventLoop();
+        frame->idle();
+        presentNativeViews();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Rests the pointer at root point (x, y) until a tooltip window shows (5 s at most): its X
+    // window once viewable, else 0.
+    xcb_window_t restForTooltip(CFrame* frame, int x, int y)
+    {
+        host.moveTo(x, y);
+        const auto rested = std::chrono::steady_clock::now();
+        while (platform::x11::tooltipWindows().empty() && std::chrono::steady_clock::now() < rested + std::chrono::seconds(5))
+            idleForTooltip(frame);
+        if (platform::x11::tooltipWindows().size() != 1)
+            return 0;
+        const xcb_window_t tip = platform::x11::tooltipWindows()[0];
+        pumpUntil([&] { return host.isViewable(tip); });
+        return tip;
+    }
+
     int rootX(long h) const { return hostX + int(h); }
     int rootY(long v) const { return hostY + int(v); }
 
@@ -364,22 +387,10 @@ TEST_F(X11Window, TooltipWindowUnderARestingPointer)
     knob->setAttribute(kCViewTooltipAttribute, long(sizeof(text)), text);
     frame->addView(knob);
     auto* support = new CTooltipSupport(frame, 1000);
-    const auto idle = [&] {
-        runNativeEventLoop();
-        frame->idle();
-        presentNativeViews();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    };
-    host.moveTo(rootX(80), rootY(60));
     const auto rested = std::chrono::steady_clock::now();
-    while (platform::x11::tooltipWindows().empty() && std::chrono::steady_clock::now() < rested + std::chrono::seconds(5))
-        idle();
-    const auto waited = std::chrono::steady_clock::now() - rested;
-    ASSERT_EQ(platform::x11::tooltipWindows().size(), 1u) << "within 5 s";
-    EXPECT_GE(waited, std::chrono::milliseconds(1000)) << "not before the delay";
-
-    const xcb_window_t tip = platform::x11::tooltipWindows()[0];
-    pumpUntil([&] { return host.isViewable(tip); });
+    const xcb_window_t tip = restForTooltip(frame, rootX(80), rootY(60));
+    ASSERT_NE(tip, 0u) << "within 5 s";
+    EXPECT_GE(std::chrono::steady_clock::now() - rested, std::chrono::milliseconds(1000)) << "not before the delay";
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(host.connection(), xcb_get_geometry(host.connection(), tip), nullptr);
     ASSERT_NE(geometry, nullptr);
@@ -396,10 +407,39 @@ TEST_F(X11Window, TooltipWindowUnderARestingPointer)
     host.moveTo(rootX(200), rootY(150));
     const auto left = std::chrono::steady_clock::now();
     while (!platform::x11::tooltipWindows().empty() && std::chrono::steady_clock::now() < left + std::chrono::seconds(5))
-        idle();
+        idleForTooltip(frame);
     EXPECT_TRUE(platform::x11::tooltipWindows().empty()) << "faded and gone";
     EXPECT_TRUE(pumpUntil([&] { return host.size(tip).first == 0; })) << "its X window destroyed";
     support->forget();
+}
+
+// Near the screen's bottom edge the tooltip would pass it: it shows above its view instead, 4
+// pixels over the view's top, still centred.
+TEST_F(X11Window, ATooltipThatWouldPassTheScreensBottomShowsAboveItsView)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host.connection())).data;
+    const int bottom = screen->height_in_pixels;
+    const int lowY = bottom - 100;
+    const xcb_window_t low = host.createWindow(hostX, lowY, 240, 100);
+    ASSERT_NE(low, 0u);
+    auto* frame = open<LoggingFrame>(low, 240, 100);
+    auto* knob = new CView(CRect(60, 50, 100, 90));   // 10 pixels above the screen's bottom
+    const char text[] = "Volume";
+    knob->setAttribute(kCViewTooltipAttribute, long(sizeof(text)), text);
+    frame->addView(knob);
+    auto* support = new CTooltipSupport(frame, 1000);
+    const xcb_window_t tip = restForTooltip(frame, hostX + 80, lowY + 70);
+    ASSERT_NE(tip, 0u) << "within 5 s";
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(host.connection(), xcb_get_geometry(host.connection(), tip), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_LE(geometry->y + geometry->height, bottom) << "on the screen";
+    EXPECT_EQ(geometry->y + geometry->height, lowY + 50 - 4) << "4 pixels above the view";
+    EXPECT_NEAR(geometry->x + geometry->width / 2.0, hostX + 80, 1.0) << "centred on it";
+    std::free(geometry);
+    support->forget();
+    close(frame);
+    host.destroyWindow(low);
 }
 
 TEST_F(X11Window, FrameCursorsShowOverTheWindow)

@@ -72,6 +72,39 @@ TEST(EditorSnapshotTool, PicturesTheEditorStoppedAndPlaying)
         EXPECT_FALSE(differs(*stopped, *played, placeRect(mainControls[c]))) << mainControls[c].name;
 }
 
+// Played loud, then at Master Volume 0: the engine reports silence and the meters fall dark.
+// Opened on a rhythm that has played for a while: the tempo label shows the tempo playing, as
+// one that was open all along does.
+TEST(EditorSnapshotTool, PicturesSilenceAfterPlayingAndAnEditorOpenedDuringPlayback)
+{
+    testfiles::TempFolder folder;
+    const std::string still = folder.file("editor.png"), playing = folder.file("playing.png"),
+                      silent = folder.file("silent.png"), late = folder.file("late.png");
+    for (const std::string& arguments :
+         {"--out " + shellQuoted(still), "--render 1 --out " + shellQuoted(playing),
+          "--render 1 --then-param 4=0 --then-render 4 --out " + shellQuoted(silent),
+          "--open-after 2 --out " + shellQuoted(late)}) {
+        const Outcome r = snapshot(arguments);
+        ASSERT_EQ(r.status, 0) << arguments << ": " << r.output;
+    }
+    const auto stopped = rdx::readPicture(still), played = rdx::readPicture(playing),
+               muted = rdx::readPicture(silent), opened = rdx::readPicture(late);
+    ASSERT_TRUE(stopped && played && muted && opened);
+    for (MainControl c : {kMeterLeft, kMeterRight}) {
+        SCOPED_TRACE(mainControls[c].name);
+        const Rect r = placeRect(mainControls[c]);
+        const long dark = brightness(*stopped, r), lit = brightness(*played, r);
+        ASSERT_GT(lit, dark);
+        // The meters fall a hundredth per redraw: 4 s leave them dark (a frozen meter keeps
+        // most of its light) even on a machine too busy to redraw 50 times a second.
+        EXPECT_LT(brightness(*muted, r) - dark, (lit - dark) / 4);
+        EXPECT_GT(brightness(*opened, r), dark);  // playing on while open
+    }
+    // "120 BPM", as the editor open while the rhythm started shows it.
+    EXPECT_FALSE(differs(*played, *opened, placeRect(mainControls[kTempoLabel])));
+    EXPECT_TRUE(differs(*stopped, *opened, placeRect(mainControls[kTempoLabel])));
+}
+
 TEST(EditorSnapshotTool, DragsTheChosenVariationsFileOut)
 {
     testfiles::TempFolder folder;
@@ -92,7 +125,8 @@ TEST(EditorSnapshotTool, DragsTheChosenVariationsFileOut)
 TEST(EditorSnapshotTool, RefusesBadOptions)
 {
     const char* bad[] = {"--render 0 --out x.png", "--render soon --out x.png", "--drag rhythm --out x.png",
-                         "--param 77=1 --out x.png", "--render 2"};
+                         "--param 77=1 --out x.png", "--render 2", "--then-param 4=0 --out x.png",
+                         "--render 1 --then-param 4 --out x.png", "--open-after 0 --out x.png"};
     for (const char* arguments : bad) {
         const Outcome r = snapshot(arguments);
         EXPECT_EQ(r.status, 2) << arguments << ": " << r.output;

@@ -203,6 +203,43 @@ class Skins(unittest.TestCase):
                     on = sum(row_light(r) for r in rows[h:])
                     self.assertGreater(on, off, "the on image is not the lit one")
 
+    def test_plates_hold_their_controls_clear_of_their_edges(self):
+        # Each control lies on one plate, a pixel or more inside its edges: knobs with their
+        # rings, the Drum Set list as far as its glass shows. A plate's bottom past the window's
+        # runs off it: the window's edge counts.
+        width, height = self.layout["window"]
+        plates = self.layout["plates"]
+        rows = pixels(self.files["InstSlider.png"])
+        glass = max(y for y in range(self.skins["InstSlider.png"]["imageHeight"])
+                    if any(rows[y][i + 3] for i in range(0, len(rows[y]), 4))) + 1
+        for c in self.layout["controls"]:
+            left, top, right, bottom = c["rect"]
+            if c["kind"] == "knob":
+                left, top, right, bottom = left - 2, top - 2, right + 2, bottom + 2
+            if c["skin"] == "InstSlider.png":
+                bottom = top + glass
+            holding = [p["name"] for p in plates
+                       if p["rect"][0] + 1 <= left and right <= p["rect"][2] - 1
+                       and p["rect"][1] + 1 <= top and bottom <= min(p["rect"][3], height) - 1]
+            with self.subTest(control=c["name"]):
+                self.assertEqual(len(holding), 1, "%s on %s" % ([left, top, right, bottom], holding))
+
+    def test_a_tracked_caption_reads_as_one_word(self):
+        # "HUMANIZE", centred under the Humanize knob and its display: between its letters no
+        # two columns in a row without ink (which would read as a space), and none where two
+        # letters touch.
+        controls = {c["name"]: c["rect"] for c in self.layout["controls"]}
+        centre = (controls["Humanize Percent"][0] + controls["Humanize display"][2]) // 2
+        rows = pixels(self.files["Background.png"])[541:552]   # the caption's line, baseline 549
+        ink = [sum(max(0, (r[4 * x] + r[4 * x + 1] + r[4 * x + 2]) // 3 - 60) for r in rows)
+               for x in range(centre - 30, centre + 30)]
+        faint = max(ink) / 10   # a column this faint is a gap between letters
+        inked = [x for x, v in enumerate(ink) if v > faint]
+        word = "".join("." if v <= faint else "#" for v in ink[inked[0]:inked[-1] + 1])
+        gaps = [g for g in word.split("#") if g]
+        self.assertEqual(max(len(g) for g in gaps), 1, word)
+        self.assertEqual(len(gaps), len("HUMANIZE") - 1, "letters touch: " + word)
+
     def test_lit_meter_is_brighter_than_the_dark_one(self):
         lit = sum(row_light(r) for r in pixels(self.files["VuMeterOn2.png"]))
         dark = sum(row_light(r) for r in pixels(self.files["VuMeterOff2.png"]))

@@ -227,6 +227,14 @@ void GraphicsContext::strokeLineSegments(const Point* points, int count)
     cairo_stroke(cr_);
 }
 
+void GraphicsContext::fillRect(const Rect& r, const Color& c)
+{
+    setFillColor(c);
+    beginPath();
+    addRect(r);
+    drawPath(PathMode::fill);
+}
+
 void GraphicsContext::clearRect(const Rect& r)
 {
     PathKeeper keep(cr_);

@@ -62,6 +62,8 @@ public:
     void strokeLineSegments(const Point* points, int count);   // points pair up: count / 2 segments
 
     void clearRect(const Rect& r);   // makes the area fully transparent; the path survives
+    // Fills r with colour c; the fill colour becomes c and the path is r afterwards.
+    void fillRect(const Rect& r, const Color& c);
     // The whole image scaled into r, faded by alpha (0 .. 1); its first row is at r's top edge.
     void drawImage(const RasterImage& image, const Rect& r, double alpha);
     // Text with its baseline starting at origin; underline from the font's metrics. False, and

@@ -75,14 +75,6 @@ void addWord(const draw::TextFont& font, const std::string& word, double width, 
     }
 }
 
-void fill(draw::GraphicsContext& g, const Rect& r, const Color& c)
-{
-    g.setFillColor(c);
-    g.beginPath();
-    g.addRect(r);
-    g.drawPath(draw::PathMode::fill);
-}
-
 void roundedRect(draw::GraphicsContext& g, const Rect& r, double radius)
 {
     const double pi = 3.14159265358979323846;
@@ -172,8 +164,8 @@ AlertPicture::~AlertPicture() = default;
 const draw::ImageSurface& AlertPicture::paint(bool pressed)
 {
     draw::GraphicsContext g(*picture_);
-    fill(g, Rect{0, 0, double(width_), double(height_)}, frameLine);
-    fill(g, Rect{1, 1, double(width_ - 2), double(height_ - 2)}, background);
+    g.fillRect(Rect{0, 0, double(width_), double(height_)}, frameLine);
+    g.fillRect(Rect{1, 1, double(width_ - 2), double(height_ - 2)}, background);
 
     double baseline = textArea_.y;
     for (const std::string& line : titleLines_) {

@@ -39,10 +39,7 @@ Rect rect(const Box& b)
 
 void fill(draw::GraphicsContext& g, const Box& b, const Color& c)
 {
-    g.setFillColor(c);
-    g.beginPath();
-    g.addRect(rect(b));
-    g.drawPath(draw::PathMode::fill);
+    g.fillRect(rect(b), c);
 }
 
 void triangle(draw::GraphicsContext& g, Point a, Point b, Point c, const Color& colour)

@@ -7,6 +7,7 @@
 
 #include "Alert.h"
 #include "MainPath.h"
+#include "RhythmInfo.h"
 #include "VstPluginMain.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,12 @@ protected:
         vsttest::writeFixtureDataFolder(folder_);
         // A pair of mono files holds each sample; its left half is gone.
         ASSERT_TRUE(std::filesystem::remove(folder_ + "/samples/fixture/snare.wav-L"));
+        // Every rhythm file is there, so that the only box is the loader's: a missing one would
+        // be told by the engine's constructor, on this thread, before any load.
+        const std::string first = folder_ + "/data/" + g_rhythmInfo[0].identifier + ".mid";
+        for (const RhythmInfo& rhythm : g_rhythmInfo)
+            if (rhythm.identifier != g_rhythmInfo[0].identifier)
+                std::filesystem::copy_file(first, folder_ + "/data/" + rhythm.identifier + ".mid");
         bn::overrideMainPath(folder_);
         platform::setAlertWindow(alertWindow);
     }

@@ -20,13 +20,7 @@ rdx_add_fuzzer(PropertyListFuzz
 set(rdx_fxp_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/fxp)
 add_executable(FxpSeeds FxpSeeds.cpp)
 target_link_libraries(FxpSeeds PRIVATE au::wrapper)
-add_custom_command(OUTPUT ${rdx_fxp_seeds}/stamp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_fxp_seeds}
-  COMMAND FxpSeeds ${rdx_fxp_seeds}
-  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_fxp_seeds}/stamp
-  DEPENDS FxpSeeds
-  COMMENT "Writing the FXP/FXB fuzz seeds")
-add_custom_target(FuzzFxpSeeds DEPENDS ${rdx_fxp_seeds}/stamp)
+rdx_fuzz_seeds(FuzzFxpSeeds WRITER FxpSeeds FOLDERS ${rdx_fxp_seeds} COMMENT "Writing the FXP/FXB fuzz seeds")
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(rdx_fuzz_arch i386)
@@ -55,13 +49,8 @@ rdx_add_fuzzer(ParameterMappingFuzz
 set(rdx_aupreset_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/aupreset)
 add_executable(AUPresetSeeds AUPresetSeeds.cpp)
 target_link_libraries(AUPresetSeeds PRIVATE au::wrapper)
-add_custom_command(OUTPUT ${rdx_aupreset_seeds}/stamp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_aupreset_seeds}
-  COMMAND AUPresetSeeds ${rdx_aupreset_seeds}
-  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_aupreset_seeds}/stamp
-  DEPENDS AUPresetSeeds
+rdx_fuzz_seeds(FuzzAUPresetSeeds WRITER AUPresetSeeds FOLDERS ${rdx_aupreset_seeds}
   COMMENT "Writing the ClassInfo fuzz seeds")
-add_custom_target(FuzzAUPresetSeeds DEPENDS ${rdx_aupreset_seeds}/stamp)
 rdx_add_fuzzer(AUPresetFuzz
   SOURCES AUPresetFuzz.cpp FuzzScratch.h FuzzFixture.h
   LIBS au::wrapper ${CMAKE_DL_LIBS}

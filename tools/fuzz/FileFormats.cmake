@@ -6,13 +6,8 @@
 set(rdx_fuzz_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds)
 add_executable(FuzzSeeds FuzzSeeds.cpp)
 target_link_libraries(FuzzSeeds PRIVATE rdx::writers)
-add_custom_command(OUTPUT ${rdx_fuzz_seeds}/stamp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_fuzz_seeds}/midi ${rdx_fuzz_seeds}/wav
-  COMMAND FuzzSeeds ${rdx_fuzz_seeds}/midi ${rdx_fuzz_seeds}/wav
-  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_fuzz_seeds}/stamp
-  DEPENDS FuzzSeeds
+rdx_fuzz_seeds(FuzzFormatSeeds WRITER FuzzSeeds FOLDERS ${rdx_fuzz_seeds}/midi ${rdx_fuzz_seeds}/wav
   COMMENT "Writing the MIDI and WAV fuzz seeds")
-add_custom_target(FuzzFormatSeeds DEPENDS ${rdx_fuzz_seeds}/stamp)
 
 rdx_fuzz_instrument(bn_midi)
 rdx_fuzz_instrument(bn_stream)

@@ -35,13 +35,8 @@ rdx_add_fuzzer(DialogResourceFuzz
 set(rdx_dialogview_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/dialogview)
 add_executable(DialogViewSeeds DialogViewSeeds.cpp DialogViewInput.h)
 target_link_libraries(DialogViewSeeds PRIVATE rtas::library)
-add_custom_command(OUTPUT ${rdx_dialogview_seeds}/stamp
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${rdx_dialogview_seeds}
-  COMMAND DialogViewSeeds ${rdx_dialogview_seeds}
-  COMMAND ${CMAKE_COMMAND} -E touch ${rdx_dialogview_seeds}/stamp
-  DEPENDS DialogViewSeeds
+rdx_fuzz_seeds(FuzzDialogViewSeeds WRITER DialogViewSeeds FOLDERS ${rdx_dialogview_seeds}
   COMMENT "Writing the dialog view fuzz seeds")
-add_custom_target(FuzzDialogViewSeeds DEPENDS ${rdx_dialogview_seeds}/stamp)
 rdx_add_fuzzer(DialogViewFuzz
   SOURCES DialogViewFuzz.cpp DialogViewInput.h
   LIBS rtas::library platform::runloop_shared

@@ -22,6 +22,7 @@ struct Chain {
     double attackSeconds;
     double releaseSeconds;
     double drive;        // soft saturation; 0 none
+    double limitDb = 0;  // look-ahead limiter's ceiling below the compressed hit's peak; 0 none
 };
 
 // The engineer's settings by family: kicks and toms fattened and scooped, snares given crack,
@@ -62,6 +63,12 @@ Chain chainFor(Family family)
                   {EqBand::Peak, 600, -2, 1.0}}},
                 -8, 2.0, 0.015, 0.15, 0.2};
     case Family::GobletDum:
+        // The palm's slap is noise: saturating the dum would bury it under the overtones of the
+        // body. Its peaks are held down by a limiter instead, which changes the gain smoothly, and
+        // the slap's band is lifted.
+        return {{{{EqBand::Peak, 450, 2, 1.0}, {EqBand::Peak, 2500, 5, 0.8}, {EqBand::HighShelf, 4000, 9, 0},
+                  {EqBand::HighPass, 35, 0, 0.7}}},
+                -14, 3.5, 0.004, 0.1, 0.0, -12};
     case Family::FrameDum:
         return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, 3, 0},
                   {EqBand::HighPass, 35, 0, 0.7}}},
@@ -85,6 +92,39 @@ Biquad bandFilter(const EqBand& band)
     case EqBand::HighPass: break;
     }
     return Biquad::highpass(band.hz, band.q);
+}
+
+// Holds every sample at or under `ceiling`: the gain falls over the millisecond before a peak,
+// to the peak's own need, and recovers over some 30 ms after it, so the sound is turned down and
+// not reshaped.
+void limit(Stereo& sound, double ceiling)
+{
+    const int n = static_cast<int>(sound.left.size());
+    const int ahead = std::max(1, framesFor(0.001));
+    Signal need(n);
+    for (int i = 0; i < n; ++i) {
+        const double level = std::max(std::fabs(sound.left[i]), std::fabs(sound.right[i]));
+        need[i] = level > ceiling ? ceiling / level : 1.0;
+    }
+    // The least need ahead, recovering slowly; then its mean over the millisecond before, which
+    // is still at most each peak's need since every value it averages looked ahead to that peak.
+    const double release = std::exp(-1.0 / (0.03 * sampleRate));
+    Signal held(n);
+    double gain = 1.0;
+    for (int i = 0; i < n; ++i) {
+        const double least = *std::min_element(need.begin() + i, need.begin() + std::min(n, i + ahead + 1));
+        gain = least < gain ? least : release * gain + (1 - release) * least;
+        held[i] = gain;
+    }
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        sum += held[i];
+        if (i > ahead)
+            sum -= held[i - ahead - 1];
+        const double smooth = sum / (std::min(i, ahead) + 1);
+        sound.left[i] *= smooth;
+        sound.right[i] *= smooth;
+    }
 }
 
 }  // namespace
@@ -115,6 +155,8 @@ Stereo processHit(const Stereo& natural, Family family)
         out.left[i] *= gain;
         out.right[i] *= gain;
     }
+    if (chain.limitDb < 0)
+        limit(out, peakOf(out) * dbToGain(chain.limitDb));
     if (chain.drive > 0) {
         const double norm = std::max(peakOf(out), 1e-9);
         const double k = 1.0 + 2.0 * chain.drive;

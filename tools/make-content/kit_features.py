@@ -99,10 +99,6 @@ RECORDED = {
     "snare": [("brighten300", 120, 0.58, 1.21)],
 }
 RECORDED_SLACK = 0.125
-# Classes whose recorded ranges hold for the "Natural" kits (rows 0-5) only: the processed goblet
-# drum's dum is saturated, and the overtones of its body bury the palm's slap.
-NATURAL_ONLY = {"dum"}
-NATURAL_ROWS = 6
 
 
 def widened(low, high):
@@ -423,13 +419,12 @@ def table(name, hits):
     return "\n".join(lines)
 
 
-def misses(name, hits, natural):
+def misses(name, hits):
     found = []
     for (note, velocity), f in sorted(hits.items()):
         cls = CLASSES[note][0]
         checks = list(RANGES.get(cls, [])) + [("peak_db", None, -120.0, MAX_PEAK_DB)]
-        if natural or cls not in NATURAL_ONLY:
-            checks += [(feature, at, *widened(low, high)) for feature, at, low, high in RECORDED.get(cls, [])]
+        checks += [(feature, at, *widened(low, high)) for feature, at, low, high in RECORDED.get(cls, [])]
         if velocity == VELOCITIES[-1]:
             checks += [(RISE[0], velocity, RISE[1], RISE[2]), (BRIGHTEN[0], velocity, BRIGHTEN[1], BRIGHTEN[2])]
         for feature, at, low, high in checks:
@@ -466,7 +461,7 @@ def main():
             continue
         print(table(f"kit {row} \"{name}\"", hits))
         if options.check:
-            failed += misses(f"kit {row} \"{name}\"", hits, row < NATURAL_ROWS)
+            failed += misses(f"kit {row} \"{name}\"", hits)
     if failed:
         print(f"kit_features: {len(failed)} miss(es):")
         print("\n".join(failed))

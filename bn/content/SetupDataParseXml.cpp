@@ -1,14 +1,14 @@
 #include "SetupDataParseXml.h"
 
 #include "ContentConfig.h"
+#include "PlainFile.h"
 #include "XmlDepth.h"
 
 #include <boost/lexical_cast.hpp>
 #include <tinyxml.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -89,29 +89,33 @@ void SetupDataParseXml::ifException(const TiXmlElement* element, const std::stri
 
 void SetupDataParseXml::parse()
 {
-    // TinyXML sizes its buffer from the file's end position (a directory reports a huge one) and
-    // recurses once per element level: neither kind of file reaches it. Every refusal says which
+    // TinyXML sizes its buffer from the file's end position (a folder reports a huge one), a FIFO
+    // would wait for a writer, and TinyXML recurses once per element level: none of these files
+    // reaches it. Every refusal says which
     // file and what is wrong with it after the loader's own words.
     auto refuse = [this](const std::string& what) { return std::logic_error("parse: LoadFile : \"" + path_ + "\" " + what); };
-    std::error_code error;
-    if (!std::filesystem::exists(path_, error))
+    platform::OpenFailure failure = platform::OpenFailure::none;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openPlainFileStream(path_.c_str(), failure), std::fclose);
+    if (failure == platform::OpenFailure::missing)
         throw refuse("is missing");
-    if (!std::filesystem::is_regular_file(path_, error))
+    if (failure == platform::OpenFailure::notAFile)
         throw refuse("is not a file");
-    XmlNesting nesting;
-    {
-        std::ifstream file(path_, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (!file.is_open() || file.bad())
-            throw refuse("is unreadable");
-        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-            throw refuse("is empty");
-        nesting = xmlNesting(text);
-        if (nesting.deepest > maxDescriptionDepth)
-            throw refuse("nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
-    }
+    std::string text;
+    char block[65536];
+    for (std::size_t count = 0; file && (count = std::fread(block, 1, sizeof block, file.get())) > 0;)
+        text.append(block, count);
+    if (!file || std::ferror(file.get()) != 0)
+        throw refuse("is unreadable");
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw refuse("is empty");
+    const platform::XmlNesting nesting = platform::xmlNesting(text);
+    if (nesting.deepest > maxDescriptionDepth)
+        throw refuse("nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
+    text = std::string();
+    // TinyXML reads the same open file again, so what was measured is what it parses.
+    std::rewind(file.get());
     TiXmlDocument document(path_);
-    if (!document.LoadFile(TIXML_ENCODING_UNKNOWN)) {
+    if (!document.LoadFile(file.get(), TIXML_ENCODING_UNKNOWN)) {
         const std::string why = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) +
                                 ", column " + std::to_string(document.ErrorCol()) + ")";
         throw refuse((nesting.cutShort ? "is cut short: " : "is not well-formed XML: ") + why);

@@ -27,6 +27,8 @@ std::string fileProblem(const std::string& path)
             return "is missing (there is no folder \"" + folder.string() + "\")";
         return "is missing";
     }
+    if (!std::filesystem::is_regular_file(file, error))
+        return "is not a file";
     if (!checkFileReadable(path))
         return "is unreadable";
     if (std::filesystem::file_size(file, error) == 0 && !error)

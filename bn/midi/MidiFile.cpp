@@ -1,11 +1,15 @@
 #include "MidiFile.h"
 
+#include "PlainFile.h"
+
 #include <sys/stat.h>
 
 namespace bn {
 
-MidiFile::MidiFile(const std::string& name) : stream_(std::fopen(name.c_str(), "rb")), name_(name)
+MidiFile::MidiFile(const std::string& name) : name_(name)
 {
+    platform::OpenFailure failure = platform::OpenFailure::none;
+    stream_ = platform::openPlainFileStream(name.c_str(), failure);
     if (stream_ == nullptr)
         throw 79;
     struct stat status {};

@@ -1,5 +1,7 @@
 #include "WavRead.h"
 
+#include "PlainFile.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -29,7 +31,11 @@ std::string quoted(const char* path)
 
 WavRead::WavRead(const char* path)
 {
-    file_ = std::fopen(path, "rb");
+    // A FIFO, device or folder among the samples is refused without waiting on it.
+    platform::OpenFailure failure = platform::OpenFailure::none;
+    file_ = platform::openPlainFileStream(path, failure);
+    if (failure == platform::OpenFailure::notAFile)
+        throw std::runtime_error("File " + quoted(path) + " is corrupt or not a Wav file");
     if (file_ == nullptr)
         throw std::runtime_error("Error : Unable to open file " + quoted(path) + " for reading.");
     struct stat status {};

@@ -1,10 +1,12 @@
 #include "FileHelpers.h"
 
+#include "PlainFile.h"
+
 #include <boost/filesystem.hpp>
 
 #include <cstdio>
 #include <fstream>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bn {
 
@@ -31,6 +33,8 @@ bool copyStream(std::ifstream& in, std::ofstream& out) {
 }  // namespace
 
 bool copyFile(const std::string& source, const std::string& destination) {
+    if (!checkFileReadable(source))
+        return false;
     std::ifstream in(source, std::ios::binary);
     if (!in.is_open())
         return false;
@@ -53,12 +57,13 @@ bool copyFile(const std::string& source, const std::string& destination) {
 }
 
 bool checkFileReadable(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+    // A folder opens on Linux, yet no read from it will; a FIFO would wait for a writer.
+    platform::OpenFailure failure = platform::OpenFailure::none;
+    const int descriptor = platform::openPlainFile(path.c_str(), failure);
+    if (descriptor < 0)
         return false;
-    // An open stream on a folder succeeds on Linux, yet no read from it will.
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    ::close(descriptor);
+    return true;
 }
 
 }  // namespace bn

@@ -15,10 +15,12 @@ bool createDirectory(const std::string& path);
 // written to a temporary file beside the destination and renamed over it once complete, so
 // a failed copy never leaves a half-written or emptied destination, and a file copied onto
 // itself keeps its content. True when the whole content arrived; false when the source
-// cannot be opened (nothing is created then), or a read, write or the rename fails.
+// is not a regular file or cannot be opened (nothing is created then), or a read, write or the
+// rename fails.
 bool copyFile(const std::string& source, const std::string& destination);
 
-// True when `path` is a file (not a folder) that can be opened for reading.
+// True when `path` is a regular file that can be opened for reading; a folder, FIFO or device
+// is not, and is found out without waiting on it.
 bool checkFileReadable(const std::string& path);
 
 }  // namespace bn

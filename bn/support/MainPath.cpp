@@ -1,8 +1,10 @@
 #include "MainPath.h"
 
+#include "PlainFile.h"
+
 #include <boost/program_options/detail/config_file.hpp>
 
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -57,11 +59,15 @@ std::string getMainPath() {
         return s.cache;
     }
 
-    std::ifstream in(settingsFilePath(s));
-    if (!in) {
+    // A settings file that is not a regular file (a FIFO would wait for a writer) counts as one
+    // that cannot be opened.
+    std::string text;
+    platform::OpenFailure failure = platform::OpenFailure::none;
+    if (!platform::readPlainFile(settingsFilePath(s), text, failure)) {
         s.cache = defaultDataFolder;
         return s.cache;
     }
+    std::istringstream in(text);
     const auto settings = readSettings(in);
     const auto found = settings.find(dataFolderKey);
     if (found == settings.end() || found->second.empty())

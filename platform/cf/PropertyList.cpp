@@ -396,7 +396,7 @@ const char* refusal(const char* bytes, std::size_t size)
 {
     if (isBinary(bytes, size))
         return binaryRefusal(reinterpret_cast<const unsigned char*>(bytes), size);
-    if (bn::xmlElementDepth(std::string_view(bytes, size)) > std::size_t(propertyListMaxDepth) + 2)
+    if (platform::xmlElementDepth(std::string_view(bytes, size)) > std::size_t(propertyListMaxDepth) + 2)
         return tooDeepText;
     return nullptr;
 }

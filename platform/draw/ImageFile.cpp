@@ -1,5 +1,7 @@
 #include "ImageFile.h"
 
+#include "PlainFile.h"
+
 #include "CairoData.h"
 #include "DrawTypes.h"
 
@@ -161,7 +163,9 @@ cairo_surface_t* decodeJpeg(std::FILE* f)
 
 ImageFile readImageFile(const std::string& path)
 {
-    File f(std::fopen(path.c_str(), "rb"));
+    // Only a regular file is read: a FIFO in its place would wait for a writer.
+    OpenFailure failure = OpenFailure::none;
+    File f(openPlainFileStream(path.c_str(), failure));
     if (!f)
         return ImageFile();
     int pngDepth = 0;

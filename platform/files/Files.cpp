@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "PlainFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -157,30 +159,11 @@ bool isFolder(const FileRef& ref)
 
 int32_t readFile(const FileRef& file, std::vector<uint8_t>& bytes)
 {
-    const int descriptor = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return statusOfErrno(errno);
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return kNotAFileErr;
-    }
-    bytes.clear();
-    uint8_t block[65536];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, block, sizeof block);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            return statusOfErrno(error);
-        }
-        if (count == 0)
-            break;
-        bytes.insert(bytes.end(), block, block + count);
-    }
-    ::close(descriptor);
+    std::string text;
+    platform::OpenFailure failure = platform::OpenFailure::none;
+    if (!platform::readPlainFile(file.path, text, failure))
+        return failure == platform::OpenFailure::notAFile ? kNotAFileErr : statusOfErrno(errno);
+    bytes.assign(text.begin(), text.end());
     return kNoErr;
 }
 

@@ -51,7 +51,7 @@ int32_t deleteObject(const FileRef& ref);
 bool exists(const FileRef& ref);
 bool isFolder(const FileRef& ref);
 
-// The whole of a plain file.
+// The whole of a plain file; kNotAFileErr, without waiting, for a folder, FIFO or device.
 int32_t readFile(const FileRef& file, std::vector<uint8_t>& bytes);
 // Writes bytes from the start of the existing file and ends it there.
 int32_t writeFile(const FileRef& file, const void* bytes, std::size_t size);

@@ -1,13 +1,12 @@
 #include "MacCore.h"
 #include "MacCoreState.h"
+#include "PlainFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,12 +70,14 @@ Handle load(Resource& resource)
     if (resource.loaded != nullptr)
         return resource.loaded;
     if (!resource.file.empty()) {
-        std::ifstream in(resource.file, std::ios::binary);
-        if (!in) {
+        // Only a regular file is read: a FIFO in its place would wait for a writer.
+        std::string bytes;
+        platform::OpenFailure failure = platform::OpenFailure::none;
+        if (!platform::readPlainFile(resource.file, bytes, failure)) {
             lastResError = resNotFound;
             return nullptr;
         }
-        resource.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        resource.data.assign(bytes.begin(), bytes.end());
         resource.file.clear();
     }
     resource.loaded = maccore::newHandleWith(resource.data.data(), Size(resource.data.size()));

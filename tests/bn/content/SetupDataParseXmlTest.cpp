@@ -285,6 +285,32 @@ TEST(SetupDataParseXml, NestingBeyondTheLimitIsRefused)
     }
 }
 
+// Nesting that a scan could miss where it reads markup otherwise than TinyXML: a processing
+// instruction that TinyXML ends at its first '>', a UTF-8 lead byte that takes the '<' of an end
+// tag into a character. 200,000 levels crashed a host loading the plug-in.
+TEST(SetupDataParseXml, NestingHiddenFromAPlainReadingIsRefused)
+{
+    auto repeated = [](const std::string& piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string closing = repeated("</a>", 200000) + "</SetupData>";
+    const std::string cases[] = {
+        "<SetupData><?pi >" + repeated("<a>", 200000) + "?>" + closing,
+        "<?xml version=\"1.0\"?><SetupData><a>" + repeated("\xC3</a><a>", 200000) + closing,
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        SetupData setup;
+        const std::string path = test::writeDescription(text);
+        SetupDataParseXml reader(path, &setup);
+        EXPECT_EQ(test::errorOf([&] { reader.parse(); }),
+                  "parse: LoadFile : \"" + path + "\" nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
+    }
+}
+
 TEST(SetupDataParseXml, IntegersAreSignAndDecimalDigitsOnly)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include "MainPath.h"
 #include "MidiData.h"
 #include "RdxMidiFileRead.h"
+#include "Fifo.h"
 #include "SmfBytes.h"
 #include "TestFiles.h"
 
@@ -264,4 +265,30 @@ TEST(MidiData, EveryFileThatGivesNoNotesIsNamedWithWhatIsWrong)
     EXPECT_EQ(bn::MidiData::problemText({data.problems()[0], data.problems()[1]}),
               "MidiData::process: The rhythm file cannot be read : " + dataPath + "101.mid is not a MIDI file\n"
               "MidiData::process: The rhythm file cannot be read : " + dataPath + "103.mid is missing");
+}
+
+// A FIFO without a writer in place of a rhythm file once kept the loader waiting for ever.
+TEST(MidiData, RhythmFilesThatAreNoFilesAreNamedWithoutWaiting)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("data"));
+    const DataFolderOverride dataFolder(folder.path());
+    testfiles::makeFifo(folder.file("data/100.mid"));
+    std::filesystem::create_directory(folder.file("data/101.mid"));
+    const std::string dataPath = folder.path() + "/data/";
+    testfiles::returnsWithoutWaitingOn(dataPath + "100.mid", [&] {
+        std::vector<bn::Rhythm> rhythms;
+        bn::MidiData data(&rhythms, {"100", "101"});
+        data.process();
+        ASSERT_EQ(rhythms.size(), 2u);
+        EXPECT_TRUE(rhythms[0].variations.tracks.empty() && rhythms[0].fills.tracks.empty());
+        const std::vector<std::pair<std::string, std::string>> expected = {{dataPath + "100.mid", "is not a file"},
+                                                                           {dataPath + "101.mid", "is not a file"}};
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const bn::MidiData::Problem& problem : data.problems())
+            found.emplace_back(problem.path, problem.what);
+        EXPECT_EQ(found, expected);
+        EXPECT_TRUE(bn::MidiData::readRhythm(dataPath + "100.mid").variations.tracks.empty());
+        EXPECT_THROW(bn::RdxMidiFileRead(dataPath + "100.mid"), int);
+    });
 }

@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "TestFiles.h"
 #include "WavBytes.h"
 #include "WavRead.h"
@@ -121,6 +122,25 @@ TEST(WavRead, MissingFileGivesTheOpenMessage)
         FAIL() << "a reader exists for a missing file";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "Error : Unable to open file \"" + path + "\" for reading.");
+    }
+}
+
+// A FIFO, a folder or a device among the samples is no WAV file; a FIFO without a writer once
+// kept the loader waiting for ever, and the host's effClose with it.
+TEST(WavRead, AnythingButARegularFileIsRefusedWithoutWaiting)
+{
+    TempFolder folder;
+    testfiles::makeFifo(folder.file("fifo.wav-L"));
+    for (const std::string& path : {folder.file("fifo.wav-L"), folder.path(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        testfiles::returnsWithoutWaitingOn(folder.file("fifo.wav-L"), [&] {
+            try {
+                bn::WavRead wav(path.c_str());
+                ADD_FAILURE() << "a reader exists for something that is not a file";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), "File \"" + path + "\" is corrupt or not a Wav file");
+            }
+        });
     }
 }
 

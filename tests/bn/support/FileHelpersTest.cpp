@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 
+#include "Fifo.h"
 #include "TempFolder.h"
 
 #include <boost/filesystem/exception.hpp>
@@ -127,6 +128,18 @@ TEST(CheckFileReadable, OnlyFilesThatOpen) {
     EXPECT_FALSE(bn::checkFileReadable(tmp.path("135.mid")));
     EXPECT_FALSE(bn::checkFileReadable(tmp.path()));
     EXPECT_FALSE(bn::checkFileReadable(""));
+}
+
+// A FIFO without a writer once kept the rhythm loader and the editor's drag label waiting.
+TEST(CheckFileReadable, FifoIsNoFileAndIsNotWaitedOn) {
+    TempFolder tmp;
+    const std::string fifo = tmp.path("100.mid");
+    testfiles::makeFifo(fifo);
+    testfiles::returnsWithoutWaitingOn(fifo, [&] {
+        EXPECT_FALSE(bn::checkFileReadable(fifo));
+        EXPECT_FALSE(bn::copyFile(fifo, tmp.path("copy.mid")));
+    });
+    EXPECT_FALSE(std::filesystem::exists(tmp.path("copy.mid")));
 }
 
 }  // namespace

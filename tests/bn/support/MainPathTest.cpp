@@ -1,5 +1,6 @@
 #include "MainPath.h"
 
+#include "Fifo.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,12 @@ TEST_F(MainPath, FollowsTheSettingsFile) {
 TEST_F(MainPath, SettingsFileInAMissingFolderGivesTheDefault) {
     bn::overridePreferencesFile(folder_.path("missing/rdx.ini"));
     EXPECT_EQ(getMainPath(), defaultFolder);
+}
+
+// A FIFO without a writer as the settings file once kept the plug-in's constructor waiting.
+TEST_F(MainPath, SettingsFileThatIsNoFileGivesTheDefaultWithoutWaiting) {
+    testfiles::makeFifo(ini_);
+    testfiles::returnsWithoutWaitingOn(ini_, [] { EXPECT_EQ(getMainPath(), defaultFolder); });
 }
 
 TEST_F(MainPath, OverriddenDataFolderIsNotReadFromTheFile) {

@@ -210,6 +210,20 @@ std::string nestedXml(int arrays)
     return text + "</plist>";
 }
 
+// The same nesting inside an array whose start tag opens a single-quoted attribute value: the
+// parser ends that tag at its first '>' and reads on, a reader that honours single quotes would
+// take the nested arrays for the value.
+std::string nestedXmlAfterSingleQuote(int arrays)
+{
+    std::string text = "<plist version=\"1.0\"><array x='>";
+    for (int i = 0; i < arrays; ++i)
+        text += "<array>";
+    text += "'>";
+    for (int i = 0; i < arrays; ++i)
+        text += "</array>";
+    return text + "</array></plist>";
+}
+
 // The same in the binary form: object i is an array whose one item is object i + 1 (with
 // `backTo` >= 0 the last one refers back to object backTo instead of being empty; with `twice`
 // each array holds the next one twice, which reads as 2^arrays - 1 arrays).
@@ -278,6 +292,8 @@ TEST(PropertyList, DeepNestingIsRefused)
         {"XML at the limit", nestedXml(deepest), true},
         {"XML one deeper", nestedXml(deepest + 1), false},
         {"XML 100,000 deep", nestedXml(100000), false},
+        {"XML 30,000 deep after a single quote", nestedXmlAfterSingleQuote(30000), false},
+        {"XML 200,000 deep after a single quote", nestedXmlAfterSingleQuote(200000), false},
         {"binary at the limit", nestedBinary(deepest), true},
         {"binary one deeper", nestedBinary(deepest + 1), false},
         {"binary 100,000 deep", nestedBinary(100000), false},

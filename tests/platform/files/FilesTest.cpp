@@ -1,3 +1,4 @@
+#include "Fifo.h"
 #include "Files.h"
 #include "TestFiles.h"
 
@@ -7,6 +8,18 @@
 
 namespace files = platform::files;
 namespace fs = std::filesystem;
+
+// A FIFO without a writer among the user's presets once kept the Audio Unit's construction waiting.
+TEST(PlatformFiles, ReadingAFifoIsRefusedWithoutWaiting)
+{
+    testfiles::TempFolder temp;
+    const files::FileRef fifo{temp.file("Preset.fxp")};
+    testfiles::makeFifo(fifo.path);
+    testfiles::returnsWithoutWaitingOn(fifo.path, [&] {
+        std::vector<uint8_t> bytes{1, 2};
+        EXPECT_EQ(files::readFile(fifo, bytes), files::kNotAFileErr);
+    });
+}
 
 TEST(PlatformFiles, DomainsFolderCreationAndBatches)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bn {
@@ -29,12 +30,41 @@ std::string textOf(const TiXmlElement* element, const std::string& where)
     return text;
 }
 
+// A number in the description that does not convert: still a boost::bad_lexical_cast, whose text
+// it begins with, then naming the file, the element, its text and where it stands.
+class BadNumber : public boost::bad_lexical_cast {
+public:
+    explicit BadNumber(std::string text) : text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
 // An integer written as an optional sign and decimal digits; anything else, an empty text
-// included, throws boost::bad_lexical_cast.
-int integerOf(const TiXmlElement* element)
+// included, throws a boost::bad_lexical_cast that says which file and element.
+int integerOf(const TiXmlElement* element, const std::string& path)
 {
-    const char* text = element->GetText();
-    return boost::lexical_cast<int>(text ? text : "");
+    const std::string text = element->GetText() ? element->GetText() : "";
+    try {
+        return boost::lexical_cast<int>(text);
+    } catch (const boost::bad_lexical_cast& error) {
+        constexpr std::size_t shown = 40;
+        const std::string value = text.size() > shown ? text.substr(0, shown) + "..." : text;
+        throw BadNumber(std::string(error.what()) + " : \"" + path + "\" <" + element->ValueStr() + "> \"" + value +
+                        "\" is not a whole number from -2147483648 to 2147483647 (line " + std::to_string(element->Row()) +
+                        ", column " + std::to_string(element->Column()) + ")");
+    }
+}
+
+// UTF-16 text, with or without its byte order mark: TinyXML reads it as empty, the nesting scan
+// as nothing but start tags.
+bool isUtf16(const std::string& text)
+{
+    if (text.size() < 2)
+        return false;
+    const auto first = static_cast<unsigned char>(text[0]), second = static_cast<unsigned char>(text[1]);
+    return (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF) || ((first == 0) != (second == 0));
 }
 
 // Clears the element pointers when parse() leaves, normally or by an exception.
@@ -108,6 +138,8 @@ void SetupDataParseXml::parse()
         throw refuse("is unreadable");
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         throw refuse("is empty");
+    if (isUtf16(text))
+        throw refuse("is not well-formed XML: it is UTF-16 text, and only UTF-8 is read");
     const platform::XmlNesting nesting = platform::xmlNesting(text);
     if (nesting.deepest > maxDescriptionDepth)
         throw refuse("nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
@@ -123,7 +155,8 @@ void SetupDataParseXml::parse()
 
     const ElementReset reset(container_, entry_);
     container_ = document.FirstChildElement("SetupData");
-    ifException(container_, "parse: SetupData");
+    if (!container_)
+        throw std::logic_error(prefix + std::string("parse: SetupData : \"") + path_ + "\" holds no SetupData element");
     for (; container_; container_ = container_->NextSiblingElement()) {
         for (entry_ = container_->FirstChildElement(); entry_; entry_ = entry_->NextSiblingElement()) {
             if (!dispatcher())
@@ -161,8 +194,8 @@ void SetupDataParseXml::parseVelocityGroup()
     kitData_->addVelocityGroup(name);
     const std::string where = "parseVelocityGroup: VelocityGroup, Velocity";
     for (const TiXmlElement* item = requiredChild(entry_, "Velocity", where); item; item = item->NextSiblingElement()) {
-        const int start = integerOf(requiredChild(item, "start", where + " start"));
-        const int end = integerOf(requiredChild(item, "end", where + " end"));
+        const int start = integerOf(requiredChild(item, "start", where + " start"), path_);
+        const int end = integerOf(requiredChild(item, "end", where + " end"), path_);
         kitData_->addBindVelocity(name, start, end);
     }
 }
@@ -201,7 +234,7 @@ void SetupDataParseXml::parseInstrument()
 {
     const std::string name = requiredText(entry_, "Name", "parseInstrument: Instrument, Name");
     const std::string showName = requiredText(entry_, "Showname", "parseInstrument: Instrument, ShowName");
-    const int type = integerOf(requiredChild(entry_, "Type", "parseInstrument: Instrument, Type"));
+    const int type = integerOf(requiredChild(entry_, "Type", "parseInstrument: Instrument, Type"), path_);
     kitData_->addInstrument(name, showName, type);
     bindList(entry_, "Part", "parseInstrument: Instrument, Part",
              [&](const std::string& part) { kitData_->bindPart(name, part); });
@@ -226,7 +259,7 @@ void SetupDataParseXml::parseMap()
         for (const TiXmlElement* item = group->FirstChildElement(); item; item = item->NextSiblingElement()) {
             const std::string& tag = item->ValueStr();
             if (tag == "Number") {
-                numbers.push_back(integerOf(item));
+                numbers.push_back(integerOf(item, path_));
                 mapData_->addKey(name, numbers.back());
             } else if (tag == "Part") {
                 const TiXmlElement* partName = requiredChild(item, "Name", "parseMap: Map, Part Name");
@@ -234,8 +267,8 @@ void SetupDataParseXml::parseMap()
                 const TiXmlElement* velEnd = requiredChild(item, "VelEnd", "parseMap: Map, Vel End");
                 const std::string part = textOf(partName, "parseMap: Map, Part Name");
                 for (const int number : numbers) {
-                    const int start = integerOf(velStart);
-                    const int end = integerOf(velEnd);
+                    const int start = integerOf(velStart, path_);
+                    const int end = integerOf(velEnd, path_);
                     mapData_->addKeyPart(name, number, part, start, end);
                 }
             } else {

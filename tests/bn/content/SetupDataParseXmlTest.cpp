@@ -17,6 +17,13 @@ using test::parseDescription;
 
 const char* const badCast = "bad lexical cast: source type value could not be interpreted as target";
 
+// A message as far as it goes before naming the file (` : "/...`), which
+// EveryRefusalNamesTheFileAndTheFault checks in full.
+std::string beforeTheFile(const std::string& message)
+{
+    return message.substr(0, message.find(" : \"/"));
+}
+
 // Two kits sharing the kick's files; the snare has two velocity layers and a reverb channel.
 const char* const twoKits = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!-- written by a test -->
@@ -217,10 +224,10 @@ TEST(SetupDataParseXml, EveryErrorHasItsMessage)
             ADD_FAILURE() << "no exception";
         } catch (const boost::bad_lexical_cast& e) {
             EXPECT_TRUE(c.badCast) << e.what();
-            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(beforeTheFile(e.what()), c.message);
         } catch (const std::logic_error& e) {
             EXPECT_FALSE(c.badCast) << e.what();
-            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(beforeTheFile(e.what()), c.message);
         }
     }
 }
@@ -255,6 +262,41 @@ TEST(SetupDataParseXml, FileThatDoesNotLoadSaysWhichAndWhy)
         } else {
             EXPECT_EQ(error, expected);
         }
+    }
+}
+
+// A description without a SetupData element, one in UTF-16, a number beyond 32 bits: each
+// message names the file and what is wrong with it.
+TEST(SetupDataParseXml, EveryRefusalNamesTheFileAndTheFault)
+{
+    auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string wide;
+        for (char c : text)
+            wide += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        return wide;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message; // PATH stands for the file's path
+    };
+    const std::string utf16Refusal = "parse: LoadFile : \"PATH\" is not well-formed XML: it is UTF-16 text, and only UTF-8 is read";
+    const Case cases[] = {
+        {"10 bytes, no SetupData", "<?xml ?>\n\n", "SetupDataParseXml::parse: SetupData : \"PATH\" holds no SetupData element"},
+        {"UTF-16, little-endian with its mark", "\xFF\xFE" + utf16(twoKits, false), utf16Refusal},
+        {"UTF-16, big-endian without a mark", utf16(twoKits, true), utf16Refusal},
+        {"a velocity beyond 32 bits",
+         "<SetupData>\n <VelocityGroup><Name>G</Name><Velocity><start>99999999999</start><end>1</end></Velocity></VelocityGroup>\n</SetupData>",
+         std::string(badCast) + " : \"PATH\" <start> \"99999999999\" is not a whole number from -2147483648 to 2147483647 (line 2, column 41)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetupData setup;
+        const std::string path = test::writeDescription(c.text);
+        SetupDataParseXml reader(path, &setup);
+        std::string expected = c.message;
+        expected.replace(expected.find("PATH"), 4, path);
+        EXPECT_EQ(test::errorOf([&] { reader.parse(); }), expected);
     }
 }
 
@@ -351,7 +393,7 @@ TEST(SetupDataParseXml, IntegersAreSignAndDecimalDigitsOnly)
             ASSERT_EQ(setup.kitData->instruments.count("J"), 1u);
             EXPECT_EQ(setup.kitData->instruments.at("J")->type, c.value);
         } else {
-            EXPECT_EQ(error, badCast);
+            EXPECT_EQ(beforeTheFile(error), badCast);
             EXPECT_EQ(setup.kitData->instruments.count("J"), 0u);
         }
     }

@@ -2,7 +2,7 @@
 # wrapper's FXP/FXB loader with the test fixture plug-in behind it, and its parameter mapping
 # reader. Included by this folder's CMakeLists.txt once RDX_FUZZ and clang are checked. By hand
 # (from the build folder):
-#   bin/PropertyListFuzz -max_total_time=60 -dict=../tools/fuzz/PropertyList.dict corpus/plist ../tools/fuzz/corpus/propertylist
+#   bin/PropertyListFuzz -max_total_time=60 -max_len=65536 -dict=../tools/fuzz/PropertyList.dict corpus/plist ../tools/fuzz/corpus/propertylist
 #   bin/FxpFuzz -max_total_time=60 corpus/fxp tools/fuzz/seeds/fxp
 #   bin/ParameterMappingFuzz -max_total_time=60 corpus/mapping ../tools/fuzz/corpus/parametermapping
 #   bin/AUPresetFuzz -max_total_time=60 -dict=../tools/fuzz/PropertyList.dict corpus/aupreset tools/fuzz/seeds/aupreset
@@ -10,12 +10,16 @@ rdx_fuzz_instrument(platform_cf)
 # The RTAS build's bundle table is a shared library over platform::cf: a program that links it
 # runs that instrumented code and needs the sanitizer and coverage runtimes as well.
 target_link_options(platform_cfregistry INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+# Inputs up to 64 KiB nest well past the reader's limit (515 levels of "<array>" take 3.6 KB);
+# the fuzzer holds libplist's own tree of every list the nesting scan lets through to that limit.
+pkg_check_modules(FUZZ_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 rdx_add_fuzzer(PropertyListFuzz
   SOURCES PropertyListFuzz.cpp FuzzScratch.h
-  LIBS platform::cf
+  LIBS platform::cf platform::xml PkgConfig::FUZZ_PLIST
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/propertylist
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/PropertyList.dict
-  RUNS 3000)
+  RUNS 3000
+  MAX_LEN 65536)
 
 set(rdx_fxp_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/fxp)
 add_executable(FxpSeeds FxpSeeds.cpp)

@@ -1,12 +1,18 @@
 // Feeds arbitrary bytes to the kit description reader as "SetupData.xml", then checks that whatever
 // it read answers the lookups, that the per-key records agree with them, and that swapping one
-// key's channels for another's keeps the use counts balanced. A failed check traps.
+// key's channels for another's keeps the use counts balanced. A text that the nesting scan lets
+// through is read by TinyXML itself as well, whose tree must then nest no deeper than the scan's
+// limit: the scan is an upper bound of TinyXML's nesting. A failed check traps.
+#include "ContentConfig.h"
 #include "KeyLookup.h"
 #include "SetupData.h"
 #include "SetupDataParseXml.h"
+#include "XmlDepth.h"
 
 #include <boost/lexical_cast.hpp>
+#include <tinyxml.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +21,9 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -82,6 +90,32 @@ void exercise(bn::SetupData& setup)
     }
 }
 
+// Element levels of a TinyXML tree, walked with a stack of our own.
+std::size_t elementLevels(const TiXmlNode* root)
+{
+    std::size_t deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, std::size_t>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        for (const TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+            if (child->ToElement() != nullptr)
+                pending.emplace_back(child, level + 1);
+        }
+    }
+    return deepest;
+}
+
+void checkScanBoundsTinyXml(const uint8_t* data, std::size_t size, const std::string& path)
+{
+    if (platform::xmlElementDepth(std::string_view(reinterpret_cast<const char*>(data), size)) > bn::maxDescriptionDepth)
+        return;
+    TiXmlDocument document;
+    document.LoadFile(path.c_str(), TIXML_ENCODING_UNKNOWN);
+    require(elementLevels(&document) <= bn::maxDescriptionDepth);
+}
+
 const std::string& descriptionPath()
 {
     static const std::string path =
@@ -97,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::ofstream file(descriptionPath(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    checkScanBoundsTinyXml(data, size, descriptionPath());
     bn::SetupData setup;
     try {
         bn::SetupDataParseXml reader(descriptionPath(), &setup);

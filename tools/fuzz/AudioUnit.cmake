@@ -20,6 +20,7 @@ rdx_add_fuzzer(PropertyListFuzz
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/PropertyList.dict
   RUNS 3000
   MAX_LEN 65536)
+target_include_directories(PropertyListFuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures)
 
 set(rdx_fxp_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/fxp)
 add_executable(FxpSeeds FxpSeeds.cpp)

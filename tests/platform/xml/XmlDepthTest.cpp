@@ -1,6 +1,7 @@
 #include "XmlDepth.h"
 
-#include <plist/plist.h>
+#include "PlistLevels.h"
+
 #include <tinyxml.h>
 
 #include <gtest/gtest.h>
@@ -68,37 +69,13 @@ std::size_t tinyXmlDepth(const std::string& text)
 }
 
 // Levels of the tree libplist builds (the <plist> element makes none); 0 when it refuses.
-std::size_t plistDepth(plist_t node)
-{
-    std::size_t deepest = 0;
-    if (plist_get_node_type(node) == PLIST_ARRAY) {
-        for (std::uint32_t i = 0; i < plist_array_get_size(node); ++i)
-            deepest = std::max(deepest, plistDepth(plist_array_get_item(node, i)));
-    } else if (plist_get_node_type(node) == PLIST_DICT) {
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        for (;;) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, iterator, &key, &item);
-            if (key == nullptr)
-                break;
-            std::free(key);
-            if (item != nullptr)
-                deepest = std::max(deepest, plistDepth(item));
-        }
-        std::free(iterator);
-    }
-    return 1 + deepest;
-}
-
 std::size_t plistDepth(const std::string& text)
 {
     plist_t root = nullptr;
     plist_from_xml(text.data(), std::uint32_t(text.size()), &root);
     if (root == nullptr)
         return 0;
-    const std::size_t depth = plistDepth(root);
+    const std::size_t depth = testfiles::plistLevels(root);
     plist_free(root);
     return depth;
 }

@@ -6,7 +6,8 @@
 namespace bn {
 
 // An open MIDI file. Construction opens it for binary reading and throws the integer 79 when
-// that fails (no object exists then); the destructor closes it.
+// that fails or it is not a regular file (a FIFO is refused, not waited on; no object exists
+// then); the destructor closes it.
 class MidiFile {
 public:
     explicit MidiFile(const std::string& name);

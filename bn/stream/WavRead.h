@@ -29,7 +29,8 @@ class WavRead {
 public:
     // Throws std::runtime_error with
     //   Error : Unable to open file "<path>" for reading.
-    //   File "<path>" is corrupt or not a Wav file
+    //   File "<path>" is corrupt or not a Wav file (also for a folder, FIFO or device, found
+    //   out without waiting on it)
     //   File "<path>" uses unsupported encoding.
     // and closes the file when it throws.
     explicit WavRead(const char* path);

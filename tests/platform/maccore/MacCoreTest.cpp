@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Fifo.h"
 #include "MacCore.h"
 #include "RunLoop.h"
 
@@ -129,6 +130,22 @@ TEST_F(MacCoreResourceChain, MapFromAFolderOfFiles)
     EXPECT_EQ(Count1Resources(typePgTL), 0);
     CloseResFile(empty);
     EXPECT_EQ(MacCoreOpenResourceFolder("/etc/hostname"), 0);
+}
+
+// A FIFO without a writer in place of a resource file once kept its first use waiting.
+TEST_F(MacCoreResourceChain, AResourceThatIsNoFileIsNotFoundWithoutWaiting)
+{
+    fs::path folder = fs::temp_directory_path() / ("maccore-fifo-" + std::to_string(getpid()));
+    fs::create_directories(folder / "PgTL");
+    testfiles::makeFifo((folder / "PgTL" / "1000-Fifo").string());
+    int16_t map = MacCoreOpenResourceFolder(folder.c_str());
+    ASSERT_GT(map, 0);
+    testfiles::returnsWithoutWaitingOn((folder / "PgTL" / "1000-Fifo").string(), [] {
+        EXPECT_EQ(Get1NamedResource(typePgTL, pascal("Fifo")), nullptr);
+        EXPECT_EQ(ResError(), resNotFound);
+    });
+    CloseResFile(map);
+    fs::remove_all(folder);
 }
 
 TEST(MacCore, TickCountFollowsTheProcessClock)

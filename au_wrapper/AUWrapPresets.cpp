@@ -15,8 +15,13 @@
 #include "Number.h"
 #include "String.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <strings.h>
+#include <tuple>
 
 using namespace platform::component;
 namespace cf = platform::cf;
@@ -82,6 +87,59 @@ bool loadable(const std::vector<uint8_t>& bytes, const fxp::PluginInfo& plugin, 
             logMessage(gLog(), kLogLevelInfo, "info", "AUWrap: " + file.path + " is left as it is, not a preset of this plug-in: " + failure.what());
         return false;
     }
+}
+
+// The user's preset files the codec refused, for the life of the process. A refused file gets
+// no ".aupreset" to mark it done, and every construction lists the preset folders again: without
+// this a large junk file would be read whole at every open. A file is known by its path, size
+// and modification time, so that one written anew is read again, and by the plug-in that refused
+// it. Remembering is exact where a size bound is not: a bank of another version of the plug-in,
+// with more programs or parameters than this one writes, converts today and still does. Any
+// thread that constructs a unit.
+class RefusedFiles {
+public:
+    struct Key {
+        std::string path;
+        int32_t plugin = 0;
+        long long size = 0;
+        long long modifiedNs = 0;
+        bool operator<(const Key& other) const
+        {
+            return std::tie(path, plugin, size, modifiedNs) < std::tie(other.path, other.plugin, other.size, other.modifiedNs);
+        }
+    };
+
+    // The file at path as it is now, for plugin; false when it cannot be looked at.
+    static bool identify(const std::string& path, int32_t plugin, Key* key)
+    {
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0)
+            return false;
+        *key = {path, plugin, static_cast<long long>(info.st_size),
+                static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+        return true;
+    }
+
+    bool contains(const Key& key)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return keys_.count(key) != 0;
+    }
+    void add(const Key& key)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keys_.insert(key);
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<Key> keys_;
+};
+
+RefusedFiles& refusedFiles()
+{
+    static RefusedFiles files;
+    return files;
 }
 
 } // namespace
@@ -234,6 +292,14 @@ void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
         files::FileRef parent{file.path.substr(0, file.path.rfind('/'))};
         if (parent.path.empty())
             parent.path = "/";
+        RefusedFiles::Key identity;
+        const bool identified = RefusedFiles::identify(file.path, plugIn_->pluginInfo().uniqueId, &identity);
+        if (identified && refusedFiles().contains(identity))
+            return;  // refused before, and not changed since
+        const auto refused = [&] {
+            if (identified)
+                refusedFiles().add(identity);
+        };
         std::vector<uint8_t> bytes;
         if (isBank && !config_.presetIsFXB) {
             files::FileRef folder;
@@ -241,8 +307,10 @@ void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
                 return;  // converted before, or no room for it
             try {
                 bytes = auwrap::loadFromFile(file.path);
-                if (!loadable(bytes, plugIn_->pluginInfo(), file))
+                if (!loadable(bytes, plugIn_->pluginInfo(), file)) {
+                    refused();
                     throw MacOSException(kParamErr);
+                }
                 convertBank(bytes, folder);
             } catch (...) {
                 files::deleteObject(folder);  // only when nothing was written into it
@@ -257,8 +325,10 @@ void AUWrapComponent::convertVSTPreset(const files::FileRef& file, bool isBank)
         if (files::exists(target))
             return;
         bytes = auwrap::loadFromFile(file.path);
-        if (!loadable(bytes, plugIn_->pluginInfo(), file))
+        if (!loadable(bytes, plugIn_->pluginInfo(), file)) {
+            refused();
             return;
+        }
         cf::Ref<cf::String> name(cf::String::createWithUtf8(parts.base.data(), parts.base.size(), true));
         cf::Ref<cf::Dictionary> preset(aupreset::createAUPresetWithVSTData(identity_, bytes.data(), bytes.size(), name.get()));
         auwrap::saveProperties(*preset, parent, presetFileName);

@@ -70,34 +70,54 @@ std::unique_ptr<CPlugInView> viewOfKind(const SDialogItem& item)
     }
 }
 
-// The item lists and the dialogs being built, outermost first. An item of a list may describe
-// another list or a pop-up of a whole dialog; one that names a list or dialog already being
-// built further up would build without end, so it is refused (-7400) and the build fails.
+// The build in progress: the item lists and the dialogs being built, outermost first, and the
+// views made from items since the outermost one began. An item of a list may describe another
+// list or a pop-up of a whole dialog; one that names a list or dialog already being built further
+// up would build without end, so it is refused (-7400) and the build fails. Crafted resources
+// can also nest thousands of distinct lists (the stack runs out) or name the next list twice at
+// every level (2^n views), so a build nested deeper than CItemListView::kMaxNesting lists or
+// dialogs, or making more than CItemListView::kMaxViews views in all, is refused the same way.
 // Main thread only, like every view.
+struct SBuild {
+    std::vector<int16_t> itemLists;
+    std::vector<int16_t> dialogs;
+    int views = 0;
+};
+
+SBuild gBuild;
+
 class CBuildingScope {
 public:
     CBuildingScope(std::vector<int16_t>& building, int16_t id) : building_(building)
     {
-        if (std::find(building.begin(), building.end(), id) != building.end())
+        if (std::find(building.begin(), building.end(), id) != building.end() ||
+            int(building.size()) >= CItemListView::kMaxNesting)
             throw CDAEError(DAEErr::CheckFailed);
+        if (gBuild.itemLists.empty() && gBuild.dialogs.empty())
+            gBuild.views = 0;
         building.push_back(id);
     }
     ~CBuildingScope() { building_.pop_back(); }
     CBuildingScope(const CBuildingScope&) = delete;
     CBuildingScope& operator=(const CBuildingScope&) = delete;
 
+    // Counts one more view of the build; past the limit the build is refused.
+    static void CountView()
+    {
+        if (++gBuild.views > CItemListView::kMaxViews)
+            throw CDAEError(DAEErr::CheckFailed);
+    }
+
 private:
     std::vector<int16_t>& building_;
 };
-
-std::vector<int16_t> itemListsBuilding;
-std::vector<int16_t> dialogsBuilding;
 
 } // namespace
 
 void CItemListView::BuildItems(const std::vector<SDialogItem>& items)
 {
     for (const SDialogItem& item : items) {
+        CBuildingScope::CountView();
         std::unique_ptr<CPlugInView> view = viewOfKind(item);
         view->SetEnabled((item.type & kDisabledDialogItem) == 0);
         view->SetRect(GetDialogItemRect(item));
@@ -114,7 +134,7 @@ void CItemListView::Open()
     std::vector<uint8_t> bytes;
     if (itemListID_ == -1 || !ReadPlugInResource(FourCharCode("DITL"), itemListID_, &bytes))
         throw CDAEError(DAEErr::NullOrZero);
-    const CBuildingScope building(itemListsBuilding, itemListID_);
+    const CBuildingScope building(gBuild.itemLists, itemListID_);
     std::vector<SDialogItem> items;
     if (int32_t code = ReadDialogItemList(bytes.data(), bytes.size(), &items))
         throw CDAEError(code);
@@ -248,7 +268,7 @@ bool CDialogView::HasDialogResource()
 
 void CDialogView::Open()
 {
-    const CBuildingScope building(dialogsBuilding, GetDialogID());
+    const CBuildingScope building(gBuild.dialogs, GetDialogID());
     std::vector<uint8_t> bytes;
     if (!ReadPlugInResource(FourCharCode("DLOG"), GetDialogID(), &bytes))
         throw CDAEError(DAEErr::NullOrZero);

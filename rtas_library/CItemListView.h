@@ -13,6 +13,11 @@ class CScrollControlView;
 // picture). Item rects are relative to the list. Main thread only.
 class CItemListView : public CCustomView {
 public:
+    // Bounds of one build (a list or dialog and everything built inside it): lists, and dialogs,
+    // nested at most this deep, and at most this many views made from items in all.
+    static constexpr int kMaxNesting = 64;
+    static constexpr int kMaxViews = 10000;
+
     // Scroll control views still bound are left unbound.
     ~CItemListView() override;
     // Scrolls the content by (dh, dv): moves every child and redraws the list.
@@ -24,7 +29,7 @@ public:
     // Reads the item list (the plug-in's resource file current; an id of -1 or a missing list:
     // -7053; a corrupt one: -7400, before any view is made) and builds the items. A list that
     // is already being built further up (an item that holds its own list, directly or through
-    // other lists or dialogs) fails with -7400.
+    // other lists or dialogs), or a build past kMaxNesting or kMaxViews, fails with -7400.
     void Open() override;
     // After the custom view's group, a group with the item list id.
     void InitFromDescription(CDescriptionParser& parser) override;
@@ -69,7 +74,8 @@ public:
     bool HasDialogResource();
     // Reads the template (missing: -7053, corrupt: -7400), takes its size, turns itself off for
     // clicks (its enabled children take them) and builds its item list. A dialog already being
-    // built further up (a pop-up of itself among its items) fails with -7400.
+    // built further up (a pop-up of itself among its items), or a build past kMaxNesting or
+    // kMaxViews, fails with -7400.
     void Open() override;
     // With a port, loads the background pattern once.
     void SetPort(GrafPtr port) override;

@@ -42,13 +42,6 @@ WindowQueue& windowQueue() {
 
 thread_local AlertStop* currentStop = nullptr;
 
-// One write call per alert, so that alerts from several threads do not interleave.
-void writeToStandardError(const std::string& title, const std::string& text) {
-    const std::string line = title + ": " + text + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
 // The window's turn for one alert: waits behind the alerts that came before, then shows it.
 // False when it was not shown (dismissed before its turn, or no display).
 bool showInWindow(AlertWindow window, const std::string& title, const std::string& text) {
@@ -100,7 +93,14 @@ void showAlert(const std::string& title, const std::string& text) {
     const AlertWindow window = installedWindow().load(std::memory_order_acquire);
     if (window != nullptr && showInWindow(window, title, text))
         return;
-    writeToStandardError(title, text);
+    writeAlertToStandardError(title, text);
+}
+
+// One write call per alert, so that alerts from several threads do not interleave.
+void writeAlertToStandardError(const std::string& title, const std::string& text) {
+    const std::string line = title + ": " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 AlertHandler setAlertHandler(AlertHandler handler) {

@@ -41,6 +41,10 @@ using AlertWindow = bool (*)(const std::string& title, const std::string& text, 
 // Any thread. The window for alerts that no handler and no host takes; null for none.
 void setAlertWindow(AlertWindow window);
 
+// Any thread. Writes "title: text" and a line end to standard error in one write, as the layer
+// does for an alert it cannot show.
+void writeAlertToStandardError(const std::string& title, const std::string& text);
+
 // Ends the alerts of the threads that show them inside an AlertStopScope of it, from any other
 // thread: the one on screen closes, the ones waiting their turn and later ones return at once,
 // their title and text written to standard error so that nothing is lost.

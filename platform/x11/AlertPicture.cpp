@@ -129,6 +129,7 @@ std::unique_ptr<AlertPicture> AlertPicture::create(const std::string& title, con
     p->titleLines_ = wrapText(*p->titleFont_, p->title_, wrapWidth);
     p->textLines_ = wrapText(*p->textFont_, draw::replaceMalformedUtf8(text), wrapWidth);
     if (p->textLines_.size() > std::size_t(maxTextLines)) {
+        p->textCut_ = true;
         p->textLines_.resize(maxTextLines);
         std::string& last = p->textLines_.back();
         while (!last.empty() && widthOf(*p->textFont_, last + ellipsis) > wrapWidth) {

@@ -41,6 +41,8 @@ public:
     const Box& okButton() const { return button_; }
     const Box& textArea() const { return textArea_; }
     const std::vector<std::string>& textLines() const { return textLines_; }
+    // Whether the text was cut after maxTextLines lines.
+    bool textCut() const { return textCut_; }
 
     // Draws the picture, the button shown pressed or not, and answers it.
     const draw::ImageSurface& paint(bool pressed);
@@ -60,6 +62,7 @@ private:
     int height_ = 0;
     Box button_;
     Box textArea_;
+    bool textCut_ = false;
 };
 
 } // namespace x11

@@ -1,5 +1,6 @@
 #include "AlertWindow.h"
 
+#include "Alert.h"
 #include "AlertPicture.h"
 #include "Connection.h"
 #include "Keyboard.h"
@@ -315,6 +316,8 @@ bool showAlertWindow(const std::string& title, const std::string& text, const st
     std::unique_ptr<AlertPicture> picture = AlertPicture::create(title, text);
     if (!picture)
         return false;
+    if (picture->textCut())
+        writeAlertToStandardError(title, text);   // the window keeps only the text's start
     {
         Alert alert(*connection, *picture);
         if (!alert.create())

@@ -19,8 +19,10 @@ namespace x11 {
 //
 // Any thread but the audio thread; one alert at a time per calling thread (the alert layer
 // queues the others). Returns once the alert has been dismissed, by the user or as soon as
-// dismissed() answers true (asked every 50 ms), or the display has gone; false at once when no
-// display can be reached (no DISPLAY, a refused connection) or no font can be had.
+// dismissed() answers true (asked every 50 ms), or the display has gone; false when no display
+// can be reached (at once for no DISPLAY or a refused connection, after a few seconds for a
+// server that does not answer) or no font can be had. A text the window cuts short is also
+// written whole to standard error, as the alert layer writes the alerts it cannot show.
 bool showAlertWindow(const std::string& title, const std::string& text, const std::function<bool()>& dismissed);
 
 // Any thread: the X window the editor is shown in now (the host's window of attachView, or a

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "Cursors.h"
+#include "DisplayConnect.h"
 #include "Keyboard.h"
 #include "Selections.h"
 
@@ -15,6 +16,13 @@
 namespace platform {
 namespace x11 {
 
+namespace {
+
+// How long a display may take to answer a new connection before it counts as unreachable.
+constexpr std::chrono::seconds connectLimit{5};
+
+} // namespace
+
 std::unique_ptr<Connection> Connection::open()
 {
     // Without a display name xcb would report the failure on the connection object; asking
@@ -23,7 +31,9 @@ std::unique_ptr<Connection> Connection::open()
     if (!display || !*display)
         return nullptr;
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    xcb_connection_t* connection = connectWithin(connectLimit, &screenNumber);
+    if (!connection)
+        return nullptr;
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return nullptr;

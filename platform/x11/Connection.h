@@ -23,7 +23,8 @@ class Selections;
 // windows (broken()), never the process. GUI thread only.
 class Connection {
 public:
-    // Null when no display can be reached (no DISPLAY, a refused connection).
+    // Null when no display can be reached (no DISPLAY, a refused connection, a server that has
+    // not answered within a few seconds).
     static std::unique_ptr<Connection> open();
     ~Connection();
     Connection(const Connection&) = delete;

@@ -447,6 +447,44 @@ TEST_F(AUWrapPresetConversion, AConvertedProgramIsNotReadAgain)
     close(watch);
 }
 
+// A refused file makes no preset to mark it done: it is remembered instead, and not opened at
+// the next construction, until it changes.
+TEST_F(AUWrapPresetConversion, ARefusedFileIsNotReadAgainUntilItChanges)
+{
+    const std::vector<uint8_t> lead = fxp::writeProgram(kFixturePlugin, "Lead", {0.1f, 0.2f, 0.3f, 0.4f});
+    const std::vector<uint8_t> bank = fxp::writeBank(kFixturePlugin, {lead, lead, lead});
+    struct RefusedCase {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* made;  // what a conversion makes
+        std::vector<uint8_t> mended;
+    };
+    const RefusedCase cases[] = {
+        {"Junk.fxp", std::vector<uint8_t>(1 << 20, 0x5A), "Junk.aupreset", lead},
+        {"Cut.fxb", std::vector<uint8_t>(bank.begin(), bank.end() - 3), "Cut", bank}};
+    for (const auto& c : cases)
+        writeFile(userFolder() + "/" + c.file, c.bytes);
+    construct();
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const auto& c : cases) {
+        ASSERT_FALSE(fs::exists(userFolder() + "/" + c.made));
+        ASSERT_GE(inotify_add_watch(watch, (userFolder() + "/" + c.file).c_str(), IN_OPEN | IN_ACCESS), 0);
+    }
+    construct();
+    alignas(inotify_event) char events[4096];
+    EXPECT_EQ(read(watch, events, sizeof events), -1) << "a refused file was opened again";
+    close(watch);
+    // Written anew, each is read again and converted.
+    for (const auto& c : cases)
+        writeFile(userFolder() + "/" + c.file, c.mended);
+    construct();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_TRUE(fs::exists(userFolder() + "/" + c.made));
+    }
+}
+
 TEST_F(AUWrapPresetConversion, BanksOnlyWhenPresetsAreBanks)
 {
     const std::vector<uint8_t> program = fxp::writeProgram(kFixturePlugin, "P", {0.1f, 0.2f, 0.3f, 0.4f});

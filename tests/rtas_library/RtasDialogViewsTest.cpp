@@ -169,6 +169,77 @@ TEST_F(RtasDialogViews, AListOrDialogThatHoldsItselfIsRefused)
     EXPECT_EQ(text->GetText(), "inner");
 }
 
+// Crafted resources that name no list twice in a row still build without bound: a chain of
+// distinct nested lists or pop-ups runs the stack out, a list naming the next one twice at every
+// level makes 2^n views. A build nested deeper than kMaxNesting, or making more than kMaxViews
+// views, is refused like a cycle; one just inside both bounds builds.
+TEST_F(RtasDialogViews, ABuildTooDeepOrTooLargeIsRefused)
+{
+    enum Shape { kListChain, kPopupChain, kDoubling };
+    struct Case {
+        const char* what;
+        Shape shape;
+        int levels;   // the lists (or dialogs) nested, the outermost included
+        bool refused;
+    };
+    const int depth = CItemListView::kMaxNesting;
+    const Case cases[] = {{"a chain of lists as deep as allowed", kListChain, depth, false},
+                          {"a chain of lists one deeper", kListChain, depth + 1, true},
+                          {"a chain of pop-ups as deep as allowed", kPopupChain, depth, false},
+                          {"a chain of pop-ups one deeper", kPopupChain, depth + 1, true},
+                          {"lists doubling 11 times: 6142 views", kDoubling, 12, false},
+                          {"lists doubling 12 times: 12286 views", kDoubling, 13, true}};
+    int16_t base = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Level k is item list base + k (inside dialog base + k for pop-ups); the last level
+        // holds one plain text.
+        for (int k = 0; k < c.levels; ++k) {
+            const int16_t list = int16_t(base + k);
+            const std::string next = std::to_string(list + 1);
+            std::vector<SDialogItem> items;
+            if (k == c.levels - 1)
+                items = {text(kStaticTextDialogItem, {0, 0, 20, 100}, "last")};
+            else if (c.shape == kListChain)
+                items = {text(kStaticTextDialogItem, {0, 0, 50, 100}, "!ItemList[('list') (" + next + ")]")};
+            else if (c.shape == kPopupChain)
+                items = {text(kStaticTextDialogItem, {0, 0, 20, 100}, "!ViewPopup[('popu') ('Mode') (" + next + ")]")};
+            else
+                items = {text(kStaticTextDialogItem, {0, 0, 50, 100}, "!ItemList[('lst1') (" + next + ")]"),
+                         text(kStaticTextDialogItem, {50, 0, 100, 100}, "!ItemList[('lst2') (" + next + ")]")};
+            if (c.shape == kPopupChain)
+                addDialog(list, list, 200, 100, items);
+            else
+                add("DITL", list, WriteDialogItemList(items));
+        }
+        std::unique_ptr<CItemListView> view;
+        if (c.shape == kPopupChain) {
+            auto dialog = std::make_unique<CDialogView>();
+            dialog->SetDialogID(base);
+            view = std::move(dialog);
+        } else {
+            view = std::make_unique<CItemListView>();
+            view->SetItemListID(base);
+        }
+        view->SetRect({0, 0, 200, 200});
+        try {
+            view->Open();
+            EXPECT_FALSE(c.refused) << "opened";
+            EXPECT_NE(view->GetFirstSubView(), nullptr);
+        } catch (const CDAEError& error) {
+            EXPECT_TRUE(c.refused) << "refused";
+            EXPECT_EQ(error.code, -7400);
+        }
+        base = int16_t(base + c.levels + 1);
+    }
+    // A build refused for its size leaves the next one its full count.
+    add("DITL", base, WriteDialogItemList({text(kStaticTextDialogItem, {0, 0, 20, 100}, "alone")}));
+    CItemListView alone;
+    alone.SetItemListID(base);
+    alone.Open();
+    EXPECT_NE(alone.GetFirstSubView(), nullptr);
+}
+
 // A described static text takes its text from its description's string only: the item's text
 // is the description itself, which never shows.
 TEST_F(RtasDialogViews, ADescribedStaticTextWithoutAStringShowsNothing)

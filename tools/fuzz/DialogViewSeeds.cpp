@@ -1,7 +1,9 @@
 // DialogViewSeeds FOLDER: writes the seeds of DialogViewFuzz (DialogViewInput.h): a dialog with
 // items of every kind and every editor, a list inside a list, a pop-up of another dialog, the
 // forms that would build without end (a list holding itself, two lists holding each other, a
-// dialog popping up itself), and a few descriptions of their own.
+// dialog popping up itself), the forms that would build without bound (item lists naming the
+// next one twice for 24 levels, a chain of 200 distinct nested pop-ups, which also lets the
+// fuzzer take inputs of that size), and a few descriptions of their own.
 #include "DialogItem.h"
 #include "DialogViewInput.h"
 
@@ -41,6 +43,36 @@ bool write(const std::string& path, const std::vector<Record>& records)
 }
 
 const uint8_t staticText = 8, control = 4, icon = 32, picture = 64;
+
+// Item lists id .. id + levels - 1, each naming the next one twice; the last one holds a text.
+std::vector<Record> doublingLists(int16_t id, int levels)
+{
+    std::vector<Record> records = {dialog(1, id)};
+    for (int k = 0; k < levels; ++k) {
+        const std::string next = std::to_string(id + k + 1);
+        if (k == levels - 1)
+            records.push_back(items(int16_t(id + k), {text(staticText, {0, 0, 20, 100}, "last")}));
+        else
+            records.push_back(items(int16_t(id + k), {text(staticText, {0, 0, 50, 100}, "!ItemList[('lst1') (" + next + ")]"),
+                                                      text(staticText, {50, 0, 100, 100}, "!ItemList[('lst2') (" + next + ")]")}));
+    }
+    return records;
+}
+
+// Dialogs id .. id + levels - 1 (each with the item list of its own id), each popping up the next.
+std::vector<Record> popupChain(int16_t id, int levels)
+{
+    std::vector<Record> records;
+    for (int k = 0; k < levels; ++k) {
+        const int16_t at = int16_t(id + k);
+        records.push_back(dialog(at, at));
+        if (k == levels - 1)
+            records.push_back(items(at, {text(staticText, {0, 0, 20, 100}, "last")}));
+        else
+            records.push_back(items(at, {text(staticText, {0, 0, 20, 100}, "!ViewPopup[('popu') ('Mode') (" + std::to_string(at + 1) + ")]")}));
+    }
+    return records;
+}
 
 } // namespace
 
@@ -88,6 +120,8 @@ int main(int argc, char** argv)
               const std::string s = "!CheckBox[('cb01' inversePlate) (`Check \\t it` -0.5 0x1F 0)]";
               return std::vector<uint8_t>(s.begin(), s.end());
           }()}},
+        doublingLists(600, 24),
+        popupChain(1000, 200),
     };
     for (size_t k = 0; k < seeds.size(); ++k)
         if (!write(folder + "/seed" + std::to_string(k) + ".bin", seeds[k])) {

@@ -18,10 +18,14 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <sys/socket.h>
 #include <sys/uio.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -409,6 +413,85 @@ TEST_F(X11Alert, WithoutADisplayNothingShowsAndTheCallReturnsAtOnce)
     EXPECT_FALSE(shown);
     EXPECT_EQ(written, std::string("ERROR: ") + reinstallText + "\n");
     EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+}
+
+// A text longer than the window shows is cut there, and written whole to standard error as
+// well; one that fits is not written.
+TEST_F(X11Alert, ATextTheWindowCutsIsAlsoWrittenWholeToStandardError)
+{
+    struct Case {
+        int lines;
+        bool written;
+    };
+    const Case cases[] = {{AlertPicture::maxTextLines, false}, {AlertPicture::maxTextLines + 10, true}};
+    int done = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string text;
+        for (int i = 1; i <= c.lines; ++i)
+            text += "Missing sample " + std::to_string(i) + (i < c.lines ? "\n" : "");
+        ASSERT_EQ(AlertPicture::create("ERROR", text)->textLines().size(), std::size_t(AlertPicture::maxTextLines));
+        testing::internal::CaptureStderr();
+        start("ERROR", text);
+        const std::uint32_t window = waitForAlert();
+        const bool focused = window != 0 && x11test::pollUntil([&] { return display_.inputFocus() == window; }, 5000ms);
+        if (focused)
+            std::system("xdotool key Return");
+        const bool returned = focused && waitReturned(++done);
+        const std::string written = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(written, c.written ? "ERROR: " + text + "\n" : std::string());
+        ASSERT_TRUE(x11test::pollUntil([] { return shownAlertWindow() == 0; }, 5000ms));
+    }
+}
+
+// A "display" that takes the connection and never answers (a socket listening under the
+// abstract name of display :N, where the X connection looks first) does not hold the alert: after
+// a few seconds it counts as no display and the text goes to standard error.
+TEST(X11AlertDisplay, ADisplayThatNeverAnswersCountsAsNone)
+{
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    int number = 0;
+    for (int n = 700; n < 800 && number == 0; ++n) {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
+        if (bind(listener, reinterpret_cast<const sockaddr*>(&address),
+                 socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0)
+            number = n;
+    }
+    ASSERT_NE(number, 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    const char* previous = std::getenv("DISPLAY");
+    const std::string saved = previous ? previous : "";
+    ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+    platform::setAlertWindow(&platform::x11::showAlertWindow);
+    testing::internal::CaptureStderr();
+    std::atomic<bool> returned{false};
+    std::thread alert([&] {
+        platform::showAlert("ERROR", reinstallText);
+        returned = true;
+    });
+    const bool inTime = x11test::pollUntil([&] { return returned.load(); }, 30000ms);
+    // The server going away ends a wait that has no limit of its own.
+    while (true) {
+        const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer < 0)
+            break;
+        close(peer);
+    }
+    close(listener);
+    alert.join();
+    const std::string written = testing::internal::GetCapturedStderr();
+    platform::setAlertWindow(nullptr);
+    if (previous)
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    EXPECT_TRUE(inTime) << "the alert waited for the display's answer";
+    EXPECT_EQ(written, std::string("ERROR: ") + reinstallText + "\n");
 }
 
 TEST(AlertText, WrapsBetweenWordsAndBreaksWordsWiderThanTheWidth)

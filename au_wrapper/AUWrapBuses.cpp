@@ -5,7 +5,6 @@
 #include "VstPinProperties.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 using namespace platform::component;
@@ -83,6 +82,11 @@ std::vector<ChannelConfiguration> channelConfigurations(const BusSide& inputs, c
     return configurations;
 }
 
+bool acceptedSampleRate(double rate)
+{
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;   // false for NaN
+}
+
 int32_t acceptedChannels(const StreamDescription& format, int32_t busWidth, bool canDoMonoIO, int32_t hostQuirk)
 {
     constexpr uint32_t needed = kFormatFlagIsFloat | kFormatFlagIsNonInterleaved;
@@ -90,8 +94,7 @@ int32_t acceptedChannels(const StreamDescription& format, int32_t busWidth, bool
     const bool linear = format.formatId == kFormatLinearPCM && format.framesPerPacket == 1 && format.bytesPerPacket == 4
                         && format.bytesPerFrame == 4 && format.bitsPerChannel == 32 && (format.formatFlags & needed) == needed
                         && channels > 0;
-    // A rate that is not finite or not above 0 would reach the latency and the engine as a divisor.
-    const bool rate = std::isfinite(format.sampleRate) && format.sampleRate > 0.0;
+    const bool rate = acceptedSampleRate(format.sampleRate);
     if (linear && rate) {
         if (channels == busWidth)
             return channels;

@@ -43,8 +43,15 @@ BusSide fromPins(VSTPlugIn& plugIn, bool isInput, bool perBusWidth);
 // (inputs, outputs). Empty when the widths differ: the property is then not offered.
 std::vector<ChannelConfiguration> channelConfigurations(const BusSide& inputs, const BusSide& outputs, bool canDoMonoIO);
 
+// The sample rates the unit takes, in Hz: from the telephone rate to 768 kHz, the range the
+// plug-in follows. Anything else (infinity, NaN, 0, a negative rate) is refused before it
+// reaches the plug-in, the latency or the tail as a 32-bit float or a divisor.
+constexpr double kMinSampleRate = 8000.0;
+constexpr double kMaxSampleRate = 768000.0;
+bool acceptedSampleRate(double rate);
+
 // The active channel count a stream format gives a bus of width busWidth: 32-bit float,
-// non-interleaved linear PCM, one frame per packet, at a finite rate above 0; as many channels
+// non-interleaved linear PCM, one frame per packet, at an accepted rate; as many channels
 // as the bus has, 1 on a stereo bus with canDoMonoIO, 2 on a mono bus under host quirk 2 or 3.
 // Throws MacOSException -10868 (format not supported) for anything else.
 int32_t acceptedChannels(const platform::component::StreamDescription& format, int32_t busWidth, bool canDoMonoIO, int32_t hostQuirk);

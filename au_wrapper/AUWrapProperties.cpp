@@ -426,8 +426,7 @@ void AUWrapComponent::setProperty(uint32_t id, uint32_t scope, uint32_t element,
     }
     case kPropertySampleRate: {
         const double rate = read<double>(data);
-        // Latency, tail and the engine divide by it.
-        if (!std::isfinite(rate) || rate <= 0.0)
+        if (!buses::acceptedSampleRate(rate))
             fail(kInvalidPropertyValue);
         updateSampleRate(rate);
         return;

@@ -250,8 +250,8 @@ int32_t CProcess::GetControlDefaultValue(int32_t control, int32_t* value)
 
 int32_t CProcess::GetChangeCount(int32_t* count)
 {
-    if (count != nullptr && changeCount_ >= 0)
-        *count = changeCount_;
+    if (count != nullptr)
+        *count = static_cast<int32_t>(changeCount_ & 0x7fffffffu);
     return 0;
 }
 

@@ -165,6 +165,8 @@ public:
     virtual int32_t ApplyControlValue(int32_t control, int32_t value);       // 99
     virtual int32_t ApplyControlIncrement(int32_t control, int32_t delta);   // 100
     virtual int32_t GetControlDefaultValue(int32_t control, int32_t* value); // 109
+    // The low 31 bits of the changes counted: never negative, and a host comparing two answers
+    // sees a change across every wrap of the count.
     virtual int32_t GetChangeCount(int32_t* count);                          // 110
     virtual int32_t HandleSelector130(int32_t value);                        // 130
     virtual int32_t GetControlNameOfLength(int32_t control, char* text, int32_t length, uint32_t kind,
@@ -236,6 +238,10 @@ public:
     virtual SFicTDMAutoElem* HandleSelector73(int32_t value);
     virtual void* HandleSelector74(int32_t value);
 
+protected:
+    // Tests: the count as if `count` changes had been applied (the wraps are 2^31 changes away).
+    void SeedChangeCount(uint32_t count) { changeCount_ = count; }
+
 private:
     CProcessType* type_ = nullptr;
     int16_t typeIndex_ = -1;
@@ -248,7 +254,7 @@ private:
     int32_t timeCodeValue_;
     int16_t gatedValue1_ = 0;
     int16_t gatedValue2_ = 0;
-    int32_t changeCount_ = 0;
+    uint32_t changeCount_ = 0;   // counts on modulo 2^32
     int32_t selector130Value_ = 0;
     uint8_t blockRendered_ = 1;
     uint8_t clipByte_ = 0;

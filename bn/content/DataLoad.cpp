@@ -5,7 +5,11 @@
 
 #include <boost/thread/locks.hpp>
 
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace bn {
 
@@ -17,30 +21,36 @@ constexpr std::size_t nameReserve = 128;
 const char* const reinstallText = "Unable to find some samples. Please re-install Brennic Ritmova Drum.";
 const char* const errorTitle = "ERROR";
 
-// Loader thread: the failure of a load, in the two boxes (the first only when there is a text).
-// Each text is told once, by its box: where no alert can be shown the box is a line on
-// standard error already. An alert handler that throws is ignored: nothing may leave run.
-void reportLoadError(const char* text) noexcept
+// The failures of one load that its first box names; the rest are counted after them.
+constexpr std::size_t listedFailures = 10;
+
+// Loader thread: what one load could not do, in two boxes at most, both titled "ERROR": the
+// failures (the samples it could not read, then the text of a load that failed), the first ten
+// and then how many more, and the advice to re-install. A load that failed without a text shows
+// the advice alone. Where there is a list, all of it also goes to standard output, as a box
+// names only ten. An alert handler that throws is ignored: nothing may leave run.
+void reportLoadErrors(std::vector<std::string> texts, const char* failure) noexcept
 {
     try {
-        if (text)
-            messageBox(text, errorTitle);
+        if (failure)
+            texts.emplace_back(failure);
+        if (!texts.empty()) {
+            std::string shown;
+            std::string all;
+            for (std::size_t n = 0; n < texts.size(); ++n) {
+                if (n < listedFailures)
+                    shown += (n == 0 ? "" : "\n") + texts[n];
+                all += texts[n] + "\n";
+            }
+            if (texts.size() > listedFailures)
+                shown += "\nand " + std::to_string(texts.size() - listedFailures) + " more";
+            std::fputs(all.c_str(), stdout);
+            std::fflush(stdout);
+            messageBox(shown.c_str(), errorTitle);
+        }
         messageBox(reinstallText, errorTitle);
     } catch (...) {
     }
-}
-
-// Loader thread: the samples one load could not read, each text once, then the advice once.
-void reportSampleErrors(const std::vector<std::string>& texts) noexcept
-{
-    if (texts.empty())
-        return;
-    try {
-        for (const std::string& text : texts)
-            messageBox(text.c_str(), errorTitle);
-    } catch (...) {
-    }
-    reportLoadError(nullptr);
 }
 
 } // namespace
@@ -162,13 +172,13 @@ void DataLoad::run()
                 sdl_.reloadKit();
             else
                 sdl_.loadKit(name);
-            reportSampleErrors(sdl_.takeLoadErrors());
+            std::vector<std::string> failures = sdl_.takeLoadErrors();
+            if (!failures.empty())
+                reportLoadErrors(std::move(failures), nullptr);
         } catch (const std::exception& e) {
-            reportSampleErrors(sdl_.takeLoadErrors());
-            reportLoadError(e.what());
+            reportLoadErrors(sdl_.takeLoadErrors(), e.what());
         } catch (...) {
-            reportSampleErrors(sdl_.takeLoadErrors());
-            reportLoadError(nullptr);
+            reportLoadErrors(sdl_.takeLoadErrors(), nullptr);
         }
         sdl_.trimSampleMemory();
     }

@@ -100,11 +100,12 @@ public:
                              int& velEnd);
     virtual SetupDataLocal* getSdlRef();
     // Loader thread. Waits for requests and loads them until stop is requested. Nothing escapes:
-    // a failed load shows its text and "Unable to find some samples. Please re-install Brennic
-    // Ritmova Drum." in message boxes titled "ERROR" and the loop goes on. Samples a load could
-    // not read (their keys stay silent, the rest of the kit loads) are shown the same way once
-    // the load ends: each file's text once, then the advice once. A stop request closes the
-    // box on screen and the ones still to come.
+    // once a load ends, what it could not do shows in two message boxes titled "ERROR" at most,
+    // and the loop goes on. The first lists the samples it could not read (their keys stay
+    // silent, the rest of the kit loads), each file once, and the text of a failed load: the
+    // first ten, then "and N more"; the whole list also goes to standard output. The second
+    // says "Unable to find some samples. Please re-install Brennic Ritmova Drum.". A stop
+    // request closes the box on screen and the one still to come.
     virtual void run();
 
     template <class RemoveKeyVoices>

@@ -104,11 +104,11 @@ bool CommonEditor::open(void* parent)
     // The loader tells only an open editor what it loads, and a kit may have loaded (or changed)
     // while this one was closed: its total as it stands now, unless a total came while closed.
     // A load from here on reaches the news, or has already set the total read here. The
-    // sequencer tells a tempo only when it changes: the one it last told, the same way.
+    // sequencer tells a tempo only when it changes: the one it last told (0 for none), the same way.
     if (!kept.memory)
         showText(memoryLock_, memoryText_, memoryText(loader.sampleMemory()), nullptr);
     const double tempo = engine_->reportedTempo();
-    if (!kept.tempo && tempo > 0.0)
+    if (!kept.tempo && tempo != PluginProcess::noTempoReported)
         showText(tempoLock_, tempoText_, tempoText(tempo), nullptr);
 
     const GUI::CRect size(0, 0, skinWidth(kSkinBackground), skinHeight(kSkinBackground));

@@ -238,7 +238,10 @@ void PluginProcess::toListener(Send send) noexcept
 {
     // Without a listener nothing is sent, nor counted: only a send that may use a listener needs
     // the count that setEventListener waits for (two locked operations a render otherwise pays).
-    if (!listener_.load(std::memory_order_relaxed))
+    // Sequentially consistent (a plain load on x86), so that a value stored before the send
+    // (the reported tempo) and the listener read here pair with setEventListener's store and the
+    // editor's read of that value.
+    if (!listener_.load())
         return;
     sendsInFlight_.fetch_add(1);
     if (Listener* listener = listener_.load())
@@ -449,7 +452,7 @@ void PluginProcess::sequencerFillEnded() noexcept
 
 void PluginProcess::sequencerTempo(double tempoBpm) noexcept
 {
-    reportedTempo_.store(tempoBpm, std::memory_order_release);
+    reportedTempo_.store(tempoBpm);
     toListener([tempoBpm](Listener& listener) { listener.sendEvent(biz::brennic::util::kEventTempo, 0, tempoBpm); });
 }
 

@@ -144,8 +144,12 @@ public:
     // thread), so the editor may go right after setEventListener(nullptr). Not from sendEvent.
     void setEventListener(Listener* listener) noexcept;
     // Any thread: the tempo in BPM the sequencer last reported (kEventTempo, sent only when it
-    // changes, so an editor opened on a steady rhythm reads it here); 0 before any and for no tempo.
-    double reportedTempo() const noexcept { return reportedTempo_.load(std::memory_order_acquire); }
+    // changes, so an editor opened on a steady rhythm reads it here): 0 when it reported no tempo
+    // (the host gives none), noTempoReported before it reported any. Sequentially consistent, as
+    // the sequencer's store and its read of the listener: an editor that registers itself and
+    // then reads the tempo either gets the event of a change or reads the changed tempo.
+    static constexpr double noTempoReported = -1.0;
+    double reportedTempo() const noexcept { return reportedTempo_.load(); }
 
     // The limiter stage of one block: the limiters over the voices' mix, then the level meters.
     // For an offline render that wants to run it on a thread of its own while the next block
@@ -250,7 +254,7 @@ private:
     std::atomic<Listener*> listener_{nullptr};
     std::atomic<int> sendsInFlight_{0}; // audio-thread sends that may still use a listener
     std::atomic<double> hostTempo_{0.0};
-    std::atomic<double> reportedTempo_{0.0};  // audio thread writes, before it sends the event
+    std::atomic<double> reportedTempo_{noTempoReported};  // audio thread writes, before it sends the event
     std::atomic<bool> hostPlaying_{false};
     std::atomic<double> hostPosition_{0.0};
     RenderPath renderPath_ = RenderPath::fast;

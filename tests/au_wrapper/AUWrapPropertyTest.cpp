@@ -274,6 +274,48 @@ TEST(AUWrapProperty, SampleRatesAndFormats)
     EXPECT_EQ(withMono.unit->getActiveOutputChannels(0), 1);
 }
 
+// The unit takes the rates the plug-in follows, 8 kHz to 768 kHz, and refuses every other one
+// before it reaches the plug-in: as the sample rate (invalid value) and in a stream format (a
+// format not supported).
+TEST(AUWrapProperty, SampleRatesOutsideThePlugInsRangeAreRefused)
+{
+    struct Case {
+        double rate;
+        bool accepted;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {{1e300, false}, {inf, false}, {-inf, false}, {std::numeric_limits<double>::quiet_NaN(), false},
+                          {0.0, false},   {-1.0, false}, {7999.0, false}, {7999.999, false}, {8000.0, true},
+                          {768000.0, true}, {768000.001, false}, {768001.0, false}};
+    FixtureUnit fixture;
+    AUWrapComponent& unit = *fixture.unit;
+    const double start = 44100.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        for (const bool asFormat : {false, true}) {
+            SCOPED_TRACE(asFormat ? "stream format" : "sample rate");
+            unit.setProperty(kPropertySampleRate, 0, 0, &start, 8);
+            fixture.control().journal->clear();
+            const StreamDescription format = floatFormat(2, c.rate);
+            const int32_t status = statusOf([&] {
+                if (asFormat)
+                    unit.setProperty(kPropertyStreamFormat, kScopeOutput, 0, &format, 40);
+                else
+                    unit.setProperty(kPropertySampleRate, 0, 0, &c.rate, 8);
+            });
+            if (c.accepted) {
+                EXPECT_EQ(status, kNoErr);
+                EXPECT_EQ(unit.sampleRate(), c.rate);
+                EXPECT_EQ(fixture.control().journal->size(), 1u);
+            } else {
+                EXPECT_EQ(status, asFormat ? kFormatNotSupported : kInvalidPropertyValue);
+                EXPECT_EQ(unit.sampleRate(), start);
+                EXPECT_TRUE(fixture.control().journal->empty()) << "the plug-in hears nothing";
+            }
+        }
+    }
+}
+
 TEST(AUWrapProperty, ListenersInRegistrationOrderInsteadOfEvents)
 {
     FixtureUnit fixture;

@@ -147,6 +147,41 @@ TEST(EditorEvents, TheTempoLabelShowsTheTempoPlayingWhenTheEditorOpens)
     openTwice(*plugin, [](CommonEditor& editor) { EXPECT_STREQ(textOf(editor.getControl(kTempoLabel)), "120 BPM"); });
 }
 
+// A host that stops giving a tempo: the sequencer reports none, and an editor opened after that
+// shows what one left open through the change shows, not the tempo before it.
+TEST(EditorEvents, AnEditorOpenedAfterTheHostDroppedItsTempoShowsWhatAnOpenOneShows)
+{
+    const auto plugin = resumedPlugin();
+    plugin->setParameter(5, 0.0f);  // Internal Bpm off: the host's tempo
+    plugin->setParameter(7, 1.0f);  // Play
+    CommonEditor* editor = editortest::editorOf(*plugin);
+    ASSERT_NE(editor, nullptr);
+    const auto renderWith = [&](double tempoBpm) {
+        plugin->timeInfo().tempoBpm = tempoBpm;
+        for (int block = 0; block < 20; ++block)
+            plugin->process(256);
+    };
+
+    std::string shownOpen;
+    {
+        GUI::HostPlace place;
+        ASSERT_NE(plugin->dispatch(effEditOpen, 0, 0, &place.host), 0);
+        renderWith(96.0);
+        plugin->dispatch(effEditIdle);
+        EXPECT_STREQ(textOf(editor->getControl(kTempoLabel)), "96 BPM");
+        renderWith(0.0);
+        plugin->dispatch(effEditIdle);
+        shownOpen = textOf(editor->getControl(kTempoLabel));
+        plugin->dispatch(effEditClose);
+    }
+    EXPECT_EQ(shownOpen, "0 BPM");
+
+    renderWith(96.0);
+    openTwice(*plugin, [](CommonEditor& editor) { EXPECT_STREQ(textOf(editor.getControl(kTempoLabel)), "96 BPM"); });
+    renderWith(0.0);
+    openTwice(*plugin, [&](CommonEditor& editor) { EXPECT_EQ(textOf(editor.getControl(kTempoLabel)), shownOpen); });
+}
+
 TEST(EditorEvents, TheMeterFallsOneHundredthPerRedraw)
 {
     OpenEditor e;

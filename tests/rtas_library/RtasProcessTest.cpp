@@ -20,6 +20,7 @@ public:
     }
     void UpdateControlValue(int32_t control, int32_t value) override { applied.push_back({control, value}); }
     void UpdateCustomUIControl(int32_t control, int32_t value) override { refreshed.push_back({control, value}); }
+    using rtastest::TestProcess::SeedChangeCount;
     std::vector<std::pair<int32_t, int32_t>> applied;
     std::vector<std::pair<int32_t, int32_t>> refreshed;
 };
@@ -128,6 +129,28 @@ TEST(RtasProcess, BadIndicesReadZeroAndWriteNothing)
     // Applying counts a change even for a bad index (ApplyControlValue and ApplyControlIncrement,
     // twice per index); setting with a bad index does nothing.
     EXPECT_EQ(changes, 2 + 2 * 4);
+}
+
+// A host polls the count and takes any other answer for a change: each applied value answers
+// a count of its own, never negative, also where 2^31 and 2^32 changes wrap it.
+TEST(RtasProcess, EveryChangeAnswersANewCountAcrossTheWraps)
+{
+    for (const uint32_t seed : {0x7ffffffdu, 0xfffffffdu}) {
+        SCOPED_TRACE(seed);
+        ControlProcess process;
+        process.SeedChangeCount(seed);
+        int32_t before = -1;
+        process.GetChangeCount(&before);
+        for (int change = 0; change < 5; ++change) {
+            SCOPED_TRACE(change);
+            process.ApplyControlValue(2, 100 + change);
+            int32_t count = -1;
+            EXPECT_EQ(process.GetChangeCount(&count), 0);
+            EXPECT_GE(count, 0);
+            EXPECT_NE(count, before);
+            before = count;
+        }
+    }
 }
 
 TEST(RtasProcess, NamesAndTexts)

@@ -1,4 +1,5 @@
-// make-content OUT          writes the generated content into the data folder OUT
+// make-content [--jobs N] OUT  writes the generated content into the data folder OUT, on N
+//                             threads (every core by default)
 // make-content --check DIR  reads the data folder DIR back and reports; exit 1 on a problem
 #include "ContentCheck.h"
 #include "KitWriter.h"
@@ -13,15 +14,15 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: make-content OUT\n"
+    std::cerr << "usage: make-content [--jobs N] OUT\n"
                  "       make-content --check DIR\n";
     return 2;
 }
 
-int generate(const std::string& outDir)
+int generate(const std::string& outDir, int threads)
 {
     const auto start = std::chrono::steady_clock::now();
-    const content::KitWriteSummary kits = content::writeKits(outDir);
+    const content::KitWriteSummary kits = content::writeKits(outDir, threads);
 #ifdef MAKE_CONTENT_RHYTHMS
     content::writeRhythms(outDir);
 #endif
@@ -48,7 +49,16 @@ int main(int argc, char** argv)
 {
     try {
         if (argc == 2 && std::string(argv[1]).rfind("-", 0) != 0)
-            return generate(argv[1]);
+            return generate(argv[1], 0);
+        if (argc == 4 && std::string(argv[1]) == "--jobs" && std::string(argv[3]).rfind("-", 0) != 0) {
+            const std::string count = argv[2];
+            if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(count) < 1) {
+                std::cerr << "make-content: --jobs takes a number of threads from 1 to 9999, not \"" << count << "\"\n";
+                return 2;
+            }
+            return generate(argv[3], std::stoi(count));
+        }
         if (argc == 3 && std::string(argv[1]) == "--check")
             return check(argv[2]);
         return usage();

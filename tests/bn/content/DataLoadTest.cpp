@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <chrono>
@@ -401,7 +402,7 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     loader->requestLoadKit("Broken");
     waitForAlerts(2);
     EXPECT_EQ(alerts.alerts(), report);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the boxes tell it, once";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), report[0].second + "\n") << "the whole list";
     // 36 and 40 keep their channels; 38 and 42 become empty; 39, empty before, stays empty.
     EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}, {38, 42}}));
     // 38: fresh read, then taken back when missing.wav failed. 39: the soft files counted and
@@ -438,6 +439,74 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     EXPECT_EQ(alerts.count(), 4u);
     EXPECT_EQ(events.values().back(), naturalBytes);
     test::expectConsistent(*loader);
+}
+
+// A kit description of `files` instruments, one sample file each, on keys from 36 up, as kit
+// and map "Many".
+std::string manyFileKit(int files)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SetupData>\n"
+                      "<VelocityGroup><Name>Full</Name><Velocity><start>1</start><end>127</end></Velocity></VelocityGroup>\n";
+    std::string kit = "<Kit><Name>Many</Name>";
+    std::string map = "<Map><Name>Many</Name>";
+    for (int n = 0; n < files; ++n) {
+        const std::string i = std::to_string(n);
+        xml += "<Sample><Name>S" + i + "</Name><Channel><Name>Dry</Name><Filename>s" + i +
+               ".wav</Filename></Channel></Sample>\n<Layer><Name>L" + i + "</Name><Sample>S" + i +
+               "</Sample></Layer>\n<Part><Name>P" + i +
+               "</Name><Showname>Perc</Showname><VelocityGroup>Full</VelocityGroup><Layer>L" + i +
+               "</Layer></Part>\n<Instrument><Name>I" + i + "</Name><Showname>Perc</Showname><Type>" +
+               std::to_string(n % 8 + 1) + "</Type><Part>P" + i + "</Part></Instrument>\n";
+        kit += "<Instrument>I" + i + "</Instrument>";
+        map += "<Key><Number>" + std::to_string(36 + n) + "</Number><Part><Name>P" + i +
+               "</Name><VelStart>1</VelStart><VelEnd>127</VelEnd></Part></Key>";
+    }
+    return xml + kit + "</Kit>\n" + map + "</Map>\n</SetupData>\n";
+}
+
+// With its sample folder gone, a kit load shows two boxes whatever the number of files: the
+// files it could not read (ten of them, then how many more) and the advice; standard output
+// has every file.
+TEST(DataLoadErrors, AKitWithoutItsSampleFolderShowsTwoBoxesAndListsEveryFileOnStandardOutput)
+{
+    struct Case {
+        int files;
+        const char* more;   // the first box's last line, after the first ten files
+    };
+    const Case cases[] = {{1, nullptr}, {5, nullptr}, {10, nullptr}, {11, "and 1 more"}, {18, "and 8 more"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << " files");
+        test::KitFolder folder;
+        testfiles::writeText(folder.xmlPath(), manyFileKit(c.files));
+        std::filesystem::remove_all(folder.root() + "/samples");
+        test::AlertRecorder alerts;
+        auto loader = boost::make_shared<DataLoad>(folder.xmlPath());
+        test::FakeAudioThread audio(*loader);
+        Thread thread;
+        thread.createThread(&DataLoad::run, loader);
+        audio.start();
+
+        std::string listed;
+        std::string everyFile;
+        for (int n = 0; n < c.files; ++n) {
+            const std::string text = "Error : Unable to open file \"" + folder.root() + "/samples/s" + std::to_string(n) +
+                                     ".wav-L\" for reading.";
+            if (n < 10)
+                listed += (n == 0 ? "" : "\n") + text;
+            everyFile += text + "\n";
+        }
+        if (c.more)
+            listed += std::string("\n") + c.more;
+        testing::internal::CaptureStdout();
+        loader->requestLoadKit("Many");
+        test::waitUntil([&] { return alerts.count() >= 2 && !loader->isLoading(); }, "the alerts");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), everyFile);
+        EXPECT_EQ(alerts.alerts(), (std::vector<std::pair<std::string, std::string>>{{"ERROR", listed},
+                                                                                      {"ERROR", reinstallText}}));
+        audio.stop();
+        loader->setStopRequested(true);
+        thread.join();
+    }
 }
 
 // A host sets a default rate at creation and the session's at activation, sometimes right

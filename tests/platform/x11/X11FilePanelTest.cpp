@@ -44,10 +44,16 @@ struct EndListener : CBaseObject {
 };
 
 // Records its arguments (NUL-separated) where RDX_FAKE_ARGS says, prints RDX_FAKE_OUTPUT, sleeps
-// RDX_FAKE_SLEEP seconds when set, and exits with RDX_FAKE_STATUS (0 by default).
+// RDX_FAKE_SLEEP seconds when set, and exits with RDX_FAKE_STATUS (0 by default). Ended while it
+// sleeps (a cancel), it ends its sleep too: an orphaned sleep would hold the test's output open.
 const char* const fakeDialog = R"(#!/bin/sh
 for a in "$@"; do printf '%s\0' "$a"; done > "$RDX_FAKE_ARGS"
-[ -n "$RDX_FAKE_SLEEP" ] && sleep "$RDX_FAKE_SLEEP"
+if [ -n "$RDX_FAKE_SLEEP" ]; then
+    trap 'kill $sleeper 2>/dev/null; exit 143' TERM
+    sleep "$RDX_FAKE_SLEEP" &
+    sleeper=$!
+    wait $sleeper
+fi
 printf '%s' "$RDX_FAKE_OUTPUT"
 exit ${RDX_FAKE_STATUS:-0}
 )";

@@ -10,6 +10,7 @@
 #include "VDrumsFilter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -190,6 +191,28 @@ bool PluginProcess::isKitLoading() const noexcept
     return wantedKit_.load(std::memory_order_acquire) >= 0 || loader_->isLoading();
 }
 
+void PluginProcess::serveLoader() noexcept
+{
+    loader_->serveHandshake([this](const bn::KeySet& keys) { keys.forEach([this](int key) { noteOff(-1, key); }); });
+}
+
+bool PluginProcess::awaitKit(double timeoutSeconds) noexcept
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto look = std::chrono::milliseconds(1);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        requestWantedKit();
+        serveLoader();
+        if (!isKitLoading())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(look);
+    }
+}
+
 bool PluginProcess::updatePlayFlags() noexcept
 {
     return sequencer_.updatePlayFlags(getHostPlaying());
@@ -308,9 +331,31 @@ void PluginProcess::noteOff(long channel, long note, long offset) noexcept
                             std::max<long>(offset, 0));
 }
 
+bool PluginProcess::actsOn(const bn::MidiEvent& event) const noexcept
+{
+    const std::uint8_t status = event.midiData[0] & 0xF0;
+    const std::uint8_t data1 = event.midiData[1];
+    const std::uint8_t data2 = event.midiData[2];
+    if (status == noteOnStatus)
+        return data2 != 0;
+    if (status != controlChangeStatus)
+        return false;
+    if (data1 == sustainController && ((data2 & 0x7F) == 0x7F || data2 < 64))
+        return true;
+    // "Mapping" may change before the event is applied: a controller that either filter follows
+    // counts.
+    bn::audio::FilterMidiData message;
+    message.count = 3;
+    message.status = controlChangeStatus;
+    message.data1 = data1;
+    message.data2 = data2;
+    return filters_[0].movesState(message) || filters_[1].movesState(message);
+}
+
 void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
 {
-    midiEvents_.push(event); // full: dropped
+    if (actsOn(event))
+        midiEvents_.push(event); // full: dropped
 }
 
 void PluginProcess::applyMidiEvent(const bn::MidiEvent& event) noexcept
@@ -465,7 +510,7 @@ void PluginProcess::renderPiece(MixSample* const* buffers, int frames, int offse
     if (renderPath_ == RenderPath::plain)
         for (int c = 0; c < outputChannelCount; ++c)
             std::fill(buffers[c], buffers[c] + frames, MixSample(0));
-    loader_->serveHandshake([this](const bn::KeySet& keys) { keys.forEach([this](int key) { noteOff(-1, key); }); });
+    serveLoader();
     if (frames > 0)
         mixBlock(buffers, frames);
 }
@@ -519,9 +564,9 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
     const std::array<MixSample*, outputChannelCount>* direct =
         renderPath_ == RenderPath::fast && total > 0 ? &directOutputs(outputs, copyCount, total) : nullptr;
     // The stage is handed out only where it can run on the host's channels afterwards (the fast
-    // path renders into them).
-    stageHandedOut_ = handOutStage_.load(std::memory_order_relaxed) && total > 0 && total <= maxBlockFrames &&
-                      direct &&
+    // path renders into them). A call longer than maxBlockFrames hands out the stage of all its
+    // pieces too: run here, its limiters would race the stages of earlier calls still being run.
+    stageHandedOut_ = handOutStage_.load(std::memory_order_relaxed) && total > 0 && direct &&
                       std::none_of(direct->begin(), direct->end(), [](MixSample* c) { return c == nullptr; }) &&
                       listener_.load(std::memory_order_relaxed) == nullptr;
     if (stageHandedOut_)

@@ -104,10 +104,19 @@ public:
     // kit or given up on it (its message boxes tell why).
     bool isKitLoading() const noexcept;
 
+    // Audio thread of an offline render only (the shell asks the host), before process: while
+    // the kit is loading (isKitLoading), hands the wanted kit to the loader and serves its
+    // handshake, as render calls would, and sleeps between looks, for at most `timeoutSeconds`.
+    // True once no kit is loading; false when the time ran out (the render then plays what is
+    // in place). A real-time render never calls it: it waits.
+    bool awaitKit(double timeoutSeconds) noexcept;
+
     // Audio thread, from the plug-in shell's event call, before the render call of the block
-    // that holds the event. Queues it: that render call applies it at its frame (frameOffset
-    // from the call's first frame; an event past the call's frames waits for the calls after
-    // it). A full queue (midiEventCapacity events) drops it.
+    // that holds the event. Queues an event the engine acts on (see actsOn): that render call
+    // applies it at its frame (frameOffset from the call's first frame; an event past the call's
+    // frames waits for the calls after it). A full queue (midiEventCapacity events) drops it.
+    // The others (note-offs, pitch bends, aftertouch, controllers neither the pedal nor a filter
+    // rule follows) are dropped here: they take no slot and cut no render piece.
     void dispatchMidiEvent(bn::MidiEvent event) noexcept;
 
     // Audio thread. Starts the voices of `note` at `velocity`, `offset` frames into the
@@ -157,13 +166,13 @@ public:
         double makeUp = 0.0;
         unsigned soundingPairs = 0; // bit k: pair k may hold signal; the others hold 0
     };
-    // Main thread, between renders. While on, a fast-path process call that renders at most
-    // maxBlockFrames frames straight into 16 distinct host channels (the VST 2 form; none null,
-    // none sharing a sample) with no listener attached leaves its limiter stage out: the channels
-    // hold the voices' mix, and handedOutStage() tells what is left to do. Other calls run the
-    // stage as usual. Refused (false) in the RTAS form and while a listener is attached;
-    // attaching one turns it off. The caller runs every stage handed out, in order, with
-    // runLimiterStage.
+    // Main thread, between renders. While on, a fast-path process call of any length that renders
+    // straight into 16 distinct host channels (the VST 2 form; none null, none sharing a sample)
+    // with no listener attached leaves its limiter stage out: the channels hold the voices' mix,
+    // and handedOutStage() tells what is left to do. Other calls run the stage as usual, on the
+    // audio thread: the caller runs every stage handed out before such a call. Refused (false)
+    // in the RTAS form and while a listener is attached; attaching one turns it off. The caller
+    // runs every stage handed out, in order, with runLimiterStage.
     bool handOutLimiterStage(bool on) noexcept;
     // Audio thread, after process: the stage that call left out, or null when it ran it itself.
     const LimiterStage* handedOutStage() const noexcept { return stageHandedOut_ ? &handedOut_ : nullptr; }
@@ -200,6 +209,11 @@ private:
     const std::array<MixSample*, outputChannelCount>& directOutputs(MixSample* const* outputs, int count,
                                                                     int frames) noexcept;
     void playPadTriggers() noexcept;
+    // Audio thread: the loader's handshake; the voices of the keys it swaps end at once.
+    void serveLoader() noexcept;
+    // Audio thread: whether applyMidiEvent would play a note or move a state for `event` (a
+    // note-on with a velocity, the sustain pedal going down or up, a controller a filter follows).
+    bool actsOn(const bn::MidiEvent& event) const noexcept;
     // Audio thread: one queued MIDI event, at the first frame of the piece about to render. Notes
     // start there; the sustain pedal going up starts the held voices' release there.
     void applyMidiEvent(const bn::MidiEvent& event) noexcept;

@@ -511,6 +511,33 @@ void PluginProcess::advanceStep(int frames, int offset, double hostTempo, bool h
     stepOffset_ = 0;
 }
 
+int PluginProcess::advancePiece(int done, int frames, double hostTempo, bool hostPlaying, double hostPosition) noexcept
+{
+    // The events due at this frame take effect before it plays. The piece then mixes in one go,
+    // up to the next event that is no note-on; the sequencer and the pads step through it from
+    // note-on to note-on, each note-on taking effect on its own frame before the rhythm's notes
+    // there, as if the piece ended at it.
+    for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done; midiEvents_.pop())
+        applyMidiEvent(midiEvents_.front(), 0);
+    int n = std::min(maxBlockFrames, frames);
+    for (int i = 0; i < midiEvents_.size() && midiEvents_[i].frameOffset - done < n; ++i)
+        if (!stepsThrough(midiEvents_[i])) {
+            n = static_cast<int>(midiEvents_[i].frameOffset - done);
+            break;
+        }
+    for (int step = 0;;) {
+        int next = n;
+        if (!midiEvents_.empty() && midiEvents_.frontFrame() - done < n)
+            next = static_cast<int>(midiEvents_.frontFrame() - done);
+        advanceStep(next - step, step, hostTempo, hostPlaying, hostPosition + done + step);
+        step = next;
+        if (step >= n)
+            return n;
+        for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done + step; midiEvents_.pop())
+            applyMidiEvent(midiEvents_.front(), step); // note-ons only, by the scan above
+    }
+}
+
 bool PluginProcess::stepsThrough(const bn::MidiEvent& event) noexcept
 {
     return (event.midiData[0] & 0xF0) == noteOnStatus;
@@ -575,29 +602,7 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
     blockPeaks_ = bn::dsp::MeterPeaks{};
     int done = 0;
     do {
-        // The events due at this frame take effect before it plays. The piece then mixes in one
-        // go, up to the next event that is no note-on; the sequencer and the pads step through it
-        // from note-on to note-on, each note-on taking effect on its own frame before the rhythm's
-        // notes there, as if the piece ended at it.
-        for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done; midiEvents_.pop())
-            applyMidiEvent(midiEvents_.front(), 0);
-        int n = std::min(maxBlockFrames, total - done);
-        for (int i = 0; i < midiEvents_.size() && midiEvents_[i].frameOffset - done < n; ++i)
-            if (!stepsThrough(midiEvents_[i])) {
-                n = static_cast<int>(midiEvents_[i].frameOffset - done);
-                break;
-            }
-        for (int step = 0;;) {
-            int next = n;
-            if (!midiEvents_.empty() && midiEvents_.frontFrame() - done < n)
-                next = static_cast<int>(midiEvents_.frontFrame() - done);
-            advanceStep(next - step, step, hostTempo, hostPlaying, hostPosition + done + step);
-            step = next;
-            if (step >= n)
-                break;
-            for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done + step; midiEvents_.pop())
-                applyMidiEvent(midiEvents_.front(), step); // note-ons only, by the scan above
-        }
+        const int n = advancePiece(done, total - done, hostTempo, hostPlaying, hostPosition);
         std::array<MixSample*, outputChannelCount> piece;
         for (std::size_t b = 0; b < piece.size(); ++b)
             piece[b] = direct && (*direct)[b] ? (*direct)[b] + done : buffers_[b];

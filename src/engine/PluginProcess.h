@@ -199,6 +199,10 @@ private:
     bool loadInstrumentInternal() noexcept;
     // Any thread: hands the wanted kit to the loader through its try-lock.
     void requestWantedKit() noexcept;
+    // Audio thread: the events, the sequencer and the pads of the next piece, `done` frames into
+    // the call with `frames` frames left (0 or more); returns the piece's length, at most
+    // maxBlockFrames. hostPosition: the host's position at the call's first frame.
+    int advancePiece(int done, int frames, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
     // Audio thread: the sequencer over `frames` frames of the piece being rendered, from frame
     // `offset` of it on (its notes start at their frames in the piece), then the pads, which
     // start on that frame. hostPosition: the host's position at that frame.

@@ -21,6 +21,17 @@ namespace {
 
 constexpr float sampleRate = 44100.0f;
 
+// 16 output channels of `blockFrames` samples, one after the other.
+struct Outputs {
+    explicit Outputs(int blockFrames) : data(static_cast<std::size_t>(16 * blockFrames))
+    {
+        for (int c = 0; c < 16; ++c)
+            pointers[static_cast<std::size_t>(c)] = data.data() + c * blockFrames;
+    }
+    std::vector<double> data;
+    std::array<double*, 16> pointers{};
+};
+
 std::unique_ptr<PluginProcess> playingEngine(std::array<double*, 16>& outputs, int blockFrames)
 {
     bn::overrideMainPath(RDX_RENDER_BENCH_CONTENT);
@@ -44,16 +55,13 @@ void BM_RenderDenseRhythm(benchmark::State& state)
 {
     const int blockFrames = static_cast<int>(state.range(0));
     const bool plain = state.range(1) != 0;
-    std::vector<double> data(16 * blockFrames);
-    std::array<double*, 16> outputs{};
-    for (int c = 0; c < 16; ++c)
-        outputs[c] = data.data() + c * blockFrames;
-    const std::unique_ptr<PluginProcess> engine = playingEngine(outputs, blockFrames);
+    Outputs out(blockFrames);
+    const std::unique_ptr<PluginProcess> engine = playingEngine(out.pointers, blockFrames);
     engine->setRenderPath(plain ? PluginProcess::RenderPath::plain : PluginProcess::RenderPath::fast);
     std::int64_t frames = 0;
     for (auto _ : state) {
-        engine->process(nullptr, outputs.data(), blockFrames, 0, 16);
-        benchmark::DoNotOptimize(data.data());
+        engine->process(nullptr, out.pointers.data(), blockFrames, 0, 16);
+        benchmark::DoNotOptimize(out.data.data());
         frames += blockFrames;
     }
     state.counters["voices"] = static_cast<double>(engine->getVoices().activeCount());
@@ -63,5 +71,46 @@ void BM_RenderDenseRhythm(benchmark::State& state)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderDenseRhythm)->Args({512, 0})->Args({32, 0})->Args({512, 1})->Args({32, 1})->MinTime(3.0);
+
+// The same render in blocks of 512 frames with a stream of MIDI input the engine does nothing
+// with, handed over before each block as a host does: range(0) 1, a pitch bend and a controller
+// no rule follows (modulation) every 9 frames, 114 messages a block; 0, none. Such a stream
+// should cost little beside the render.
+void BM_RenderDenseRhythmWithIgnoredMidi(benchmark::State& state)
+{
+    constexpr int blockFrames = 512;
+    constexpr int everyFrames = 9;
+    const bool stream = state.range(0) != 0;
+    Outputs out(blockFrames);
+    const std::unique_ptr<PluginProcess> engine = playingEngine(out.pointers, blockFrames);
+    std::int64_t frames = 0;
+    std::int64_t messages = 0;
+    for (auto _ : state) {
+        if (stream) {
+            // The stream's frames run on across blocks: frame frames + offset of the whole render.
+            for (int offset = static_cast<int>((everyFrames - frames % everyFrames) % everyFrames); offset < blockFrames;
+                 offset += everyFrames) {
+                bn::MidiEvent bend;
+                bend.frameOffset = offset;
+                bend.midiData[0] = 0xE9;
+                bend.midiData[1] = static_cast<std::uint8_t>(offset & 0x7F);
+                bend.midiData[2] = 64;
+                engine->dispatchMidiEvent(bend);
+                bn::MidiEvent controller = bend;
+                controller.midiData[0] = 0xB9;
+                controller.midiData[1] = 1;
+                engine->dispatchMidiEvent(controller);
+                messages += 2;
+            }
+        }
+        engine->process(nullptr, out.pointers.data(), blockFrames, 0, 16);
+        benchmark::DoNotOptimize(out.data.data());
+        frames += blockFrames;
+    }
+    state.counters["messages_per_block"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
+    state.counters["realtime_factor"] =
+        benchmark::Counter(static_cast<double>(frames) / sampleRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderDenseRhythmWithIgnoredMidi)->Arg(0)->Arg(1)->MinTime(3.0);
 
 }  // namespace

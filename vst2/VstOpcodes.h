@@ -108,7 +108,7 @@ constexpr int32_t audioMasterGetOutputLatency = 19;
 constexpr int32_t audioMasterGetPreviousPlug = 20;
 constexpr int32_t audioMasterGetNextPlug = 21;
 constexpr int32_t audioMasterWillProcessReplacing = 22;
-constexpr int32_t audioMasterGetCurrentProcessLevel = 23;
+constexpr int32_t audioMasterGetCurrentProcessLevel = 23;  // answer: one of the process levels below
 constexpr int32_t audioMasterGetAutomationState = 24;
 constexpr int32_t audioMasterOfflineStart = 25;
 constexpr int32_t audioMasterOfflineRead = 26;
@@ -133,3 +133,10 @@ constexpr int32_t audioMasterOpenFileSelector = 45;
 constexpr int32_t audioMasterCloseFileSelector = 46;
 constexpr int32_t audioMasterGetChunkFile = 48;
 constexpr int32_t audioMasterGetInputSpeakerArrangement = 49;
+
+// The host's answers to audioMasterGetCurrentProcessLevel: where the call comes from.
+constexpr int32_t kVstProcessLevelUnknown = 0;   // the host does not say
+constexpr int32_t kVstProcessLevelUser = 1;      // the user's thread (the editor)
+constexpr int32_t kVstProcessLevelRealtime = 2;  // the audio thread, in real time
+constexpr int32_t kVstProcessLevelPrefetch = 3;  // a sequencer thread reading ahead
+constexpr int32_t kVstProcessLevelOffline = 4;   // an offline render: faster or slower than real time

@@ -114,6 +114,13 @@ int MidiFilter::query(const FilterMidiData& message, std::vector<FilterMidiData>
     return processFilterOuts(node->outs, outputs);
 }
 
+bool MidiFilter::movesState(const FilterMidiData& message) const noexcept
+{
+    const detail::FilterNode* node = findNode(message);
+    return node && std::any_of(node->ins.begin(), node->ins.end(),
+                               [](const detail::CompiledIn& in) { return (in.setBits | in.clearBits) != 0; });
+}
+
 bool MidiFilter::hasState(const std::string& name) const
 {
     const auto it = std::find(stateNames_.begin(), stateNames_.end(), name);

@@ -84,6 +84,10 @@ public:
     // beforehand; reserve maxOutputCount() and none is ever dropped.
     int query(const FilterMidiData& message, std::vector<FilterMidiData>& outputs) noexcept;
 
+    // Any thread once the rules are in place. Whether a query of `message` would set or clear a
+    // state: false where no node matches or the node's inputs name no state.
+    bool movesState(const FilterMidiData& message) const noexcept;
+
     // The longest output list of any node: the capacity a query may need.
     std::size_t maxOutputCount() const noexcept { return maxOutputCount_; }
 

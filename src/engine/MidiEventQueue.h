@@ -23,6 +23,8 @@ public:
     int size() const noexcept { return static_cast<int>(count_); }
     // The first event in frame order and its frame; only while not empty.
     const bn::MidiEvent& front() const noexcept { return events_[first_]; }
+    // The i-th event in frame order, i in 0 .. size() - 1.
+    const bn::MidiEvent& operator[](int i) const noexcept { return events_[first_ + static_cast<std::size_t>(i)]; }
     std::int64_t frontFrame() const noexcept { return events_[first_].frameOffset; }
     void pop() noexcept;
 

@@ -10,6 +10,7 @@
 #include "VDrumsFilter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -190,6 +191,28 @@ bool PluginProcess::isKitLoading() const noexcept
     return wantedKit_.load(std::memory_order_acquire) >= 0 || loader_->isLoading();
 }
 
+void PluginProcess::serveLoader() noexcept
+{
+    loader_->serveHandshake([this](const bn::KeySet& keys) { keys.forEach([this](int key) { noteOff(-1, key); }); });
+}
+
+bool PluginProcess::awaitKit(double timeoutSeconds) noexcept
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto look = std::chrono::milliseconds(1);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        requestWantedKit();
+        serveLoader();
+        if (!isKitLoading())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(look);
+    }
+}
+
 bool PluginProcess::updatePlayFlags() noexcept
 {
     return sequencer_.updatePlayFlags(getHostPlaying());
@@ -311,12 +334,34 @@ void PluginProcess::noteOff(long channel, long note, long offset) noexcept
                             std::max<long>(offset, 0));
 }
 
-void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
+bool PluginProcess::actsOn(const bn::MidiEvent& event) const noexcept
 {
-    midiEvents_.push(event); // full: dropped
+    const std::uint8_t status = event.midiData[0] & 0xF0;
+    const std::uint8_t data1 = event.midiData[1];
+    const std::uint8_t data2 = event.midiData[2];
+    if (status == noteOnStatus)
+        return data2 != 0;
+    if (status != controlChangeStatus)
+        return false;
+    if (data1 == sustainController && ((data2 & 0x7F) == 0x7F || data2 < 64))
+        return true;
+    // "Mapping" may change before the event is applied: a controller that either filter follows
+    // counts.
+    bn::audio::FilterMidiData message;
+    message.count = 3;
+    message.status = controlChangeStatus;
+    message.data1 = data1;
+    message.data2 = data2;
+    return filters_[0].movesState(message) || filters_[1].movesState(message);
 }
 
-void PluginProcess::applyMidiEvent(const bn::MidiEvent& event) noexcept
+void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
+{
+    if (actsOn(event))
+        midiEvents_.push(event); // full: dropped
+}
+
+void PluginProcess::applyMidiEvent(const bn::MidiEvent& event, int offset) noexcept
 {
     const std::uint8_t status = event.midiData[0];
     const std::uint8_t data1 = event.midiData[1];
@@ -347,23 +392,23 @@ void PluginProcess::applyMidiEvent(const bn::MidiEvent& event) noexcept
         }
         break;
     case noteOnStatus: {
-        // The notes start at frame 0 of the piece: the event's own frame.
+        // The notes start at `offset`: the event's own frame.
         if (data2 == 0)
             break; // a note-off in disguise: every sample plays to its end
         message.status = noteOnStatus;
         if (filter.query(message, filterOutputs_) == 0) {
-            noteOn(channel, data1, data2, 0);
+            noteOn(channel, data1, data2, offset);
             break;
         }
         for (const auto& out : filterOutputs_) {
             if (out.skip != 0)
                 continue;
             if (out.count == 2)
-                noteOn(channel, out.data1, data2, 0);
+                noteOn(channel, out.data1, data2, offset);
             else if (out.count == 3)
-                noteOn(channel, out.data1, out.data2, 0);
+                noteOn(channel, out.data1, out.data2, offset);
             else
-                noteOn(channel, data1, data2, 0);
+                noteOn(channel, data1, data2, offset);
         }
         break;
     }
@@ -390,7 +435,7 @@ const PluginProcess::BlockSettings& PluginProcess::blockSettings() noexcept
 void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
 {
     const BlockSettings& settings = blockSettings();
-    // The fast path writes every frame of the buffers here: renderPiece did not clear them.
+    // The fast path writes every frame of the buffers here: process did not clear them.
     voices_.mix(buffers, frames, settings.mixer, normalRate_.load(std::memory_order_relaxed),
                 renderPath_ == RenderPath::fast);
 
@@ -416,7 +461,7 @@ void PluginProcess::mixBlock(MixSample* const* buffers, int frames) noexcept
     }
 }
 
-void PluginProcess::playPadTriggers() noexcept
+void PluginProcess::playPadTriggers(int offset) noexcept
 {
     // A pad is pressed by setting its parameter: while nothing was set, none can be.
     const std::uint32_t count = bn::audio::AudioParam::changeCount();
@@ -429,20 +474,20 @@ void PluginProcess::playPadTriggers() noexcept
     if (accent.getDataInt() == 1) {
         accent.set(0.0f);
         for (long note : accentNotes)
-            noteOn(0, note, padVelocity, 0);
+            noteOn(0, note, padVelocity, offset);
     }
     for (int i = 0; i < kInstrumentCount; ++i) {
         bn::audio::AudioParam& play = *params.getParam(g_mixerParams[i][kStripPlay]);
         if (play.getDataInt() == 1) {
             play.set(0.0f);
-            noteOn(0, g_instrumentNotes[i], padVelocity, 0);
+            noteOn(0, g_instrumentNotes[i], padVelocity, offset);
         }
     }
 }
 
 void PluginProcess::sequencerNoteOn(int note, int velocity, long frameOffset) noexcept
 {
-    noteOn(0, note, velocity, frameOffset);
+    noteOn(0, note, velocity, stepOffset_ + frameOffset);
 }
 
 void PluginProcess::sequencerFillEnded() noexcept
@@ -456,21 +501,49 @@ void PluginProcess::sequencerTempo(double tempoBpm) noexcept
     toListener([tempoBpm](Listener& listener) { listener.sendEvent(biz::brennic::util::kEventTempo, 0, tempoBpm); });
 }
 
-void PluginProcess::renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo,
-                                bool hostPlaying, double hostPosition) noexcept
+void PluginProcess::advanceStep(int frames, int offset, double hostTempo, bool hostPlaying,
+                                double hostPosition) noexcept
 {
     HostTime host;
     host.tempoBpm = hostTempo;
     host.playing = hostPlaying;
-    host.samplePosition = hostPosition + offset;
+    host.samplePosition = hostPosition;
+    stepOffset_ = offset;
     sequencer_.autoPlay(frames, host, getSampleRate());
-    playPadTriggers();
-    if (renderPath_ == RenderPath::plain)
-        for (int c = 0; c < outputChannelCount; ++c)
-            std::fill(buffers[c], buffers[c] + frames, MixSample(0));
-    loader_->serveHandshake([this](const bn::KeySet& keys) { keys.forEach([this](int key) { noteOff(-1, key); }); });
-    if (frames > 0)
-        mixBlock(buffers, frames);
+    playPadTriggers(offset);
+    stepOffset_ = 0;
+}
+
+int PluginProcess::advancePiece(int done, int frames, double hostTempo, bool hostPlaying, double hostPosition) noexcept
+{
+    // The events due at this frame take effect before it plays. The piece then mixes in one go,
+    // up to the next event that is no note-on; the sequencer and the pads step through it from
+    // note-on to note-on, each note-on taking effect on its own frame before the rhythm's notes
+    // there, as if the piece ended at it.
+    for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done; midiEvents_.pop())
+        applyMidiEvent(midiEvents_.front(), 0);
+    int n = std::min(maxBlockFrames, frames);
+    for (int i = 0; i < midiEvents_.size() && midiEvents_[i].frameOffset - done < n; ++i)
+        if (!stepsThrough(midiEvents_[i])) {
+            n = static_cast<int>(midiEvents_[i].frameOffset - done);
+            break;
+        }
+    for (int step = 0;;) {
+        int next = n;
+        if (!midiEvents_.empty() && midiEvents_.frontFrame() - done < n)
+            next = static_cast<int>(midiEvents_.frontFrame() - done);
+        advanceStep(next - step, step, hostTempo, hostPlaying, hostPosition + done + step);
+        step = next;
+        if (step >= n)
+            return n;
+        for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done + step; midiEvents_.pop())
+            applyMidiEvent(midiEvents_.front(), step); // note-ons only, by the scan above
+    }
+}
+
+bool PluginProcess::stepsThrough(const bn::MidiEvent& event) noexcept
+{
+    return (event.midiData[0] & 0xF0) == noteOnStatus;
 }
 
 const std::array<MixSample*, outputChannelCount>& PluginProcess::directOutputs(MixSample* const* outputs, int count,
@@ -522,9 +595,9 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
     const std::array<MixSample*, outputChannelCount>* direct =
         renderPath_ == RenderPath::fast && total > 0 ? &directOutputs(outputs, copyCount, total) : nullptr;
     // The stage is handed out only where it can run on the host's channels afterwards (the fast
-    // path renders into them).
-    stageHandedOut_ = handOutStage_.load(std::memory_order_relaxed) && total > 0 && total <= maxBlockFrames &&
-                      direct &&
+    // path renders into them). A call longer than maxBlockFrames hands out the stage of all its
+    // pieces too: run here, its limiters would race the stages of earlier calls still being run.
+    stageHandedOut_ = handOutStage_.load(std::memory_order_relaxed) && total > 0 && direct &&
                       std::none_of(direct->begin(), direct->end(), [](MixSample* c) { return c == nullptr; }) &&
                       listener_.load(std::memory_order_relaxed) == nullptr;
     if (stageHandedOut_)
@@ -532,17 +605,16 @@ void PluginProcess::process(MixSample** /*inputs*/, MixSample** outputs, int fra
     blockPeaks_ = bn::dsp::MeterPeaks{};
     int done = 0;
     do {
-        // The events due at this frame take effect before it plays; the piece ends where the
-        // next one is due.
-        for (; !midiEvents_.empty() && midiEvents_.frontFrame() <= done; midiEvents_.pop())
-            applyMidiEvent(midiEvents_.front());
-        int n = std::min(maxBlockFrames, total - done);
-        if (!midiEvents_.empty() && midiEvents_.frontFrame() - done < n)
-            n = static_cast<int>(midiEvents_.frontFrame() - done);
+        const int n = advancePiece(done, total - done, hostTempo, hostPlaying, hostPosition);
         std::array<MixSample*, outputChannelCount> piece;
         for (std::size_t b = 0; b < piece.size(); ++b)
             piece[b] = direct && (*direct)[b] ? (*direct)[b] + done : buffers_[b];
-        renderPiece(piece.data(), n, done, hostTempo, hostPlaying, hostPosition);
+        if (renderPath_ == RenderPath::plain)
+            for (int c = 0; c < outputChannelCount; ++c)
+                std::fill(piece[c], piece[c] + n, MixSample(0));
+        serveLoader();
+        if (n > 0)
+            mixBlock(piece.data(), n);
         for (int c = 0; c < copyCount; ++c) {
             MixSample* const from = piece[static_cast<std::size_t>(mixBufferOfHostChannel(c))];
             if (outputs[c] && outputs[c] + done != from)

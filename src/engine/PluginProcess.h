@@ -58,8 +58,9 @@ public:
     // RTAS form the first pair twice (channels 0 and 1, the main output), then the 16 buffers
     // (channels 2 .. 17). The inputs and the first output are not used, and null output
     // pointers are skipped. The block is rendered in pieces: one ends at each queued MIDI event's
-    // frame, where the event then takes effect (before the rhythm's notes on that frame), and
-    // none is longer than maxBlockFrames; each piece moves the clock on. So the output does not
+    // frame but a note-on's, where the event then takes effect, and none is longer than
+    // maxBlockFrames; each piece moves the clock on. A note-on takes effect on its own frame
+    // inside a piece; every event, before the rhythm's notes on its frame. So the output does not
     // depend on how the host cuts its time into blocks. The level meters go to the listener once
     // per call, over all its frames. A render of 0 frames applies the events at frame 0, runs the
     // sequencer, the pads and the handshake and writes nothing. Never allocates, waits or throws.
@@ -104,10 +105,19 @@ public:
     // kit or given up on it (its message boxes tell why).
     bool isKitLoading() const noexcept;
 
+    // Audio thread of an offline render only (the shell asks the host), before process: while
+    // the kit is loading (isKitLoading), hands the wanted kit to the loader and serves its
+    // handshake, as render calls would, and sleeps between looks, for at most `timeoutSeconds`.
+    // True once no kit is loading; false when the time ran out (the render then plays what is
+    // in place). A real-time render never calls it: it waits.
+    bool awaitKit(double timeoutSeconds) noexcept;
+
     // Audio thread, from the plug-in shell's event call, before the render call of the block
-    // that holds the event. Queues it: that render call applies it at its frame (frameOffset
-    // from the call's first frame; an event past the call's frames waits for the calls after
-    // it). A full queue (midiEventCapacity events) drops it.
+    // that holds the event. Queues an event the engine acts on (see actsOn): that render call
+    // applies it at its frame (frameOffset from the call's first frame; an event past the call's
+    // frames waits for the calls after it). A full queue (midiEventCapacity events) drops it.
+    // The others (note-offs, pitch bends, aftertouch, controllers neither the pedal nor a filter
+    // rule follows) are dropped here: they take no slot and cut no render piece.
     void dispatchMidiEvent(bn::MidiEvent event) noexcept;
 
     // Audio thread. Starts the voices of `note` at `velocity`, `offset` frames into the
@@ -161,13 +171,13 @@ public:
         double makeUp = 0.0;
         unsigned soundingPairs = 0; // bit k: pair k may hold signal; the others hold 0
     };
-    // Main thread, between renders. While on, a fast-path process call that renders at most
-    // maxBlockFrames frames straight into 16 distinct host channels (the VST 2 form; none null,
-    // none sharing a sample) with no listener attached leaves its limiter stage out: the channels
-    // hold the voices' mix, and handedOutStage() tells what is left to do. Other calls run the
-    // stage as usual. Refused (false) in the RTAS form and while a listener is attached;
-    // attaching one turns it off. The caller runs every stage handed out, in order, with
-    // runLimiterStage.
+    // Main thread, between renders. While on, a fast-path process call of any length that renders
+    // straight into 16 distinct host channels (the VST 2 form; none null, none sharing a sample)
+    // with no listener attached leaves its limiter stage out: the channels hold the voices' mix,
+    // and handedOutStage() tells what is left to do. Other calls run the stage as usual, on the
+    // audio thread: the caller runs every stage handed out before such a call. Refused (false)
+    // in the RTAS form and while a listener is attached; attaching one turns it off. The caller
+    // runs every stage handed out, in order, with runLimiterStage.
     bool handOutLimiterStage(bool on) noexcept;
     // Audio thread, after process: the stage that call left out, or null when it ran it itself.
     const LimiterStage* handedOutStage() const noexcept { return stageHandedOut_ ? &handedOut_ : nullptr; }
@@ -193,20 +203,34 @@ private:
     bool loadInstrumentInternal() noexcept;
     // Any thread: hands the wanted kit to the loader through its try-lock.
     void requestWantedKit() noexcept;
-    // Audio thread: one piece of a block, `frames` <= maxBlockFrames, `offset` frames into it,
-    // into the 16 `buffers`, every frame of which it writes.
-    void renderPiece(MixSample* const* buffers, int frames, int offset, double hostTempo, bool hostPlaying,
-                     double hostPosition) noexcept;
+    // Audio thread: the events, the sequencer and the pads of the next piece, `done` frames into
+    // the call with `frames` frames left (0 or more); returns the piece's length, at most
+    // maxBlockFrames. hostPosition: the host's position at the call's first frame.
+    int advancePiece(int done, int frames, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
+    // Audio thread: the sequencer over `frames` frames of the piece being rendered, from frame
+    // `offset` of it on (its notes start at their frames in the piece), then the pads, which
+    // start on that frame. hostPosition: the host's position at that frame.
+    void advanceStep(int frames, int offset, double hostTempo, bool hostPlaying, double hostPosition) noexcept;
+    // Audio thread: whether a queued event may take effect inside a piece (a note-on, which starts
+    // its voices on its frame) rather than at its start (the pedal going up fades voices at once).
+    static bool stepsThrough(const bn::MidiEvent& event) noexcept;
     // Audio thread: per mix buffer, the one of the `count` host channels the fast path renders it
     // into, null for the internal buffer; all null when two of the channels (null ones aside)
     // share a sample within `frames`. Remembered for the same channels, as hosts pass the same
     // ones each block.
     const std::array<MixSample*, outputChannelCount>& directOutputs(MixSample* const* outputs, int count,
                                                                     int frames) noexcept;
-    void playPadTriggers() noexcept;
-    // Audio thread: one queued MIDI event, at the first frame of the piece about to render. Notes
-    // start there; the sustain pedal going up starts the held voices' release there.
-    void applyMidiEvent(const bn::MidiEvent& event) noexcept;
+    // Audio thread: the pads pressed since the last look start `offset` frames into the piece.
+    void playPadTriggers(int offset) noexcept;
+    // Audio thread: the loader's handshake; the voices of the keys it swaps end at once.
+    void serveLoader() noexcept;
+    // Audio thread: whether applyMidiEvent would play a note or move a state for `event` (a
+    // note-on with a velocity, the sustain pedal going down or up, a controller a filter follows).
+    bool actsOn(const bn::MidiEvent& event) const noexcept;
+    // Audio thread: one queued MIDI event, at frame `offset` of the piece about to render (0 for
+    // any event but a note-on). Notes start there; the sustain pedal going up starts the held
+    // voices' release at the piece's first frame.
+    void applyMidiEvent(const bn::MidiEvent& event, int offset) noexcept;
     // Audio thread. The mix of one piece of a block into 16 buffers of at least `frames`
     // samples, cleared ones (on the fast path they need not be): voices, then the limiters
     // while "Limiter On/Off" is on; with a listener attached, the piece's peaks join the block's.
@@ -274,6 +298,7 @@ private:
     LimiterStage handedOut_;
     std::array<bn::audio::MidiFilter, 2> filters_;
     MidiEventQueue midiEvents_;        // audio thread
+    int stepOffset_ = 0;               // audio thread: where in the piece the sequencer's step starts
     bn::dsp::MeterPeaks blockPeaks_;   // the block's pieces so far, for the level meters
     std::vector<bn::audio::FilterMidiData> filterOutputs_; // reserved for the longest answer
 };

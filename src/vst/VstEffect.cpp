@@ -5,6 +5,7 @@
 #include "MidiEvent.h"
 #include "PluginAudioData.h"
 #include "PluginProcess.h"
+#include "VstOpcodes.h"
 #include "VstText.h"
 
 #include <algorithm>
@@ -92,14 +93,28 @@ void VstEffect::readHostTime() noexcept
     engine_->setHostSamplePosition(time->samplePosition);
 }
 
+void VstEffect::awaitKitWhenOffline() noexcept
+{
+    if (!engine_->isKitLoading()) {
+        kitWaitOver_ = false;
+        return;
+    }
+    // Asked only while a kit loads: a real-time host answers, and nothing waits.
+    if (kitWaitOver_ || getCurrentProcessLevel() != kVstProcessLevelOffline)
+        return;
+    kitWaitOver_ = !engine_->awaitKit(offlineKitWaitSeconds);
+}
+
 void VstEffect::processDoubleReplacing(double** inputs, double** outputs, int32_t frames)
 {
+    awaitKitWhenOffline();
     readHostTime();
     engine_->process(inputs, outputs, frames, 0, outputCount);
 }
 
 void VstEffect::processReplacing(float** /*inputs*/, float** outputs, int32_t frames)
 {
+    awaitKitWhenOffline();
     readHostTime();
     if (frames <= 0) {
         engine_->process(nullptr, scratch_.data(), 0, 0, outputCount);

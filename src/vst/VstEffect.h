@@ -42,7 +42,12 @@ public:
     void setSampleRate(float sampleRate) override;
     void setBlockSize(int32_t blockSize) override;
 
-    // Audio thread. Longer blocks than the engine's largest are rendered in pieces.
+    // The longest an offline render waits for a kit being loaded before it plays what it has.
+    static constexpr double offlineKitWaitSeconds = 30.0;
+
+    // Audio thread. Longer blocks than the engine's largest are rendered in pieces. While the host
+    // renders offline (its process level), a render that finds a kit loading first waits for it
+    // (offlineKitWaitSeconds at most, once per load); in real time a render never waits.
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
     void processDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
     // Audio thread, before the block's render. Hands each MIDI event to the engine; answers 1.
@@ -75,6 +80,8 @@ public:
 private:
     // Audio thread: the host's tempo, transport and position into the engine.
     void readHostTime() noexcept;
+    // Audio thread: the offline render's wait for the kit being loaded.
+    void awaitKitWhenOffline() noexcept;
 
     // Declared first so that it is released after the scratch buffers.
     std::shared_ptr<PluginProcess> engine_;
@@ -83,6 +90,7 @@ private:
     std::vector<double> scratchData_;
     std::array<double*, outputCount> scratch_{};
     int32_t scratchFrames_ = 0;
+    bool kitWaitOver_ = false; // audio thread: the wait for the kit loading now ran out
 };
 
 // Host's loading thread. A new plug-in for the host; the constructor's exceptions go on.

@@ -333,6 +333,41 @@ TEST_F(Engine, AFullEventQueueDropsWhatNoLongerFits)
     EXPECT_EQ(voiceNotes(), (std::vector<int>{38, 38}));
 }
 
+TEST_F(Engine, EventsTheEngineIgnoresTakeNoPlaceInTheQueue)
+{
+    // A queue's worth of each kind the engine does nothing with, then a note-on: it plays, at
+    // its frame, in either mapping.
+    const bn::MidiEvent ignored[] = {
+        midi(0x89, 38, 64),  // note-off
+        midi(0x99, 38, 0),   // note-on at velocity 0
+        midi(0xE9, 0, 64),   // pitch bend
+        midi(0xA9, 38, 30),  // key pressure
+        midi(0xD9, 30, 0),   // channel pressure
+        midi(0xC9, 5, 0),    // program change
+        midi(0xB9, 1, 90),   // modulation
+        midi(0xB9, 64, 100), // the pedal between its down and up values
+    };
+    for (int mapping : {0, 1})
+        for (const bn::MidiEvent& kind : ignored) {
+            SCOPED_TRACE(testing::Message() << "mapping " << mapping << ", status " << int(kind.midiData[0])
+                                            << ", data " << int(kind.midiData[1]));
+            PluginProcess fresh;
+            fresh.setKeyLookup(&content.table, &refusals);
+            fresh.getAudioData()->getParam(kParamMapping)->set(static_cast<float>(mapping));
+            for (int i = 0; i < midiEventCapacity; ++i) {
+                bn::MidiEvent e = kind;
+                e.frameOffset = i % 40;
+                fresh.dispatchMidiEvent(e);
+            }
+            fresh.dispatchMidiEvent(midi(0x99, 36, 100, 40));
+            Outputs o(64);
+            fresh.process(nullptr, o.pointers.data(), 64, 0, 16);
+            EXPECT_EQ(o.data[0][39], 0.0);
+            EXPECT_NE(o.data[0][40], 0.0);
+            EXPECT_EQ(fresh.getVoices().activeCount(), 2);
+        }
+}
+
 TEST_F(Engine, SustainPedalGoesDownAt127AndUpBelow64)
 {
     struct Case {

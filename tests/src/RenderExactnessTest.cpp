@@ -292,6 +292,7 @@ Fingerprint render(const Run& run)
     std::size_t nextMidi = 0;
     int swaps = 0;
     std::int64_t handedOut = 0;
+    std::int64_t calls = 0;
     for (std::int64_t start = 0; start < renderFrames;) {
         for (; nextCue < s.cues.size() && s.cues[nextCue].frame <= start; ++nextCue) {
             const Cue& c = s.cues[nextCue];
@@ -317,9 +318,9 @@ Fingerprint render(const Run& run)
         for (auto& b : buffers)
             std::fill(b.begin(), b.end(), MixSample(0.25));
         engine.process(nullptr, outputs.data(), frames, 0, hostChannelCount);
+        ++calls;
         if (const PluginProcess::LimiterStage* stage = engine.handedOutStage()) {
             EXPECT_TRUE(run.handOutStage);
-            EXPECT_LE(frames, maxBlockFrames);
             EXPECT_EQ(stage->frames, frames);
             handedOut += 1;
             engine.runLimiterStage(*stage, outputs.data());
@@ -330,9 +331,10 @@ Fingerprint render(const Run& run)
     }
     EXPECT_EQ(swaps, 4);
     EXPECT_EQ(kitInPlace(engine), 8);
-    // Handed out for every block a piece holds, never in pieces.
-    if (run.handOutStage && run.block != randomBlock && run.block <= maxBlockFrames) {
-        EXPECT_GT(handedOut, renderFrames / run.block);
+    // Handed out for every call, also those rendered in several pieces: such a call running its
+    // own stage would race the stages still being run.
+    if (run.handOutStage) {
+        EXPECT_EQ(handedOut, calls);
     }
     return print;
 }

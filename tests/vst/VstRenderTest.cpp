@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -241,6 +242,58 @@ TEST(VstRender, MidiNotesStartAtTheirFrameOffsets)
             for (int b = 0; b < 14; ++b)
                 plugin->process(block);
             EXPECT_EQ(peakOf(plugin->outputs(), block), 0.0);
+        }
+    }
+}
+
+// A host that renders offline (Ardour's export right after a session opens) starts rendering at
+// once after resume: the plug-in waits for its kit there, so the notes of the first block play.
+// At any other process level the render never waits: the kit the first block asks for is not
+// in place yet, and its notes are lost, as a real-time host would lose them.
+TEST(VstRender, AnOfflineRenderAtOnceAfterResumePlaysEveryInstrumentFromTheFirstBlock)
+{
+    constexpr int block = 512;
+    struct Instrument {
+        int index;     // of the mixer's strips: Kick 0, Snare 1, HiHat 3
+        uint8_t note;
+    };
+    const Instrument instruments[] = {{0, 36}, {1, 38}, {3, 42}};
+    struct Case {
+        int32_t processLevel;
+        bool playsFromTheStart;
+    };
+    const Case cases[] = {
+        {kVstProcessLevelOffline, true},
+        {kVstProcessLevelRealtime, false},
+        {kVstProcessLevelUnknown, false},
+        {kVstProcessLevelPrefetch, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "process level " << c.processLevel);
+        auto plugin = vsttest::makePlugin();
+        plugin->processLevel.store(c.processLevel);
+        plugin->setSampleRate(44100.0f);
+        plugin->setBlockSize(block);
+        plugin->resume();
+        // Each instrument on its own output pair.
+        for (const Instrument& i : instruments)
+            plugin->setParameter(g_mixerParams[i.index][kStripOut], static_cast<float>(i.index) / 7.0f);
+        // All on the first frame: they take effect before the first render call serves the loader.
+        for (const Instrument& i : instruments)
+            plugin->queueMidi(0, 0x99, i.note, 100);
+        std::vector<double> pairPeaks(channels / 2, 0.0);
+        for (int b = 0; b * block < 44100; ++b) {
+            plugin->process(block);
+            for (int c = 0; c < channels; ++c)
+                for (int n = 0; n < block; ++n)
+                    pairPeaks[c / 2] = std::max(pairPeaks[c / 2], std::fabs(plugin->output(c)[n]));
+        }
+        for (const Instrument& i : instruments) {
+            SCOPED_TRACE(testing::Message() << "note " << int(i.note));
+            if (c.playsFromTheStart)
+                EXPECT_GT(pairPeaks[static_cast<std::size_t>(i.index)], 0.001);
+            else
+                EXPECT_EQ(pairPeaks[static_cast<std::size_t>(i.index)], 0.0);
         }
     }
 }

@@ -261,6 +261,8 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t value, voi
         return static_cast<intptr_t>(sampleRate_);
     case audioMasterGetBlockSize:
         return blockFrames_;
+    case audioMasterGetCurrentProcessLevel:
+        return processLevel.load(std::memory_order_relaxed);
     case audioMasterIdle:
         if (onIdleRequest)
             onIdleRequest();

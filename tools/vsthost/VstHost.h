@@ -123,6 +123,9 @@ public:
     // the answer is 0, a host without time info). Set the fields between render calls.
     VstTimeInfo& timeInfo() noexcept { return timeInfo_; }
     bool answerTimeInfo = true;
+    // The answer to audioMasterGetCurrentProcessLevel (kVstProcessLevel*): 0, the host does not
+    // say, unless set; an offline render sets kVstProcessLevelOffline.
+    std::atomic<int32_t> processLevel{0};
 
     // What the plug-in asked of the host: how often each opcode (0..63), and the request mask
     // of its last audioMasterGetTime.

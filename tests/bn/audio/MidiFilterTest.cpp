@@ -147,6 +147,34 @@ TEST(MidiFilter, AppliesEveryInputOfTheNodeBeforeTestingOutputs)
     EXPECT_FALSE(filter.hasState("On"));
 }
 
+TEST(MidiFilter, TellsWhichMessagesMoveAState)
+{
+    // A controller whose rules set a state, one whose rule only answers, and a note with a rule
+    // that sets nothing; the deepest node decides, as for a query.
+    MidiFilter filter;
+    filter.addFilter(in(message(3, 0xB0, 4, 100), {"Down"}, {"Up"}), out(0, {}, 1));
+    filter.addFilter(in(message(2, 0xB0, 7)), out(0, {}, 1));
+    filter.addFilter(in(message(2, 0x90, 22)), out(42));
+    struct Case {
+        FilterMidiData message;
+        bool moves;
+    };
+    const Case cases[] = {
+        {message(3, 0xB0, 4, 100), true},
+        {message(3, 0xB0, 4, 99), false}, // no rule for that value: the controller's node sets nothing
+        {message(3, 0xB0, 7, 50), false},
+        {message(3, 0xB0, 1, 50), false},
+        {message(3, 0x90, 22, 100), false},
+        {message(3, 0xE0, 0, 64), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status " << int(c.message.status) << ", " << int(c.message.data1) << ", "
+                                        << int(c.message.data2));
+        EXPECT_EQ(filter.movesState(c.message), c.moves);
+    }
+    EXPECT_FALSE(MidiFilter().movesState(message(3, 0xB0, 4, 100)));
+}
+
 TEST(MidiFilter, QueryNeverAllocates)
 {
     MidiFilter filter;

@@ -1,5 +1,6 @@
 // The two-thread render (the engine's limiters and the file writing on a second thread, the next
 // blocks rendering meanwhile) writes the files the one-thread render writes, bit for bit.
+#include "BlockSizeSession.h"
 #include "RenderSupport.h"
 
 #include "MidiFileWriter.h"
@@ -103,6 +104,38 @@ TEST(RenderPipeline, TwoThreadsWriteWhatOneThreadWrites)
             EXPECT_TRUE(one.files[f] == two.files[f]) << "file " << f;
         }
     }
+}
+
+TEST(RenderPipeline, CallsLongerThanTheEnginesBufferRenderWhatBlocksOf512Render)
+{
+    // A call over the engine's internal buffer length renders in several pieces; its limiters
+    // still take their turn after the earlier calls' on the second thread, so the output is the
+    // same at every block size and in every run, whatever the two threads' timing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int runs = 2;
+#else
+    constexpr int runs = 10;
+#endif
+    testfiles::TempFolder folder;
+    const std::string midi = folder.file("session.mid");
+    blocksession::writeSessionMidi(midi);
+    auto render = [&](int block) {
+        const RenderOptions o = blocksession::sessionOptions(midi, 0, block);
+        const rdx::render::RenderPlan plan = rdx::render::makePlan(o, rendertest::contentFolder);
+        const std::string path = folder.file("session.wav");
+        rdx::render::OutputFiles output(o.layout, path, plan.sampleRate, static_cast<std::uint64_t>(plan.totalFrames));
+        rdx::render::EngineTarget target(rendertest::contentFolder);
+        const rdx::render::RenderReport report = rdx::render::Renderer(plan, target, Pipeline::twoThreads).run(output);
+        output.commit();
+        EXPECT_TRUE(report.twoThreads) << "the test runs where two processors are free";
+        return readWav24(path);
+    };
+    const WavIn reference = render(512);
+    for (int run = 0; run < runs; ++run)
+        for (int block : {8193, 16384, 65536}) {
+            SCOPED_TRACE(testing::Message() << "run " << run + 1 << ", blocks of " << block);
+            blocksession::expectSameSamples(reference, render(block));
+        }
 }
 
 }  // namespace

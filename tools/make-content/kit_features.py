@@ -30,7 +30,8 @@ the rise of the first 300 ms' RMS (vlev) and of the centroid (vbri). --table pri
 feature, the values over the kits against those ranges and the share outside.
 
 With --check it asserts the ranges an acoustic kit keeps (RANGES below), the ranges of recorded hits
-of the same classes (RECORDED below) and that no hit clips (rdx-render counts no clipped sample,
+of the same classes (RECORDED below), the table's ranges for every class, feature and kit but the
+few values listed in ALLOWED_OUTSIDE, and that no hit clips (rdx-render counts no clipped sample,
 every hit peaks below MAX_PEAK_DB), and exits 1 on a miss.
 
     tools/make-content/kit_features.py --render build/bin/rdx-render --data build/rdx-render-content
@@ -170,6 +171,14 @@ TABLE = {
                             "vlev": (12.8, 19.1), "vbri": (0.80, 3.10)}),
 }
 TABLE_NOTES = {note: title for title, (note, _) in TABLE.items()}
+
+# The values --check lets lie outside their recorded range, by class: (class, feature, kit row,
+# the value when it was listed, why it stays). A listed value may come closer to its range, never
+# move further away; every other value lies inside, and all of them together stay within
+# MAX_SHARE_OUTSIDE of the values scored.
+ALLOWED_OUTSIDE = [
+]
+MAX_SHARE_OUTSIDE = 0.08
 
 
 # Every sound: the level rises 15-20 dB from velocity 40 to 120 (a dB of slack each way) and the
@@ -596,6 +605,32 @@ def outside(wet):
     return found, scored
 
 
+def distance(value, low, high):
+    """How far value lies outside low..high, in units of the range's span (0 inside, inf for nan)."""
+    if math.isnan(value):
+        return math.inf
+    return max(low - value, value - high, 0.0) / (high - low)
+
+
+def table_misses(wet, kit_names):
+    """The --check lines of the table: values outside that are not allowed, allowed ones that moved
+    further away, and a share outside above MAX_SHARE_OUTSIDE."""
+    found, scored = outside(wet)
+    allowed = {(title, feature, row): listed for title, feature, row, listed, _ in ALLOWED_OUTSIDE}
+    lines = []
+    for title, feature, row, value, low, high in found:
+        where = f"  kit {row} \"{kit_names[row]}\": {title} {feature} {value:.3f} outside {low:g}..{high:g}"
+        listed = allowed.get((title, feature, row))
+        if listed is None:
+            lines.append(where)
+        elif distance(value, low, high) > distance(listed, low, high) + 1e-3:
+            lines.append(f"{where}, further away than the {listed:g} allowed")
+    if len(found) > MAX_SHARE_OUTSIDE * scored:
+        lines.append(f"  {len(found)} of {scored} values lie outside the recorded ranges "
+                     f"({100.0 * len(found) / scored:.1f} %), more than {100 * MAX_SHARE_OUTSIDE:g} %")
+    return lines
+
+
 def feature_table(wet):
     """Per class and feature the lowest and highest value over the kits, '*' where some lie outside
     the recorded range, and the share of values outside."""
@@ -620,6 +655,9 @@ def feature_table(wet):
     share = 100.0 * len(found) / max(scored, 1)
     lines.append(f"  {len(found)} of {scored} values outside the recorded ranges ({share:.1f} %), "
                  f"{100 - share:.1f} % inside")
+    lines += ["  outside (class, feature, kit row, value, range):"]
+    lines += [f"    (\"{title}\", \"{feature}\", {row}, {value:.4g}),  # {low:g}..{high:g}"
+              for title, feature, row, value, low, high in found]
     return "\n".join(lines), found
 
 
@@ -655,6 +693,8 @@ def main():
             failed += misses(f"kit {row} \"{name}\"", hits)
     if options.table:
         print(feature_table(wet)[0])
+    if options.check and wet:
+        failed += table_misses(wet, kits)
     if failed:
         print(f"kit_features: {len(failed)} miss(es):")
         print("\n".join(failed))

@@ -164,6 +164,10 @@ Stereo processHit(const Stereo& natural, Family family)
             for (double& x : *side)
                 x = std::tanh(k * x / norm) / std::tanh(k) * norm;
     }
+    // The equaliser's low bands ring on past the natural hit's fade, and the compressor and the
+    // saturation lift what is left: the processed hit takes the natural one's fade again, so it
+    // too ends on silence instead of a step.
+    fadeOut(out, static_cast<double>(out.left.size()) / sampleRate * hitFadeShare);
     return out;
 }
 

@@ -22,6 +22,32 @@ constexpr Room vintageRoom{0.75, 0.006, 7500, 0.75};
 constexpr Room percRoom{1.0, 0.015, 5500, 1.1};
 constexpr Room percPlusRoom{1.0, 0.018, 5000, 1.05};
 
+// The "Reverb" channel's peak against the dry peak. Metals ring on over their room. The hand drums
+// are heard close, as they are recorded: their strokes stand nearly mono over a little room, the
+// finger strokes' the least (a strong room made them wider and longer than any recorded hand
+// drum), the palm's deep strokes a little more of it.
+double roomShare(Family family, bool metal)
+{
+    if (metal)
+        return 0.45;
+    switch (family) {
+    case Family::GobletTek:
+    case Family::GobletKa:
+    case Family::FrameTek: return 0.22;
+    case Family::GobletDum: return 0.45;
+    case Family::FrameDum: return 0.3;
+    default: return 0.7;
+    }
+}
+
+// The room a sound is heard in: its set's, but for the finger strokes, whose short, bright answer
+// dies sooner in the close microphone than the set's full tail.
+Room roomFor(Family family, const Room& room)
+{
+    const bool finger = family == Family::GobletTek || family == Family::GobletKa || family == Family::FrameTek;
+    return finger ? Room{room.decaySeconds * 0.85, room.preDelaySeconds, room.dampingHz, room.size} : room;
+}
+
 SoundDef sound(const char* set, const Room& room, int note, const SoundParams& params, double peak,
                bool processedOnly = false, const char* extraName = nullptr)
 {
@@ -39,7 +65,7 @@ SoundDef sound(const char* set, const Room& room, int note, const SoundParams& p
     if (layout == nullptr)
         strip = metal ? Strip::Crash : Strip::Tom;
     return SoundDef{set, layout != nullptr ? layout->name : extraName, note, strip, params, peak,
-                    metal ? 0.45 : 0.7, room, processedOnly};
+                    roomShare(params.family, metal), roomFor(params.family, room), processedOnly};
 }
 
 // Drum sets' levels against the kits' headroom. The sets are levelled by peak, and a set whose

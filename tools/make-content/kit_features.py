@@ -17,8 +17,9 @@ above the median of its +-60 Hz neighbourhood is tone and the rest noise; attack
 the maximum of the analytic signal's envelope; and the brightening of that centroid from velocity
 40 to 120.
 
-The hits for RANGES and RECORDED are measured dry: the tool renders from a copy of the kit description without the "Reverb"
-channels (the samples are the same files), so a decay is the instrument's, not the room's.
+The hits for RANGES are measured dry: the tool renders from a copy of the kit description without
+the "Reverb" channels (the samples are the same files), so a decay is the instrument's, not the
+room's.
 
 The table of recorded ranges (TABLE below) is held on renders at rdx-render's defaults, the
 default reverb send and the limiter in, as a user hears the kit: per class, from the velocity-120
@@ -29,9 +30,8 @@ the first 300 ms as above, width (L/R correlation of the first 300 ms), f0 (the 
 the rise of the first 300 ms' RMS (vlev) and of the centroid (vbri). --table prints, per class and
 feature, the values over the kits against those ranges and the share outside.
 
-With --check it asserts the ranges an acoustic kit keeps (RANGES below), the ranges of recorded hits
-of the same classes (RECORDED below), the table's ranges for every class, feature and kit but the
-few values listed in ALLOWED_OUTSIDE, and that no hit clips (rdx-render counts no clipped sample,
+With --check it asserts the ranges an acoustic kit keeps (RANGES below), the recorded ranges of the
+table for every class, feature and kit but the few values listed in ALLOWED_OUTSIDE, and that no hit clips (rdx-render counts no clipped sample,
 every hit peaks below MAX_PEAK_DB), and exits 1 on a miss.
 
     tools/make-content/kit_features.py --render build/bin/rdx-render --data build/rdx-render-content
@@ -92,29 +92,6 @@ RANGES = {
     "tambourine": [("band_share_4_12k", 120, 0.5, 1), ("ntr_db", 120, 0, 60)],
     "finger-cymbals": [("decay40", 120, 1.0, 6.0), ("ntr_db", 120, -60, 0)],
 }
-
-# Recorded acoustic hits of the same classes, on the 300 ms features: class -> [(feature, velocity
-# or None, low, high)]. The timbre is that of the hard (velocity 120) stroke. --check asserts each
-# range widened by a quarter of its span (an eighth at either end): a synthetic kit need not sit
-# inside the few kits recorded, only among them.
-RECORDED = {
-    "sidestick": [("centroid300", 120, 720, 2400), ("spread300", 120, 1000, 2400)],
-    "ride": [("flatness300", 120, 0.05, 0.19), ("spread300", 120, 2100, 5600)],
-    "bell": [("ntr300_db", 120, -7, 1), ("centroid300", 120, 2400, 7500)],
-    "dum": [("flatness300", 120, 0.04, 0.09), ("centroid300", 120, 330, 840)],
-    "frame-tek": [("attack10_90_ms", 120, 2.4, 6.3)],
-    "ka": [("attack10_90_ms", 120, 2.6, 6.3), ("flatness300", 120, 0.010, 0.034)],
-    "tambourine": [("brighten300", 120, 0.97, 1.04), ("ntr300_db", 120, 17, 25)],
-    "hat-closed": [("brighten300", 120, 0.70, 1.07)],
-    "snare": [("brighten300", 120, 0.58, 1.21)],
-}
-RECORDED_SLACK = 0.125
-
-
-def widened(low, high):
-    slack = RECORDED_SLACK * (high - low)
-    return low - slack, high + slack
-
 
 # The ranges of recorded acoustic hits, each already widened by a quarter of its span, on the
 # features of hits rendered at rdx-render's defaults (the default reverb send and the limiter in):
@@ -576,7 +553,6 @@ def misses(name, hits):
     for (note, velocity), f in sorted(hits.items()):
         cls = CLASSES[note][0]
         checks = list(RANGES.get(cls, [])) + [("peak_db", None, -120.0, MAX_PEAK_DB)]
-        checks += [(feature, at, *widened(low, high)) for feature, at, low, high in RECORDED.get(cls, [])]
         if velocity == VELOCITIES[-1]:
             checks += [(RISE[0], velocity, RISE[1], RISE[2]), (BRIGHTEN[0], velocity, BRIGHTEN[1], BRIGHTEN[2])]
         for feature, at, low, high in checks:

@@ -402,7 +402,9 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         addMembrane(out, {s.pitchHz, s.decaySeconds, 0.45 + 0.35 * h * s.brightness, 1200 + 1000 * h * s.brightness,
                           0.03 + 0.06 * h, 0.015, 0.97, 0.6},
                     rng);
-        addGlidingMode(out, s.pitchHz * 0.72, 0.3, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
+        // The air in the body: the strongest of the low modes once the head's first swings have
+        // passed, as in a recorded dum, whose body sounds between 62 and 81 Hz.
+        addGlidingMode(out, s.pitchHz * 0.74, 1.2, s.decaySeconds * 1.2, 0.0, 0.01);
         // The open stroke leaves the head free: its upper modes sing out over the fundamental.
         Biquad::peaking(450, 0.7, 12).apply(out);
         Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
@@ -415,9 +417,10 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
             out[i] *= 0.5 - 0.5 * std::cos(pi * i / press);
         // The palm's slap on the head, heard over the deep body: a burst of noise reaching above
         // the head's modes, the brighter the harder the stroke, and short (its spectrum smooth,
-        // with no peak that would ring as a mode).
-        Signal palm = contact(n, rng, 300, 1900 + 1700 * h, 0.0015);
-        addScaled(out, palm, 0.6 + 0.6 * h);
+        // with no peak that would ring as a mode); strong enough to stand over the deep body, so
+        // the stroke, not the body, makes the dum's first peak.
+        Signal palm = contact(n, rng, 300, 1900 + 1700 * h, 0.004);
+        addScaled(out, palm, 0.9 + 0.9 * h);
         addScaled(out, firstTouch(n, rng), 0.3);
     } else {
         const bool ka = s.family == Family::GobletKa;

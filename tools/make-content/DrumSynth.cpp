@@ -556,7 +556,10 @@ Stereo fingerCymbals(const SoundParams& s, double h, Rng& rng)
             p.amp *= 0.6;
         addPartials(cymbalIndex == 0 ? right : left, bell);
     }
-    Signal clash = contact(n, rng, 3000, 9000 + 6000 * h, 0.003, 0.0);
+    // The rims meet over a millisecond or two with a short, noisy scrape before the bells ring
+    // out: an instant, purely tonal clash is no hand's.
+    Signal clash(n, 0.0);
+    addScaled(clash, contact(n, rng, 3000, 9000 + 6000 * h, 0.01, 0.0015), 3.0);
     return placeWide(clash, left, right, s.pan, 1.0);
 }
 

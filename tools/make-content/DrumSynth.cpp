@@ -520,12 +520,13 @@ Stereo tambourine(const SoundParams& s, double h, Rng& rng)
         Signal* target = k % 3 == 0 ? &common : (k % 3 == 1 ? &left : &right);
         // The first clash starts the hit on its first frame.
         Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, jingles.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
-        // A jingle rings at its own pitch however hard it is shaken or struck.
+        // A jingle rings at its own pitch however hard it is shaken or struck, in a narrow band
+        // of its own: the jingles together make a peaked, not a flat, spectrum.
         const double hz = s.pitchHz * std::pow(2.0, jingles.range(-0.6, 0.8));
-        Biquad::bandpass(hz, jingles.range(1.5, 3.0)).apply(clash);
+        Biquad::bandpass(hz, jingles.range(4.0, 8.0)).apply(clash);
         addScaled(*target, clash, level);
         // The jingle's own ring, well under its noise.
-        std::vector<Partial> ring{{hz * jingles.range(0.97, 1.03), 0.055 * level, 0.04, twoPi * rng.uniform()}};
+        std::vector<Partial> ring{{hz * jingles.range(0.97, 1.03), 0.03 * level, 0.04, twoPi * rng.uniform()}};
         addPartials(*target, ring, at);
     }
     for (Signal* side : {&common, &left, &right}) {

@@ -22,7 +22,8 @@ constexpr Room vintageRoom{0.75, 0.006, 7500, 0.75};
 constexpr Room percRoom{1.0, 0.015, 5500, 1.1};
 constexpr Room percPlusRoom{1.0, 0.018, 5000, 1.05};
 
-// The "Reverb" channel's peak against the dry peak. Metals ring on over their room. The hand drums
+// The "Reverb" channel's peak against the dry peak. Metals, the tambourine's jingles among them,
+// ring on over their room: a stronger one smeared their noise into its tones. The hand drums
 // are heard close, as they are recorded: their strokes stand nearly mono over a little room, the
 // finger strokes' the least (a strong room made them wider and longer than any recorded hand
 // drum), the palm's deep strokes a little more of it.
@@ -36,6 +37,7 @@ double roomShare(Family family, bool metal)
     case Family::FrameTek: return 0.22;
     case Family::GobletDum: return 0.45;
     case Family::FrameDum: return 0.3;
+    case Family::Tambourine: return 0.45;  // metal jingles, with the metals' share of the room
     default: return 0.7;
     }
 }

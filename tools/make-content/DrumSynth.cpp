@@ -424,10 +424,12 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         addScaled(out, firstTouch(n, rng), 0.3);
     } else {
         const bool ka = s.family == Family::GobletKa;
-        // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.
+        // The fingers land over 1-3 ms: the head's upper modes up to 4 kHz, damped quickly by the
+        // hand, and the fingers' own noise, no brighter than the modes (a recorded tek or ka is
+        // darker and narrower in its spectrum than any stick's stroke).
         Signal head(n, 0.0);
-        addMembrane(head, {s.pitchHz, s.decaySeconds, 0.6 + 0.2 * h, 6000, 0.01, 0.005, 0.95}, rng);
-        Signal finger = contact(n, rng, 1200, (ka ? 4000 : 6500) + 3000 * h, 0.0015, 0.0012);
+        addMembrane(head, {s.pitchHz, s.decaySeconds, 0.6 + 0.2 * h, 4000, 0.01, 0.005, 0.95}, rng);
+        Signal finger = contact(n, rng, 1200, 4000 + 2000 * h, 0.0015, 0.0012);
         addScaled(head, finger, (ka ? 0.6 : 0.8) * (0.2 + 0.8 * h));
         const double ring = s.extra * (ka ? 0.4 : 1.0) * (0.5 + 0.5 * h);
         std::vector<Partial> shell;

@@ -77,7 +77,8 @@ Chain chainFor(Family family)
     case Family::GobletTek:
     case Family::GobletKa:
     case Family::FrameTek:
-        return {{{{EqBand::Peak, 300, -3, 1.0}, {EqBand::Peak, 2500, 3, 1.0}, {EqBand::HighShelf, 8000, 4, 0},
+        // A little presence and air: compression and saturation brighten a finger stroke already.
+        return {{{{EqBand::Peak, 300, -3, 1.0}, {EqBand::Peak, 2500, 1, 1.0}, {EqBand::HighShelf, 8000, 2, 0},
                   {EqBand::HighPass, 120, 0, 0.7}}},
                 -14, 3.5, 0.002, 0.07, 0.4};
     }

@@ -37,6 +37,7 @@ double roomShare(Family family, bool metal)
     case Family::FrameTek: return 0.22;
     case Family::GobletDum: return 0.45;
     case Family::FrameDum: return 0.3;
+    case Family::SideStick: return 0.3;  // a short, dry click: a full room outlasted a recorded one
     case Family::Tambourine: return 0.45;  // metal jingles, with the metals' share of the room
     default: return 0.7;
     }
@@ -117,7 +118,7 @@ std::vector<SoundDef> buildSounds()
     // Hi-hats: pitch scales the band-passes (3000 sets them at 3.4, 6.8 and 10.5 kHz). Cymbals: the
     // lowest mode; decay: the time constant of the lowest modes.
     addDrumSet(out, {"Renown", renownRoom, renownLevelDb,
-                     {F::Kick, 54, 0.20, 0.55, 0.6, 0.3, 0.0},
+                     {F::Kick, 54, 0.20, 0.47, 0.6, 0.3, 0.0},
                      {F::Snare, 196, 0.10, 0.50, 0.6, 0.6, 0.0},
                      {F::SideStick, 440, 0.035, 0.25, 0.6, 0.0, 0.0},
                      {F::Tom, 82, 0.30, 0.75, 0.5, 0.0, 0.35},
@@ -138,7 +139,7 @@ std::vector<SoundDef> buildSounds()
     out.push_back(sound("Renown", renownRoom, 55, {F::Splash, 650, 0.50, 1.80, 0.8, 0.0, -0.2}, renown * 0.28, true, "Splash"));
     // Istanbuldrums: deeper, longer drums and dark, complex cymbals in a large room.
     addDrumSet(out, {"Istanbul", istanbulRoom, istanbulLevelDb,
-                     {F::Kick, 49, 0.26, 0.60, 0.45, 0.15, 0.0},
+                     {F::Kick, 49, 0.26, 0.47, 0.45, 0.15, 0.0},
                      {F::Snare, 176, 0.12, 0.55, 0.45, 0.8, 0.0},
                      {F::SideStick, 400, 0.040, 0.25, 0.5, 0.0, 0.0},
                      {F::Tom, 74, 0.34, 0.80, 0.4, 0.0, 0.35},
@@ -158,7 +159,7 @@ std::vector<SoundDef> buildSounds()
                      {F::SideStick, 470, 0.030, 0.22, 0.7, 0.0, 0.0},
                      {F::Tom, 90, 0.24, 0.65, 0.6, 0.0, 0.35},
                      {F::Tom, 128, 0.20, 0.60, 0.65, 0.0, -0.05},
-                     {F::Tom, 168, 0.17, 0.55, 0.7, 0.0, -0.3},
+                     {F::Tom, 160, 0.17, 0.55, 0.7, 0.0, -0.3},
                      {F::HiHatClosed, 3400, 0.027, 0.28, 0.8, 0.0, -0.35},
                      {F::HiHatPedal, 3200, 0.020, 0.25, 0.6, 0.0, -0.35},
                      {F::HiHatOpen, 3300, 0.38, 1.80, 0.8, 0.0, -0.35},

@@ -71,7 +71,8 @@ Chain chainFor(Family family)
                   {EqBand::HighPass, 35, 0, 0.7}}},
                 -14, 3.5, 0.004, 0.1, 0.0, -6};
     case Family::FrameDum:
-        return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, 3, 0},
+        // Body, and the air turned down a little: compression lifts the strings' rattle already.
+        return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, -3, 0},
                   {EqBand::HighPass, 35, 0, 0.7}}},
                 -14, 3.5, 0.004, 0.1, 0.5};
     case Family::GobletTek:

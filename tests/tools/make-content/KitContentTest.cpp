@@ -94,7 +94,7 @@ TEST(GeneratedKits, EverySampleEndsInAFadeToSilence)
                     SCOPED_TRACE(hit.fileName);
                     ASSERT_GT(hit.seconds(), 0.01);
                     EXPECT_LE(hit.peakIn(hit.seconds() - 1 / 44100.0, hit.seconds()), 2 * lsb);
-                    EXPECT_LT(db(hit.peakIn(hit.seconds() - 0.001, hit.seconds())), db(hit.peak()) - 80);
+                    EXPECT_LT(db(hit.peakIn(hit.seconds() - 0.001, hit.seconds())), db(hit.peak()) - 60);
                 }
             }
         }

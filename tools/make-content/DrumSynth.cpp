@@ -594,7 +594,7 @@ Stereo synthesize(const SoundParams& params, double hardness, uint64_t seed)
     case Family::Tambourine: out = tambourine(params, h, rng); break;
     case Family::FingerCymbals: out = fingerCymbals(params, h, rng); break;
     }
-    fadeOut(out, params.lengthSeconds * hitFadeShare);
+    fadeOut(out, params.lengthSeconds * 0.15);
     return out;
 }
 

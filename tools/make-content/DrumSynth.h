@@ -40,9 +40,6 @@ struct SoundParams {
     double pan;            // -1 left .. +1 right, from the listener's seat
 };
 
-// The share of a hit's length over which it fades to silence at its end.
-constexpr double hitFadeShare = 0.15;
-
 // hardness: 0 a soft stroke .. 1 the hardest. Softer strokes are darker, with less attack.
 Stereo synthesize(const SoundParams& params, double hardness, uint64_t seed);
 

@@ -118,7 +118,7 @@ std::vector<SoundDef> buildSounds()
     // Hi-hats: pitch scales the band-passes (3000 sets them at 3.4, 6.8 and 10.5 kHz). Cymbals: the
     // lowest mode; decay: the time constant of the lowest modes.
     addDrumSet(out, {"Renown", renownRoom, renownLevelDb,
-                     {F::Kick, 54, 0.20, 0.47, 0.6, 0.3, 0.0},
+                     {F::Kick, 54, 0.20, 0.55, 0.6, 0.3, 0.0},
                      {F::Snare, 196, 0.10, 0.50, 0.6, 0.6, 0.0},
                      {F::SideStick, 440, 0.035, 0.25, 0.6, 0.0, 0.0},
                      {F::Tom, 82, 0.30, 0.75, 0.5, 0.0, 0.35},

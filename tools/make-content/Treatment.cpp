@@ -65,11 +65,11 @@ Chain chainFor(Family family)
     case Family::GobletDum:
         // The palm's slap is noise: saturating the dum would bury it under the overtones of the
         // body. Its peaks are held down by a limiter instead, which changes the gain smoothly, and
-        // the slap's band is lifted. Held down by 6 dB at the most, the stroke still stands over
+        // the slap's band is lifted. Held down by 7 dB at the most, the stroke still stands over
         // the body it starts, as in the natural dum.
         return {{{{EqBand::Peak, 450, 2, 1.0}, {EqBand::Peak, 2500, 5, 0.8}, {EqBand::HighShelf, 4000, 9, 0},
                   {EqBand::HighPass, 35, 0, 0.7}}},
-                -14, 3.5, 0.004, 0.1, 0.0, -6};
+                -14, 3.5, 0.004, 0.1, 0.0, -7};
     case Family::FrameDum:
         // Body, and the air turned down a little: compression lifts the strings' rattle already.
         return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, -3, 0},
@@ -168,9 +168,9 @@ Stereo processHit(const Stereo& natural, Family family)
                 x = std::tanh(k * x / norm) / std::tanh(k) * norm;
     }
     // The equaliser's low bands ring on past the natural hit's fade, and the compressor and the
-    // saturation lift what is left: the processed hit takes the natural one's fade again, so it
-    // too ends on silence instead of a step.
-    fadeOut(out, static_cast<double>(out.left.size()) / sampleRate * hitFadeShare);
+    // saturation lift what is left: a last fade of 20 ms ends the processed hit on silence
+    // instead of a step.
+    fadeOut(out, 0.02);
     return out;
 }
 

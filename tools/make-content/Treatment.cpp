@@ -65,11 +65,11 @@ Chain chainFor(Family family)
     case Family::GobletDum:
         // The palm's slap is noise: saturating the dum would bury it under the overtones of the
         // body. Its peaks are held down by a limiter instead, which changes the gain smoothly, and
-        // the slap's band is lifted. Held down by 7 dB at the most, the stroke still stands over
+        // the slap's band is lifted. Held down by 9 dB at the most, the stroke still stands over
         // the body it starts, as in the natural dum.
         return {{{{EqBand::Peak, 450, 2, 1.0}, {EqBand::Peak, 2500, 5, 0.8}, {EqBand::HighShelf, 4000, 9, 0},
                   {EqBand::HighPass, 35, 0, 0.7}}},
-                -14, 3.5, 0.004, 0.1, 0.0, -7};
+                -14, 3.5, 0.004, 0.1, 0.0, -9};
     case Family::FrameDum:
         // Body, and the air turned down a little: compression lifts the strings' rattle already.
         return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, -3, 0},

@@ -402,7 +402,9 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
         addMembrane(out, {s.pitchHz, s.decaySeconds, 0.45 + 0.35 * h * s.brightness, 1200 + 1000 * h * s.brightness,
                           0.03 + 0.06 * h, 0.015, 0.97, 0.6},
                     rng);
-        addGlidingMode(out, s.pitchHz * 0.72, 0.3, s.decaySeconds * 1.2, 0.0, 0.01);  // the air in the body
+        // The air in the body: the strongest of the low modes once the head's first swings have
+        // passed, as in a recorded dum, whose body sounds between 62 and 81 Hz.
+        addGlidingMode(out, s.pitchHz * 0.74, 1.2, s.decaySeconds * 1.2, 0.0, 0.01);
         // The open stroke leaves the head free: its upper modes sing out over the fundamental.
         Biquad::peaking(450, 0.7, 12).apply(out);
         Biquad::lowpass(2000 + 2000 * h * s.brightness, 0.6).apply(out);
@@ -415,16 +417,19 @@ Stereo goblet(const SoundParams& s, double h, Rng& rng)
             out[i] *= 0.5 - 0.5 * std::cos(pi * i / press);
         // The palm's slap on the head, heard over the deep body: a burst of noise reaching above
         // the head's modes, the brighter the harder the stroke, and short (its spectrum smooth,
-        // with no peak that would ring as a mode).
-        Signal palm = contact(n, rng, 300, 1900 + 1700 * h, 0.0015);
-        addScaled(out, palm, 0.6 + 0.6 * h);
+        // with no peak that would ring as a mode); strong enough to stand over the deep body, so
+        // the stroke, not the body, makes the dum's first peak.
+        Signal palm = contact(n, rng, 300, 1900 + 1700 * h, 0.004);
+        addScaled(out, palm, 0.9 + 0.9 * h);
         addScaled(out, firstTouch(n, rng), 0.3);
     } else {
         const bool ka = s.family == Family::GobletKa;
-        // The fingers land over 1-3 ms: the head's upper modes, damped quickly by the hand.
+        // The fingers land over 1-3 ms: the head's upper modes up to 4 kHz, damped quickly by the
+        // hand, and the fingers' own noise, no brighter than the modes (a recorded tek or ka is
+        // darker and narrower in its spectrum than any stick's stroke).
         Signal head(n, 0.0);
-        addMembrane(head, {s.pitchHz, s.decaySeconds, 0.6 + 0.2 * h, 6000, 0.01, 0.005, 0.95}, rng);
-        Signal finger = contact(n, rng, 1200, (ka ? 4000 : 6500) + 3000 * h, 0.0015, 0.0012);
+        addMembrane(head, {s.pitchHz, s.decaySeconds, 0.6 + 0.2 * h, 4000, 0.01, 0.005, 0.95}, rng);
+        Signal finger = contact(n, rng, 1200, 4000 + 2000 * h, 0.0015, 0.0012);
         addScaled(head, finger, (ka ? 0.6 : 0.8) * (0.2 + 0.8 * h));
         const double ring = s.extra * (ka ? 0.4 : 1.0) * (0.5 + 0.5 * h);
         std::vector<Partial> shell;
@@ -517,12 +522,13 @@ Stereo tambourine(const SoundParams& s, double h, Rng& rng)
         Signal* target = k % 3 == 0 ? &common : (k % 3 == 1 ? &left : &right);
         // The first clash starts the hit on its first frame.
         Signal clash = noiseBurst(n, rng, k == 0 ? 0.0 : 0.0003, jingles.range(0.008, 0.025) * (0.6 + 0.8 * s.decaySeconds / 0.1), at);
-        // A jingle rings at its own pitch however hard it is shaken or struck.
+        // A jingle rings at its own pitch however hard it is shaken or struck, in a narrow band
+        // of its own: the jingles together make a peaked, not a flat, spectrum.
         const double hz = s.pitchHz * std::pow(2.0, jingles.range(-0.6, 0.8));
-        Biquad::bandpass(hz, jingles.range(1.5, 3.0)).apply(clash);
+        Biquad::bandpass(hz, jingles.range(4.0, 8.0)).apply(clash);
         addScaled(*target, clash, level);
         // The jingle's own ring, well under its noise.
-        std::vector<Partial> ring{{hz * jingles.range(0.97, 1.03), 0.055 * level, 0.04, twoPi * rng.uniform()}};
+        std::vector<Partial> ring{{hz * jingles.range(0.97, 1.03), 0.03 * level, 0.04, twoPi * rng.uniform()}};
         addPartials(*target, ring, at);
     }
     for (Signal* side : {&common, &left, &right}) {
@@ -553,7 +559,10 @@ Stereo fingerCymbals(const SoundParams& s, double h, Rng& rng)
             p.amp *= 0.6;
         addPartials(cymbalIndex == 0 ? right : left, bell);
     }
-    Signal clash = contact(n, rng, 3000, 9000 + 6000 * h, 0.003, 0.0);
+    // The rims meet over a millisecond or two with a short, noisy scrape before the bells ring
+    // out: an instant, purely tonal clash is no hand's.
+    Signal clash(n, 0.0);
+    addScaled(clash, contact(n, rng, 3000, 9000 + 6000 * h, 0.01, 0.0015), 3.0);
     return placeWide(clash, left, right, s.pan, 1.0);
 }
 

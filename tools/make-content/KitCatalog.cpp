@@ -22,6 +22,35 @@ constexpr Room vintageRoom{0.75, 0.006, 7500, 0.75};
 constexpr Room percRoom{1.0, 0.015, 5500, 1.1};
 constexpr Room percPlusRoom{1.0, 0.018, 5000, 1.05};
 
+// The "Reverb" channel's peak against the dry peak. Metals, the tambourine's jingles among them,
+// ring on over their room: a stronger one smeared their noise into its tones. The hand drums
+// are heard close, as they are recorded: their strokes stand nearly mono over a little room, the
+// finger strokes' the least (a strong room made them wider and longer than any recorded hand
+// drum), the palm's deep strokes a little more of it.
+double roomShare(Family family, bool metal)
+{
+    if (metal)
+        return 0.45;
+    switch (family) {
+    case Family::GobletTek:
+    case Family::GobletKa:
+    case Family::FrameTek: return 0.22;
+    case Family::GobletDum: return 0.45;
+    case Family::FrameDum: return 0.3;
+    case Family::SideStick: return 0.3;  // a short, dry click: a full room outlasted a recorded one
+    case Family::Tambourine: return 0.45;  // metal jingles, with the metals' share of the room
+    default: return 0.7;
+    }
+}
+
+// The room a sound is heard in: its set's, but for the finger strokes, whose short, bright answer
+// dies sooner in the close microphone than the set's full tail.
+Room roomFor(Family family, const Room& room)
+{
+    const bool finger = family == Family::GobletTek || family == Family::GobletKa || family == Family::FrameTek;
+    return finger ? Room{room.decaySeconds * 0.85, room.preDelaySeconds, room.dampingHz, room.size} : room;
+}
+
 SoundDef sound(const char* set, const Room& room, int note, const SoundParams& params, double peak,
                bool processedOnly = false, const char* extraName = nullptr)
 {
@@ -39,7 +68,7 @@ SoundDef sound(const char* set, const Room& room, int note, const SoundParams& p
     if (layout == nullptr)
         strip = metal ? Strip::Crash : Strip::Tom;
     return SoundDef{set, layout != nullptr ? layout->name : extraName, note, strip, params, peak,
-                    metal ? 0.45 : 0.7, room, processedOnly};
+                    roomShare(params.family, metal), roomFor(params.family, room), processedOnly};
 }
 
 // Drum sets' levels against the kits' headroom. The sets are levelled by peak, and a set whose
@@ -110,7 +139,7 @@ std::vector<SoundDef> buildSounds()
     out.push_back(sound("Renown", renownRoom, 55, {F::Splash, 650, 0.50, 1.80, 0.8, 0.0, -0.2}, renown * 0.28, true, "Splash"));
     // Istanbuldrums: deeper, longer drums and dark, complex cymbals in a large room.
     addDrumSet(out, {"Istanbul", istanbulRoom, istanbulLevelDb,
-                     {F::Kick, 49, 0.26, 0.60, 0.45, 0.15, 0.0},
+                     {F::Kick, 49, 0.26, 0.47, 0.45, 0.15, 0.0},
                      {F::Snare, 176, 0.12, 0.55, 0.45, 0.8, 0.0},
                      {F::SideStick, 400, 0.040, 0.25, 0.5, 0.0, 0.0},
                      {F::Tom, 74, 0.34, 0.80, 0.4, 0.0, 0.35},
@@ -130,7 +159,7 @@ std::vector<SoundDef> buildSounds()
                      {F::SideStick, 470, 0.030, 0.22, 0.7, 0.0, 0.0},
                      {F::Tom, 90, 0.24, 0.65, 0.6, 0.0, 0.35},
                      {F::Tom, 128, 0.20, 0.60, 0.65, 0.0, -0.05},
-                     {F::Tom, 168, 0.17, 0.55, 0.7, 0.0, -0.3},
+                     {F::Tom, 160, 0.17, 0.55, 0.7, 0.0, -0.3},
                      {F::HiHatClosed, 3400, 0.027, 0.28, 0.8, 0.0, -0.35},
                      {F::HiHatPedal, 3200, 0.020, 0.25, 0.6, 0.0, -0.35},
                      {F::HiHatOpen, 3300, 0.38, 1.80, 0.8, 0.0, -0.35},

@@ -65,18 +65,21 @@ Chain chainFor(Family family)
     case Family::GobletDum:
         // The palm's slap is noise: saturating the dum would bury it under the overtones of the
         // body. Its peaks are held down by a limiter instead, which changes the gain smoothly, and
-        // the slap's band is lifted.
+        // the slap's band is lifted. Held down by 9 dB at the most, the stroke still stands over
+        // the body it starts, as in the natural dum.
         return {{{{EqBand::Peak, 450, 2, 1.0}, {EqBand::Peak, 2500, 5, 0.8}, {EqBand::HighShelf, 4000, 9, 0},
                   {EqBand::HighPass, 35, 0, 0.7}}},
-                -14, 3.5, 0.004, 0.1, 0.0, -12};
+                -14, 3.5, 0.004, 0.1, 0.0, -9};
     case Family::FrameDum:
-        return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, 3, 0},
+        // Body, and the air turned down a little: compression lifts the strings' rattle already.
+        return {{{{EqBand::LowShelf, 90, 4, 0}, {EqBand::Peak, 450, -4, 1.0}, {EqBand::HighShelf, 5000, -3, 0},
                   {EqBand::HighPass, 35, 0, 0.7}}},
                 -14, 3.5, 0.004, 0.1, 0.5};
     case Family::GobletTek:
     case Family::GobletKa:
     case Family::FrameTek:
-        return {{{{EqBand::Peak, 300, -3, 1.0}, {EqBand::Peak, 2500, 3, 1.0}, {EqBand::HighShelf, 8000, 4, 0},
+        // A little presence and air: compression and saturation brighten a finger stroke already.
+        return {{{{EqBand::Peak, 300, -3, 1.0}, {EqBand::Peak, 2500, 1, 1.0}, {EqBand::HighShelf, 8000, 2, 0},
                   {EqBand::HighPass, 120, 0, 0.7}}},
                 -14, 3.5, 0.002, 0.07, 0.4};
     }
@@ -164,6 +167,10 @@ Stereo processHit(const Stereo& natural, Family family)
             for (double& x : *side)
                 x = std::tanh(k * x / norm) / std::tanh(k) * norm;
     }
+    // The equaliser's low bands ring on past the natural hit's fade, and the compressor and the
+    // saturation lift what is left: a last fade of 20 ms ends the processed hit on silence
+    // instead of a step.
+    fadeOut(out, 0.02);
     return out;
 }
 

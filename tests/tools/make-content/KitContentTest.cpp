@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -73,6 +74,32 @@ TEST(GeneratedKits, HitsHaveSensibleLevelsAndLengths)
             EXPECT_LT(wet.peakIn(wet.seconds() - 0.002, wet.seconds()), 0.005 * wet.peak());
         }
     }
+}
+
+// Every sample of every kit, each layer dry, processed and room alike, ends in a fade to silence:
+// a sample that stops on a step clicks each time the engine reaches its end. The chains of the
+// processed hits ring on after the natural hit's fade, so they are where a step hides.
+TEST(GeneratedKits, EverySampleEndsInAFadeToSilence)
+{
+    constexpr double lsb = 1.0 / 8388607.0;
+    std::set<std::string> seen;
+    for (const content::KitDef& kit : content::catalogKits()) {
+        for (const content::SoundDef* sound : content::kitSounds(kit)) {
+            const content::VelocityLayers& layers = content::layersOf(*sound);
+            for (int layer = 0; layer < layers.count; ++layer) {
+                for (bool reverb : {false, true}) {
+                    const Hit hit = loadHit(kit.name, sound->note, layers.top[layer], reverb);
+                    if (!seen.insert(hit.fileName).second)
+                        continue;
+                    SCOPED_TRACE(hit.fileName);
+                    ASSERT_GT(hit.seconds(), 0.01);
+                    EXPECT_LE(hit.peakIn(hit.seconds() - 1 / 44100.0, hit.seconds()), 2 * lsb);
+                    EXPECT_LT(db(hit.peakIn(hit.seconds() - 0.001, hit.seconds())), db(hit.peak()) - 60);
+                }
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 800u);
 }
 
 // As the engine plays it, a layer sounds at velocity / (layer top) of its sample: each layer's

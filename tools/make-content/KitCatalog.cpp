@@ -117,11 +117,11 @@ std::vector<SoundDef> buildSounds()
                      {F::Tom, 108, 0.28, 0.75, 0.45, 0.0, -0.05},
                      {F::Tom, 140, 0.24, 0.70, 0.5, 0.0, -0.3},
                      {F::HiHatClosed, 2700, 0.034, 0.30, 0.5, 0.0, -0.35},
-                     {F::HiHatPedal, 2500, 0.025, 0.25, 0.35, 0.0, -0.35},
+                     {F::HiHatPedal, 2500, 0.025, 0.25, 0.45, 0.0, -0.35},
                      {F::HiHatOpen, 2600, 0.46, 1.80, 0.5, 0.0, -0.35},
                      {F::Ride, 330, 1.20, 3.00, 0.45, 0.0, 0.45},
                      {F::RideBell, 470, 0.95, 2.80, 0.55, 0.0, 0.45},
-                     {F::Crash, 280, 1.40, 3.55, 0.55, 0.0, -0.45},
+                     {F::Crash, 280, 1.40, 3.55, 0.7, 0.0, -0.45},
                      {F::China, 380, 0.95, 2.70, 0.55, 0.8, 0.55}});
     // Gretsch Vintage Antique 1970: punchy, papery, short drums and thin cymbals on a plate.
     addDrumSet(out, {"Vintage", vintageRoom, vintageLevelDb,

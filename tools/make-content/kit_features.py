@@ -17,8 +17,17 @@ above the median of its +-60 Hz neighbourhood is tone and the rest noise; attack
 the maximum of the analytic signal's envelope; and the brightening of that centroid from velocity
 40 to 120.
 
-The hits are measured dry: the tool renders from a copy of the kit description without the "Reverb"
+The hits for RANGES and RECORDED are measured dry: the tool renders from a copy of the kit description without the "Reverb"
 channels (the samples are the same files), so a decay is the instrument's, not the room's.
+
+The table of recorded ranges (TABLE below) is held on renders at rdx-render's defaults, the
+default reverb send and the limiter in, as a user hears the kit: per class, from the velocity-120
+stroke, decay (from the top of the 10 ms RMS envelope to its last frame above top - 40 dB), attack
+(10 % to 90 % of the analytic envelope's maximum), centroid, spread, flatness and noise-to-tone of
+the first 300 ms as above, width (L/R correlation of the first 300 ms), f0 (the strongest low mode
+40-300 ms after the onset), glide (semitones of the first 30 ms over f0), and against velocity 40
+the rise of the first 300 ms' RMS (vlev) and of the centroid (vbri). --table prints, per class and
+feature, the values over the kits against those ranges and the share outside.
 
 With --check it asserts the ranges an acoustic kit keeps (RANGES below), the ranges of recorded hits
 of the same classes (RECORDED below) and that no hit clips (rdx-render counts no clipped sample,
@@ -104,6 +113,63 @@ RECORDED_SLACK = 0.125
 def widened(low, high):
     slack = RECORDED_SLACK * (high - low)
     return low - slack, high + slack
+
+
+# The ranges of recorded acoustic hits, each already widened by a quarter of its span, on the
+# features of hits rendered at rdx-render's defaults (the default reverb send and the limiter in):
+# row title -> (note, {feature: (low, high)}). Timbre and time are those of the velocity-120 stroke;
+# vlev and vbri compare it with the velocity-40 one. A class with too few recordings of a feature
+# has no range for it.
+TABLE_FEATURES = ("decay", "attack", "cent", "spread", "flat", "ntr", "width", "f0", "glide", "vlev", "vbri")
+TABLE = {
+    "kick": (36, {"decay": (0.25, 0.48), "attack": (2.9, 16.7), "cent": (43, 266), "spread": (36, 1086),
+                  "flat": (-0.030, 0.162), "ntr": (-15.2, 39.0), "f0": (33, 150), "glide": (-4.0, 10.7),
+                  "vlev": (5.1, 34.1), "vbri": (1.01, 1.59)}),
+    "snare": (38, {"decay": (0.12, 0.73), "attack": (0.8, 14.2), "cent": (137, 3048), "spread": (131, 4715),
+                   "flat": (-0.022, 0.227), "ntr": (-14.1, 14.7), "vlev": (7.6, 31.3), "vbri": (0.49, 1.45)}),
+    "side stick": (37, {"decay": (0.14, 0.40), "attack": (0.4, 22.6), "cent": (532, 3238), "spread": (801, 3047),
+                        "flat": (0.016, 0.105), "ntr": (-6.3, 37.3), "vlev": (7.9, 33.0), "vbri": (0.61, 1.49)}),
+    "tom low": (41, {"attack": (1.6, 19.5), "cent": (76, 789), "spread": (128, 2161), "flat": (0.004, 0.040),
+                     "ntr": (-12.9, 15.8), "f0": (53, 181), "glide": (1.8, 4.2), "vlev": (6.3, 20.1),
+                     "vbri": (1.04, 1.99)}),
+    "tom mid": (47, {"decay": (0.34, 2.49), "attack": (0.6, 7.9), "cent": (102, 723), "spread": (75, 2123),
+                     "flat": (0.001, 0.077), "ntr": (-19.0, 39.8), "f0": (63, 135), "glide": (1.2, 6.1),
+                     "vlev": (9.1, 17.9), "vbri": (1.06, 2.02)}),
+    "tom high": (50, {"decay": (0.36, 2.25), "attack": (0.6, 11.9), "cent": (125, 694), "spread": (80, 1719),
+                      "flat": (-0.006, 0.078), "ntr": (-21.7, 40.3), "f0": (77, 161), "glide": (1.2, 5.5),
+                      "vlev": (9.4, 18.8), "vbri": (0.93, 2.46)}),
+    "closed hat": (42, {"attack": (0.4, 50.9), "cent": (2771, 17158), "spread": (2295, 6581),
+                        "flat": (0.125, 0.445), "ntr": (3.8, 14.8), "vlev": (14.2, 27.6), "vbri": (0.62, 1.20)}),
+    "pedal hat": (44, {"attack": (3.1, 27.6), "cent": (1900, 17698), "spread": (3547, 7384), "flat": (0.220, 0.426),
+                       "ntr": (10.0, 23.4)}),
+    "open hat": (46, {"decay": (0.48, 8.43), "attack": (0.9, 90.7), "cent": (861, 12275), "spread": (1676, 6316),
+                      "flat": (0.018, 0.426), "ntr": (1.6, 11.1), "vlev": (9.5, 27.0), "vbri": (0.55, 2.16)}),
+    "crash": (49, {"attack": (0.1, 389.4), "cent": (2083, 8971), "spread": (1883, 3486), "flat": (-0.039, 0.319),
+                   "ntr": (-2.7, 11.4), "width": (-0.19, 0.65), "vlev": (12.6, 20.4), "vbri": (0.42, 4.14)}),
+    "china": (52, {"attack": (0.1, 389.4), "cent": (2083, 8971), "spread": (1773, 3529), "flat": (-0.039, 0.319),
+                   "ntr": (-3.0, 12.8), "width": (-0.19, 0.65), "vlev": (12.6, 20.4), "vbri": (0.42, 4.14)}),
+    "ride": (51, {"attack": (0.1, 320.1), "cent": (823, 18562), "spread": (1623, 7125), "flat": (0.012, 0.223),
+                  "ntr": (-9.8, 6.4), "width": (-0.25, 0.43), "vlev": (9.4, 26.0), "vbri": (0.29, 9.46)}),
+    "ride bell": (53, {"attack": (0.4, 64.2), "cent": (1799, 9993), "spread": (1026, 5008), "flat": (-0.016, 0.105),
+                       "ntr": (-9.0, 3.0), "width": (-0.37, 0.50), "vlev": (9.7, 20.3), "vbri": (0.70, 1.43)}),
+    "goblet dum": (61, {"decay": (0.19, 0.84), "attack": (0.5, 18.7), "cent": (264, 1059), "spread": (625, 1484),
+                        "flat": (0.027, 0.106), "ntr": (-5.9, 24.1), "width": (0.92, 0.99), "f0": (62, 81)}),
+    "goblet tek": (56, {"decay": (0.24, 0.34), "attack": (1.9, 8.1), "cent": (304, 1202), "spread": (260, 918),
+                        "flat": (0.002, 0.048), "ntr": (-4.4, 3.8), "width": (0.90, 0.96)}),
+    "goblet ka": (60, {"decay": (0.14, 0.38), "attack": (2.1, 7.9), "cent": (339, 1176), "spread": (378, 852),
+                       "flat": (0.004, 0.039), "ntr": (-10.7, 34.0), "width": (0.78, 1.02)}),
+    "frame dum": (63, {"decay": (0.13, 1.37), "attack": (0.5, 19.5), "cent": (62, 1415), "spread": (52, 2439),
+                       "flat": (-0.007, 0.140), "ntr": (-20.5, 40.1), "width": (0.92, 0.99), "f0": (55, 147)}),
+    "frame tek": (64, {"decay": (0.14, 0.38), "attack": (1.9, 8.1), "cent": (284, 1672), "spread": (188, 4661),
+                       "flat": (-0.120, 0.660), "ntr": (-11.3, 38.1), "width": (0.90, 0.96)}),
+    "tambourine": (54, {"decay": (0.22, 0.44), "attack": (2.1, 33.0), "cent": (5137, 11042), "spread": (1115, 4942),
+                        "flat": (0.009, 0.189), "ntr": (14.9, 26.8), "vlev": (10.5, 19.9), "vbri": (0.95, 1.05)}),
+    # Compared with struck bells, which ring shorter than finger cymbals: their decay is not held.
+    "finger cymbals": (58, {"attack": (0.6, 12.4), "cent": (283, 18727), "spread": (531, 5127),
+                            "flat": (0.007, 0.075), "ntr": (-17.0, 18.4), "width": (0.07, 1.07),
+                            "vlev": (12.8, 19.1), "vbri": (0.80, 3.10)}),
+}
+TABLE_NOTES = {note: title for title, (note, _) in TABLE.items()}
 
 
 # Every sound: the level rises 15-20 dB from velocity 40 to 120 (a dB of slack each way) and the
@@ -306,6 +372,60 @@ def recorded_features(mid, onset):
             "attack10_90_ms": 1000 * (rise90 - rise10) / RATE}
 
 
+def first_pitch(mid, onset, settled, seconds):
+    """Hz of the lowest mode over the first `seconds` from the onset: the zero crossings of the hit
+    low-passed below the membrane's second mode (1.59 times the first), timed to a fraction of a
+    frame, from 2 ms on (past the filter's own start)."""
+    low = lowpass(mid[onset:onset + int((seconds + 0.02) * RATE)], settled * 1.45)
+    # Both directions: a low kick swings through only one or two cycles in 30 ms.
+    cross = np.nonzero(np.signbit(low[:-1]) != np.signbit(low[1:]))[0]
+    cross = cross[(cross >= int(0.002 * RATE)) & (cross < int(seconds * RATE))]
+    if len(cross) < 2:
+        return float("nan")
+    times = cross + low[cross] / (low[cross] - low[cross + 1])
+    return RATE * (len(times) - 1) / (2 * (times[-1] - times[0]))
+
+
+def table_measure(left, right):
+    """The table's features of one hit rendered at the defaults (the mono sum unless named)."""
+    mid = 0.5 * (left + right)
+    power = mid ** 2
+    fine = envelope(power, int(0.001 * RATE))
+    onset = int(np.nonzero(fine >= fine.max() * 1e-3)[0][0])  # 30 dB under the peak
+    rms = envelope(power, int(0.010 * RATE))
+    top_at = int(np.argmax(rms))
+    above = np.nonzero(rms >= rms[top_at] * 1e-4)[0]
+    out = recorded_features(mid, onset)
+    first = slice(onset, onset + int(0.3 * RATE))
+    l, r = left[first], right[first]
+    # 40-300 ms: past the stroke's glide and its contact noise, the head's strongest low mode.
+    body = mid[onset + int(0.04 * RATE):onset + int(0.3 * RATE)]
+    spectrum = np.abs(np.fft.rfft(body * np.hanning(len(body)), 1 << 16)) ** 2
+    freqs = np.fft.rfftfreq(1 << 16, 1 / RATE)
+    low = (freqs >= 30) & (freqs <= 400)
+    f0 = float(freqs[low][np.argmax(spectrum[low])])
+    # The attack on the envelope of the hit with the silence before it (as in a recording, not
+    # wrapped around by the transform), averaged over 0.5 ms.
+    lead = int(0.05 * RATE)
+    env = analytic_envelope(np.concatenate([np.zeros(lead), mid]))
+    env = np.convolve(env, np.ones(int(0.0005 * RATE)) / int(0.0005 * RATE), mode="same")
+    rise10 = int(np.nonzero(env >= 0.1 * env.max())[0][0])
+    rise90 = int(np.nonzero(env >= 0.9 * env.max())[0][0])
+    out.update({
+        "decay": (above[-1] - top_at) / RATE,
+        "attack": 1000 * (rise90 - rise10) / RATE,
+        "cent": out["centroid300"],
+        "spread": out["spread300"],
+        "flat": out["flatness300"],
+        "ntr": out["ntr300_db"],
+        "width": float(np.sum(l * r) / math.sqrt(max(np.sum(l * l) * np.sum(r * r), 1e-30))),
+        "f0": f0,
+        "glide": 12 * math.log2(first_pitch(mid, onset, f0, 0.03) / f0),
+        "rms300_db": db(float(np.mean(mid[first] ** 2))),
+    })
+    return out
+
+
 def measure(left, right, cls):
     power = 0.5 * (left ** 2 + right ** 2)
     fine = envelope(power, int(0.001 * RATE))
@@ -366,19 +486,19 @@ def measure(left, right, cls):
     return out
 
 
-def measure_kit(options, dry, row, name, notes, work):
-    plan, end = hit_plan([n for n in notes if n in CLASSES])
-    midi = os.path.join(work, f"kit-{row}.mid")
-    out = os.path.join(work, f"kit-{row}.wav")
+def render(options, data, row, plan, end, path):
+    """The hits of `plan` rendered from `data` by rdx-render at humanize 0: (left, right) or an error."""
+    midi = path + ".mid"
+    out = path + ".wav"
     write_midi(plan, end, midi)
-    command = [options.render, "--direct", "--data", dry, "--midi", midi, "--kit", str(row), "--bpm", str(BPM),
+    command = [options.render, "--direct", "--data", data, "--midi", midi, "--kit", str(row), "--bpm", str(BPM),
                "--humanize", "0", "--quiet", "--out", out]
     result = subprocess.run(command, capture_output=True, text=True)
     levels = LEVELS.search(result.stdout)
     if result.returncode != 0 or not levels:
-        return row, name, None, result.stdout + result.stderr
+        return None, result.stdout + result.stderr
     if options.check and int(levels.group(3) or 0) > 0:
-        return row, name, None, f"{levels.group(3)} samples clipped in the render of the single hits"
+        return None, f"{levels.group(3)} samples clipped in the render of the single hits"
     audio = read_wav(out)
     os.remove(out)
     # rdx-render starts the MIDI clock at beat 0 of the render.
@@ -387,14 +507,37 @@ def measure_kit(options, dry, row, name, notes, work):
         a, b = int(start * RATE), int((start + slot) * RATE)
         left, right = audio[0][a:b], audio[1][a:b]
         if len(left) < b - a or np.max(np.abs(left)) + np.max(np.abs(right)) == 0:
-            return row, name, None, f"note {note} velocity {velocity} is silent or cut off at {start:.1f} s"
-        hits[(note, velocity)] = measure(left, right, CLASSES[note][0])
+            return None, f"note {note} velocity {velocity} is silent or cut off at {start:.1f} s"
+        hits[(note, velocity)] = (left, right)
+    return hits, ""
+
+
+def measure_kit(options, dry, row, name, notes, work):
+    """(row, name, dry hits' features, default render's table features, error) of one kit."""
+    plan, end = hit_plan([n for n in notes if n in CLASSES])
+    audio, error = render(options, dry, row, plan, end, os.path.join(work, f"dry-{row}"))
+    if audio is None:
+        return row, name, None, None, error
+    hits = {key: measure(left, right, CLASSES[key[0]][0]) for key, (left, right) in audio.items()}
     for note in {n for n, _ in hits}:
         soft, hard = hits[(note, VELOCITIES[0])], hits[(note, VELOCITIES[-1])]
         hard["rise_db"] = hard["peak_db"] - soft["peak_db"]
         hard["brighten"] = hard["centroid"] / soft["centroid"]
         hard["brighten300"] = hard["centroid300"] / soft["centroid300"]
-    return row, name, hits, ""
+
+    # The table's features: the sounds as rdx-render plays them by default, reverb send in.
+    plan, end = hit_plan([n for n in notes if n in TABLE_NOTES])
+    audio, error = render(options, options.data, row, plan, end, os.path.join(work, f"wet-{row}"))
+    if audio is None:
+        return row, name, None, None, error
+    wet = {}
+    for note in {n for n, _ in audio}:
+        soft = table_measure(*audio[(note, VELOCITIES[0])])
+        hard = table_measure(*audio[(note, VELOCITIES[-1])])
+        hard["vlev"] = hard["rms300_db"] - soft["rms300_db"]
+        hard["vbri"] = hard["cent"] / soft["cent"]
+        wet[TABLE_NOTES[note]] = hard
+    return row, name, hits, wet, ""
 
 
 COLUMNS = [("peak_db", "peak", "{:6.1f}"), ("rms_db", "RMS", "{:6.1f}"), ("attack_ms", "att ms", "{:6.1f}"),
@@ -437,12 +580,58 @@ def misses(name, hits):
     return found
 
 
+def outside(wet):
+    """[(class, feature, kit row, value, low, high)] of every table value outside its range, and the
+    count of values scored: wet is {row: {class: features}}."""
+    found, scored = [], 0
+    for title, (_, ranges) in TABLE.items():
+        for feature, (low, high) in ranges.items():
+            for row, classes in sorted(wet.items()):
+                if title not in classes:
+                    continue
+                scored += 1
+                value = classes[title].get(feature, float("nan"))
+                if not (low <= value <= high):
+                    found.append((title, feature, row, value, low, high))
+    return found, scored
+
+
+def feature_table(wet):
+    """Per class and feature the lowest and highest value over the kits, '*' where some lie outside
+    the recorded range, and the share of values outside."""
+    found, scored = outside(wet)
+    missed = {}
+    for title, feature, *_ in found:
+        missed[(title, feature)] = missed.get((title, feature), 0) + 1
+    lines = ["  {:<15}".format("class") + "".join(f"{f:>18}" for f in TABLE_FEATURES) + "   outside"]
+    for title, (note, ranges) in TABLE.items():
+        cells, count = [], 0
+        for feature in TABLE_FEATURES:
+            values = [classes[title][feature] for classes in wet.values() if title in classes]
+            if feature not in ranges or not values:
+                cells.append(f"{'-':>18}")
+                continue
+            low, high = min(values), max(values)
+            digits = 3 if max(abs(low), abs(high)) < 2 else 1 if max(abs(low), abs(high)) < 100 else 0
+            mark = "*" if (title, feature) in missed else " "
+            cells.append(f"{low:.{digits}f}..{high:.{digits}f}{mark}".rjust(18))
+            count += missed.get((title, feature), 0)
+        lines.append(f"  {title + f' ({note})':<15}" + "".join(cells) + f"{count:10d}")
+    share = 100.0 * len(found) / max(scored, 1)
+    lines.append(f"  {len(found)} of {scored} values outside the recorded ranges ({share:.1f} %), "
+                 f"{100 - share:.1f} % inside")
+    return "\n".join(lines), found
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--render", required=True, help="the rdx-render program")
     parser.add_argument("--data", required=True, help="a data folder written by make-content")
     parser.add_argument("--kits", help="kit rows to measure, e.g. 0,6 (default: every kit)")
     parser.add_argument("--check", action="store_true", help="assert the ranges; exit 1 on a miss")
+    parser.add_argument("--table", action="store_true",
+                        help="print per class and feature the values over the kits against the recorded ranges "
+                             "instead of every hit's features")
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1), help="renders at a time")
     options = parser.parse_args()
 
@@ -454,14 +643,18 @@ def main():
         with concurrent.futures.ThreadPoolExecutor(max_workers=options.jobs) as pool:
             results = list(pool.map(lambda r: measure_kit(options, dry, r, kits[r], maps[kits[r]], work), rows))
 
-    failed = []
-    for row, name, hits, error in results:
+    failed, wet = [], {}
+    for row, name, hits, classes, error in results:
         if hits is None:
             failed.append(f"  kit {row} \"{name}\": {error.strip()}")
             continue
-        print(table(f"kit {row} \"{name}\"", hits))
+        wet[row] = classes
+        if not options.table:
+            print(table(f"kit {row} \"{name}\"", hits))
         if options.check:
             failed += misses(f"kit {row} \"{name}\"", hits)
+    if options.table:
+        print(feature_table(wet)[0])
     if failed:
         print(f"kit_features: {len(failed)} miss(es):")
         print("\n".join(failed))

@@ -61,8 +61,9 @@ struct DrumSetVoicing {
 // The balance inside a drum set, as peaks against the kick's. The kick carries most of a groove's
 // weight for the least peak (its body rings on after the beater), so it leads; the snare's head
 // modes start together in one sharp peak over little body, so it sits at 0.6 of the kick, beside
-// the goblet drum's tek, which it doubles; the hi-hats sit under them; the toms sit well below the
-// kick, as a roll of them rings on into the next bar's first beat.
+// the goblet drum's tek, which it doubles; the hi-hats sit under them; the ride and its bell sit a
+// little above the hats, as the stick's click and ping set their peaks over a quieter body; the toms
+// sit well below the kick, as a roll of them rings on into the next bar's first beat.
 void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
 {
     struct Entry {
@@ -72,8 +73,8 @@ void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
     };
     const Entry entries[] = {
         {36, v.kick, 1.0},     {38, v.snare, 0.6},    {37, v.sideStick, 0.4}, {41, v.tomLow, 0.37},
-        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.2},
-        {46, v.hatOpen, 0.24}, {51, v.ride, 0.24},    {53, v.bell, 0.28},      {49, v.crash, 0.36},
+        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.225}, {44, v.hatPedal, 0.215},
+        {46, v.hatOpen, 0.25}, {51, v.ride, 0.27},    {53, v.bell, 0.34},       {49, v.crash, 0.36},
         {52, v.china, 0.32},
     };
     const double level = dbToGain(v.levelDb);

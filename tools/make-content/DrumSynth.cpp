@@ -279,22 +279,38 @@ Stereo hiHat(const SoundParams& s, double h, Rng& rng)
         Svf low(0.7);
         for (int i = 0; i < n; ++i) {
             if (i % 16 == 0)
-                low.tune(open ? 6500 + (9000 + 4000 * bright) * std::exp(-seconds(i) / 0.35) : 8000 + 8000 * bright);
+                low.tune(open ? 6000 + (6000 + 3000 * bright) * std::exp(-seconds(i) / 0.35)
+                              : (pedal ? 8000 : 7000) + 7000 * bright);
             low.step(out[i]);
             out[i] = low.low() * gain[i];
         }
         return out;
     };
-    // The squares are the cymbals' own: both microphones hear them.
-    Signal common = side(hatSource(n, rng, 420 * s.pitchHz / 3000, 0.25));
+    // The squares are the cymbals' own: both microphones hear them. A pair struck by the stick rings
+    // with more of its own lines over the noise than a pair the pedal presses shut.
+    Signal common = side(hatSource(n, rng, 420 * s.pitchHz / 3000, pedal ? 0.25 : 0.5));
     Signal left = side(whiteNoise(n, rng)), right = side(whiteNoise(n, rng));
-    // The stick's tick, or for the pedal the clap of the cymbals meeting around 1-2 kHz.
+    // The stick's tick, or for the pedal the clap of the cymbals meeting around 1 kHz.
     if (pedal) {
         Signal chick(n);
         for (int i = 0; i < n; ++i)
             chick[i] = rng.bipolar() * gain[i] * std::exp(-std::max(0.0, seconds(i) - pedalRise) / 0.012);
-        Biquad::bandpass(1500, 1.0).apply(chick);
-        addScaled(common, chick, 0.5);
+        Biquad::bandpass(1000, 0.8).apply(chick);
+        addScaled(common, chick, 2.5);
+        // The pair's lowest modes, struck as the cymbals meet and damped as they clamp together.
+        std::vector<Partial> clap;
+        for (double ratio : {1.5, 2.2, 2.9, 3.7})
+            clap.push_back({140 * s.pitchHz / 1000 * ratio * rng.range(0.97, 1.03), 0.1, 0.03 * rng.range(0.8, 1.2),
+                            twoPi * rng.uniform(), 0.004});
+        addPartials(common, clap);
+        // The hiss of the edges sliding over each other, above the sizzle's band: a closing pair
+        // sounds from its clap to the top of the hearing range.
+        Signal air = whiteNoise(n, rng);
+        Biquad::highpass(17000, 0.7).apply(air);
+        Biquad::highpass(17000, 0.7).apply(air);
+        for (int i = 0; i < n; ++i)
+            air[i] *= gain[i];
+        addScaled(common, air, 0.5);
         addScaled(common, firstTouch(n, rng), 0.1);
     } else {
         Signal tick = contact(n, rng, 3000, closed ? 9000 + 3000 * h : 6000 + 6000 * h, 0.0008, 0.0002);
@@ -311,15 +327,20 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     const double bright = s.brightness * (0.35 + 0.65 * h);
     int count = 260;
     double bloom = 0.04, tilt = 0.45, noiseLevel = 1.8, noiseDecay = s.decaySeconds * 0.35, washHz = 3000;
-    double ping = 0.0, bell = 0.0, correlation = 0.65;
+    double ping = 0.0, bell = 0.0, correlation = 0.65, washTopHz = 9000, stickLevel = 1.0;
+    // tipLevel: the stick's ping of a few high modes (0 none); modeSpread: how far the modes' phases
+    // differ at the two microphones (radians), which sets how alike the body sounds in both.
+    double tipLevel = 0.0, modeSpread = 1.7;
     switch (s.family) {
-    case Family::Ride:  // the bow: a dense wash from 2 kHz up under the ping
+    case Family::Ride:  // the bow: a dense wash from 2 kHz up under the ping; the big plate's body
+                        // swings as a whole, heard nearly alike by both microphones
         count = 180; bloom = 0.012; tilt = 0.35; noiseLevel = 2.0; noiseDecay = s.decaySeconds * 0.45; ping = 1.0;
-        washHz = 2000;
+        washHz = 2000; modeSpread = 0.6; correlation = 0.85; tipLevel = 0.4;
         break;
-    case Family::RideBell:  // the cup's partials over a short, bright splash of noise
-        count = 60; bloom = 0.002; tilt = 0.4; noiseLevel = 2.6; noiseDecay = s.decaySeconds * 0.12; bell = 1.0;
-        washHz = 2500;
+    case Family::RideBell:  // the cup's partials and the tip's ping over a short splash of noise no
+                            // brighter than the cup, and a hard click of the stick on the metal
+        count = 60; bloom = 0.002; tilt = 0.4; noiseLevel = 2.0; noiseDecay = s.decaySeconds * 0.12; bell = 1.0;
+        washHz = 2500; washTopHz = 3000; correlation = 0.2; stickLevel = 4.0; tipLevel = 0.3;
         break;
     case Family::Splash: count = 200; bloom = 0.012; tilt = 0.5; noiseLevel = 1.1; washHz = 3500; break;
     case Family::China: count = 300; bloom = 0.02; tilt = 0.5; noiseLevel = 2.0; washHz = 2500; correlation = 0.75; break;
@@ -328,9 +349,10 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
     const auto bank = modeBank(rng, count, s.pitchHz, 1.5 * washHz, s.decaySeconds, tilt, bright, bloom);
     Signal left(n, 0.0), right(n, 0.0);
     addPartials(left, bank);
-    addPartials(right, heardElsewhere(bank, rng, 1.7));
-    if (ping > 0) {
-        // A stick on the bow hardly stirs the big plate's lowest modes: they are the bell's.
+    addPartials(right, heardElsewhere(bank, rng, modeSpread));
+    if (ping > 0 || s.family == Family::China) {
+        // A stick on the bow hardly stirs the big plate's lowest modes: they are the bell's. The
+        // china's upturned edge, struck, speaks in its honk and trash, not in the plate's lowest modes.
         Biquad bowLeft = Biquad::highpass(700), bowRight = Biquad::highpass(700);
         bowLeft.apply(left);
         bowRight.apply(right);
@@ -342,14 +364,29 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
         for (int m = 0; m < 6; ++m)
             cup.push_back({s.pitchHz * 4.2 * ratios[m] * rng.range(0.995, 1.005), 0.22 / (1 + 0.4 * m) * (0.7 + 0.3 * h),
                            s.decaySeconds * 1.6 / (1 + 0.3 * m), twoPi * rng.uniform()});
+        // The strike: the same partials louder for their first tens of milliseconds, so the hit
+        // peaks at the stick and not where the ringing partials happen to beat together.
+        const std::size_t ringing = cup.size();
+        for (std::size_t m = 0; m < ringing; ++m)
+            cup.push_back({cup[m].hz, cup[m].amp * 1.5, 0.03, cup[m].phase, 0.0004});
         addPartials(left, cup);
-        addPartials(right, heardElsewhere(cup, rng, 1.5));
+        // The higher a partial, the finer its pattern on the cup, and the more its phase differs
+        // at the other microphone.
+        std::vector<Partial> cupElsewhere = cup;
+        for (std::size_t m = 0; m < ringing; ++m) {
+            const double turn = (0.6 + 0.3 * m) * rng.bipolar(), gain = rng.range(0.8, 1.2);
+            for (std::size_t k : {m, m + ringing}) {
+                cupElsewhere[k].phase += turn;
+                cupElsewhere[k].amp *= gain;
+            }
+        }
+        addPartials(right, cupElsewhere);
     }
     // The wash: noise above washHz, blooming, its top falling as the highs die.
     Signal gain(n);
     for (int i = 0; i < n; ++i)
         gain[i] = swell(seconds(i), bloom * 0.3 + 0.0005, noiseDecay) * (1 + 0.6 * std::exp(-seconds(i) / 0.25));
-    const double topHz = 9000 + 7000 * bright;
+    const double topHz = washTopHz + 7000 * bright;
     auto wash = [&] {
         Signal w = sweptNoise(n, rng, topHz, washHz * 1.4, 0.5, 0.7, gain);
         Biquad::highpass(washHz, 0.7).apply(w);
@@ -372,17 +409,20 @@ Stereo cymbal(const SoundParams& s, double h, Rng& rng)
             Biquad::peaking(1800, 1.2, 6.0).apply(*side);
         }
     }
-    // The stick: a click, and on the ride a bright ping of a few high modes over the wash.
+    // The stick: a click, and on the ride and the bell a ping of a few high modes over the wash,
+    // stronger on a brighter cymbal. The modes near the tip differ from one microphone to the
+    // other: each side hears its own, so the ping is wide while the body stays alike in both.
     Signal stick = contact(n, rng, 1500, 5000 + 7000 * h, 0.001);
     for (double& x : stick)
-        x *= ping > 0 ? (0.05 + 0.1 * h) * 5 : 0.015 + 0.025 * h;
-    if (ping > 0) {
-        std::vector<Partial> tip;
-        for (int m = 0; m < 8; ++m)
-            tip.push_back({s.pitchHz * rng.range(5.0, 12.0), 0.4 * (0.5 + 0.5 * h), 0.1 * rng.range(0.7, 1.4),
-                           twoPi * rng.uniform()});
-        addPartials(left, tip);
-        addPartials(right, heardElsewhere(tip, rng, 1.0));
+        x *= ping > 0 ? (0.05 + 0.1 * h) * 5 : (0.015 + 0.025 * h) * stickLevel;
+    if (tipLevel > 0) {
+        for (Signal* side : {&left, &right}) {
+            std::vector<Partial> tip;
+            for (int m = 0; m < 8; ++m)
+                tip.push_back({s.pitchHz * rng.range(5.0, 12.0), tipLevel * std::pow(bright / 0.6, 0.8) * (0.5 + 0.5 * h),
+                               0.1 * rng.range(0.7, 1.4), twoPi * rng.uniform()});
+            addPartials(*side, tip);
+        }
     }
     Stereo out = placeWide(stick, left, right, s.pan, 1.0);
     Biquad highLeft = Biquad::highpass(s.pitchHz * 0.7), highRight = Biquad::highpass(s.pitchHz * 0.7);

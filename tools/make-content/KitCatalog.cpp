@@ -90,8 +90,9 @@ struct DrumSetVoicing {
 // The balance inside a drum set, as peaks against the kick's. The kick carries most of a groove's
 // weight for the least peak (its body rings on after the beater), so it leads; the snare's head
 // modes start together in one sharp peak over little body, so it sits at 0.6 of the kick, beside
-// the goblet drum's tek, which it doubles; the hi-hats sit under them; the toms sit well below the
-// kick, as a roll of them rings on into the next bar's first beat.
+// the goblet drum's tek, which it doubles; the hi-hats sit under them; the ride and its bell sit a
+// little above the hats, as the stick's click and ping set their peaks over a quieter body; the toms
+// sit well below the kick, as a roll of them rings on into the next bar's first beat.
 void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
 {
     struct Entry {
@@ -101,8 +102,8 @@ void addDrumSet(std::vector<SoundDef>& out, const DrumSetVoicing& v)
     };
     const Entry entries[] = {
         {36, v.kick, 1.0},     {38, v.snare, 0.6},    {37, v.sideStick, 0.4}, {41, v.tomLow, 0.37},
-        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.22}, {44, v.hatPedal, 0.2},
-        {46, v.hatOpen, 0.24}, {51, v.ride, 0.24},    {53, v.bell, 0.28},      {49, v.crash, 0.36},
+        {47, v.tomMid, 0.36},  {50, v.tomHigh, 0.35}, {42, v.hatClosed, 0.225}, {44, v.hatPedal, 0.215},
+        {46, v.hatOpen, 0.25}, {51, v.ride, 0.27},    {53, v.bell, 0.34},       {49, v.crash, 0.36},
         {52, v.china, 0.32},
     };
     const double level = dbToGain(v.levelDb);
@@ -146,11 +147,11 @@ std::vector<SoundDef> buildSounds()
                      {F::Tom, 108, 0.28, 0.75, 0.45, 0.0, -0.05},
                      {F::Tom, 140, 0.24, 0.70, 0.5, 0.0, -0.3},
                      {F::HiHatClosed, 2700, 0.034, 0.30, 0.5, 0.0, -0.35},
-                     {F::HiHatPedal, 2500, 0.025, 0.25, 0.35, 0.0, -0.35},
+                     {F::HiHatPedal, 2500, 0.025, 0.25, 0.45, 0.0, -0.35},
                      {F::HiHatOpen, 2600, 0.46, 1.80, 0.5, 0.0, -0.35},
                      {F::Ride, 330, 1.20, 3.00, 0.45, 0.0, 0.45},
                      {F::RideBell, 470, 0.95, 2.80, 0.55, 0.0, 0.45},
-                     {F::Crash, 280, 1.40, 3.55, 0.55, 0.0, -0.45},
+                     {F::Crash, 280, 1.40, 3.55, 0.7, 0.0, -0.45},
                      {F::China, 380, 0.95, 2.70, 0.55, 0.8, 0.55}});
     // Gretsch Vintage Antique 1970: punchy, papery, short drums and thin cymbals on a plate.
     addDrumSet(out, {"Vintage", vintageRoom, vintageLevelDb,

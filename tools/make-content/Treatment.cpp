@@ -57,6 +57,11 @@ Chain chainFor(Family family)
     case Family::Crash:
     case Family::China:
     case Family::Splash:
+        // Only a touch of air: the hats' and cymbals' highs are mostly noise already, and a full
+        // shelf on them would leave them flatter and wider in spectrum than any recorded cymbal.
+        return {{{{EqBand::HighPass, 400, 0, 0.7}, {EqBand::Peak, 2500, -2, 1.0}, {EqBand::HighShelf, 9000, 1, 0},
+                  {EqBand::Peak, 600, -2, 1.0}}},
+                -8, 2.0, 0.015, 0.15, 0.2};
     case Family::FingerCymbals:
     case Family::Tambourine:
         return {{{{EqBand::HighPass, 400, 0, 0.7}, {EqBand::Peak, 2500, -2, 1.0}, {EqBand::HighShelf, 9000, 4, 0},

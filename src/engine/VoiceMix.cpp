@@ -359,14 +359,20 @@ __attribute__((target("avx2"))) void fadeRampsAvx2(float* ramps, std::size_t lan
 // Zeros with plain vector stores: the library's fill takes a string instruction for a buffer
 // of a few kilobytes, which costs several times as much on some processors. (Without the
 // optimize attribute the compiler turns this loop back into a call of the library's fill.)
+// Four stores a turn: a turn's count, compare and jump cost as much as three stores, and the
+// pairs no voice reaches are cleared this way every block.
 template <typename T>
 __attribute__((target("avx2"), optimize("no-tree-loop-distribute-patterns"))) void clearAvx2(T* out,
                                                                                               std::int64_t count) noexcept
 {
     constexpr std::int64_t perStore = 32 / sizeof(T);
+    const __m256i zero = _mm256_setzero_si256(); // all bits 0: +0
     std::int64_t i = 0;
+    for (; i + 4 * perStore <= count; i += 4 * perStore)
+        for (std::int64_t k = 0; k < 4 * perStore; k += perStore)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + k), zero);
     for (; i + perStore <= count; i += perStore)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_setzero_si256()); // all bits 0: +0
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
     for (; i < count; ++i)
         out[i] = T(0);
 }

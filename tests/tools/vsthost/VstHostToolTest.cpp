@@ -78,9 +78,15 @@ TEST_F(VstHostTool, ScreenshotShowsTheEditor)
 
 TEST_F(VstHostTool, ClickSentByXdotoolReachesThePlugin)
 {
-    // The tool in the background; xdotool waits for its window, then clicks the switch.
+    // The tool in the background; xdotool waits for its window, the script for the editor inside
+    // it to be viewable (the host's window is named before the editor opens in it), then xdotool
+    // clicks the switch, as a user does once the editor shows.
     const Outcome r = run(tool + " --plugin " + probe + " --editor --seconds 4 --print-param 0 & " +
-                          "xdotool search --sync --name '^rdx-vsthost$' mousemove --window %1 30 30 click 1 >/dev/null; " +
+                          "w=$(xdotool search --sync --name '^rdx-vsthost$' | head -n 1); " +
+                          "for i in $(seq 30); do " +
+                          "c=$(xwininfo -children -id $w | sed -n 's/^ *\\(0x[0-9a-f]*\\) .*/\\1/p' | head -n 1); " +
+                          "[ -n \"$c\" ] && xwininfo -id $c | grep -q IsViewable && break; sleep 0.1; done; " +
+                          "xdotool mousemove --window $w 30 30 click 1 >/dev/null; " +
                           "sleep 0.3; xwininfo -root -tree; wait");
     EXPECT_NE(r.output.find("parameter 0 \"Switch\": 1 \"On\""), std::string::npos) << r.output;
     // xwininfo lists the editor's 300x200 window right under the host's.

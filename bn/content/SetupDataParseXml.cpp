@@ -2,11 +2,12 @@
 
 #include "ContentConfig.h"
 #include "PlainFile.h"
-#include "XmlDepth.h"
+#include "ReaderStack.h"
 
 #include <boost/lexical_cast.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -104,6 +105,70 @@ void bindList(const TiXmlElement* entry, const char* tag, const std::string& whe
         bind(textOf(item, where));
 }
 
+
+// The text with every line ending ("\r\n" or a lone "\r") made a "\n", as TinyXML's own file
+// reading does before it parses.
+std::string withLineFeeds(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            result += text[i];
+        } else {
+            result += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
+    }
+    return result;
+}
+
+// Zeros after the text: more than the three bytes a UTF-8 lead byte may announce.
+constexpr std::size_t utf8Padding = 8;
+
+// Element levels of the document, walked without recursion.
+std::size_t elementDepth(const TiXmlDocument& document)
+{
+    std::size_t deepest = 0;
+    std::size_t depth = 1;
+    const TiXmlNode* node = document.FirstChild();
+    while (node != nullptr) {
+        if (node->Type() == TiXmlNode::TINYXML_ELEMENT)
+            deepest = std::max(deepest, depth);
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            ++depth;
+            continue;
+        }
+        while (node != nullptr && node->NextSibling() == nullptr) {
+            node = node->Parent() != &document ? node->Parent() : nullptr;
+            --depth;
+        }
+        node = node != nullptr ? node->NextSibling() : nullptr;
+    }
+    return deepest;
+}
+
+// Whether TinyXML's error, in a text that holds an element, stands where the text ran out: it
+// gives no place when it reached the end, and otherwise no '>' follows the place it gives (line and column from 1, a tab taking the
+// columns to the next multiple of 4, as TinyXML counts them). Only for the wording of the error.
+bool endsInsideMarkup(const std::string& text, int row, int column)
+{
+    if (row <= 0)
+        return true;
+    std::size_t at = 0;
+    for (int line = 1; line < row && at != std::string::npos; ++line) {
+        at = text.find('\n', at);
+        at = at == std::string::npos ? at : at + 1;
+    }
+    if (at == std::string::npos)
+        return true;
+    for (int counted = 0; counted < column - 1 && at < text.size() && text[at] != '\n' && text[at] != '\0'; ++at)
+        counted = text[at] == '\t' ? (counted / 4 + 1) * 4 : counted + 1;
+    const std::size_t end = text.find('\0');
+    return text.find('>', at) >= end;
+}
 } // namespace
 
 SetupDataParseXml::SetupDataParseXml(const std::string& path, SetupData* setupData)
@@ -119,10 +184,9 @@ void SetupDataParseXml::ifException(const TiXmlElement* element, const std::stri
 
 void SetupDataParseXml::parse()
 {
-    // TinyXML sizes its buffer from the file's end position (a folder reports a huge one), a FIFO
-    // would wait for a writer, and TinyXML recurses once per element level: none of these files
-    // reaches it. Every refusal says which
-    // file and what is wrong with it after the loader's own words.
+    // TinyXML sizes its buffer from the file's end position (a folder reports a huge one) and a
+    // FIFO would wait for a writer: neither reaches it. Every refusal says which file and what is
+    // wrong with it after the loader's own words.
     auto refuse = [this](const std::string& what) { return std::logic_error("parse: LoadFile : \"" + path_ + "\" " + what); };
     platform::OpenFailure failure = platform::OpenFailure::none;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openPlainFileStream(path_.c_str(), failure), std::fclose);
@@ -140,19 +204,37 @@ void SetupDataParseXml::parse()
         throw refuse("is empty");
     if (isUtf16(text))
         throw refuse("is not well-formed XML: it is UTF-16 text, and only UTF-8 is read");
-    const platform::XmlNesting nesting = platform::xmlNesting(text);
-    if (nesting.deepest > maxDescriptionDepth)
-        throw refuse("nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
-    text = std::string();
-    // TinyXML reads the same open file again, so what was measured is what it parses.
-    std::rewind(file.get());
-    TiXmlDocument document(path_);
-    if (!document.LoadFile(file.get(), TIXML_ENCODING_UNKNOWN)) {
-        const std::string why = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) +
-                                ", column " + std::to_string(document.ErrorCol()) + ")";
-        throw refuse((nesting.cutShort ? "is cut short: " : "is not well-formed XML: ") + why);
-    }
+    const std::size_t tags = platform::xmlLevelBound(text);
+    if (tags > maxDescriptionTags)
+        throw refuse("is too large to read: it holds " + std::to_string(tags) + " tags, and a kit description " +
+                     std::to_string(maxDescriptionTags) + " at most");
+    text = withLineFeeds(text);
+    // TinyXML takes the bytes a UTF-8 lead byte announces without looking for the end of the
+    // text: a file cut inside a character would have it read past the terminating zero.
+    text.append(utf8Padding, '\0');
 
+    // TinyXML recurses once per element level, parsing and freeing: it runs on a stack with room
+    // for every level the text could make, and what it built is measured before it is read.
+    const bool ran = platform::runOnReaderStack(tags, platform::tinyXmlStackPerLevel, [&] {
+        TiXmlDocument document(path_);
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+        if (elementDepth(document) > maxDescriptionDepth)
+            throw refuse("nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
+        if (document.Error()) {
+            const std::string why = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) +
+                                    ", column " + std::to_string(document.ErrorCol()) + ")";
+            const bool cutShort = document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY &&
+                                  endsInsideMarkup(text, document.ErrorRow(), document.ErrorCol());
+            throw refuse((cutShort ? "is cut short: " : "is not well-formed XML: ") + why);
+        }
+        read(document);
+    });
+    if (!ran)
+        throw refuse("is unreadable: no thread could be started to read it");
+}
+
+void SetupDataParseXml::read(const TiXmlDocument& document)
+{
     const ElementReset reset(container_, entry_);
     container_ = document.FirstChildElement("SetupData");
     if (!container_)

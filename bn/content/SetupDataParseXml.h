@@ -9,6 +9,7 @@
 
 #include <string>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace bn {
@@ -22,8 +23,9 @@ namespace bn {
 //
 // Errors throw at once: std::logic_error for files that do not load ("parse: LoadFile : " + the
 // quoted path + what is wrong: "is missing", "is not a file", "is unreadable", "is empty", "nests
-// deeper than 64 levels", or "is cut short: " (ending inside markup or with elements open) or "is
-// not well-formed XML: " with TinyXML's reason and place), missing children, unknown
+// deeper than 64 levels", "is too large to read" (more tags than maxDescriptionTags), or "is
+// cut short: " (ending inside markup or with elements open) or "is not well-formed XML: " with
+// TinyXML's reason and place), missing children, unknown
 // tags and the model's own checks; boost::bad_lexical_cast for a number that is not an optional
 // sign and decimal digits within the 32-bit range. What was added before the error stays.
 class SetupDataParseXml : public Parser {
@@ -37,6 +39,8 @@ public:
     static void ifException(const TiXmlElement* element, const std::string& text);
 
 private:
+    // Reads the entries of a document that loaded and nests no deeper than maxDescriptionDepth.
+    void read(const TiXmlDocument& document);
     // Runs the operation for the current entry's tag; false for a tag it does not know.
     bool dispatcher();
     void parseVelocityGroup();

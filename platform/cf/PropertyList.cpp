@@ -5,7 +5,7 @@
 #include "Data.h"
 #include "Number.h"
 #include "String.h"
-#include "XmlDepth.h"
+#include "ReaderStack.h"
 
 #include <plist/plist.h>
 
@@ -52,6 +52,7 @@ private:
 };
 
 const char* const tooDeepText = "the property list nests deeper than 512 levels";
+const char* const tooLargeText = "the property list holds too many values to be read";
 const char* const tooManyText = "the property list holds more than 1048576 values once its shared objects are copied";
 
 String* stringOf(const char* bytes, std::uint64_t length)
@@ -388,17 +389,22 @@ const char* binaryRefusal(const unsigned char* bytes, std::size_t size)
                                                           : nullptr;
 }
 
-// libplist reads and frees a list by recursion, one level of the C stack per level of nesting,
-// and copies what a binary list shares: the raw bytes are measured before it sees them. An XML
-// list's elements stand two deeper than its values (the <plist> element, and the value's own
-// element). Null when the list may be read, else why not.
-const char* refusal(const char* bytes, std::size_t size)
+// How many levels libplist could nest the list into, and at what cost of stack each. Every level
+// of an XML list opens with a '<' of its own; every level of a binary one is an object of its own
+// (libplist refuses a reference back to an object that contains it), and there are no more
+// objects than the trailer counts, nor than bytes.
+void levelBound(const char* bytes, std::size_t size, std::size_t& levels, std::size_t& bytesPerLevel)
 {
-    if (isBinary(bytes, size))
-        return binaryRefusal(reinterpret_cast<const unsigned char*>(bytes), size);
-    if (platform::xmlElementDepth(std::string_view(bytes, size)) > std::size_t(propertyListMaxDepth) + 2)
-        return tooDeepText;
-    return nullptr;
+    if (!isBinary(bytes, size)) {
+        levels = platform::xmlLevelBound(std::string_view(bytes, size));
+        bytesPerLevel = platform::plistXmlStackPerLevel;
+        return;
+    }
+    levels = size;
+    constexpr std::size_t trailerSize = 32;
+    if (size >= trailerSize)
+        levels = std::size_t(std::min<std::uint64_t>(size, bigEndian(reinterpret_cast<const unsigned char*>(bytes) + size - trailerSize + 8, 8)));
+    bytesPerLevel = platform::plistBinaryStackPerLevel;
 }
 
 } // namespace
@@ -411,17 +417,28 @@ Value* createPropertyListFromBytes(const void* bytes, std::size_t size, std::str
         error = "the property list is larger than 4 GiB";
     } else if (bytes != nullptr && size > 0 && !xmlIsWhole(static_cast<const char*>(bytes), size)) {
         error = "the property list ends before </plist>";
-    } else if (const char* why = bytes != nullptr && size > 0 ? refusal(static_cast<const char*>(bytes), size) : nullptr) {
+    } else if (const char* why = bytes != nullptr && size > 0 && isBinary(static_cast<const char*>(bytes), size)
+                                     ? binaryRefusal(static_cast<const unsigned char*>(bytes), size)
+                                     : nullptr) {
         error = why;
     } else if (bytes != nullptr && size > 0) {
-        plist_t node = nullptr;
-        {
-            CNumericLocale numbers;
-            plist_from_memory(static_cast<const char*>(bytes), std::uint32_t(size), &node);
-        }
-        PlistTree root(node);
-        if (root.get() != nullptr)
-            tree = valueFromNode(root.get(), 0, error);
+        // libplist reads and frees a list by recursion, one level of the C stack per level of
+        // nesting: both run on a stack with room for every level the bytes could make, and
+        // valueFromNode refuses a tree deeper than propertyListMaxDepth.
+        std::size_t levels = 0, bytesPerLevel = 0;
+        levelBound(static_cast<const char*>(bytes), size, levels, bytesPerLevel);
+        const bool ran = platform::runOnReaderStack(levels, bytesPerLevel, [&] {
+            plist_t node = nullptr;
+            {
+                CNumericLocale numbers;
+                plist_from_memory(static_cast<const char*>(bytes), std::uint32_t(size), &node);
+            }
+            PlistTree root(node);
+            if (root.get() != nullptr)
+                tree = valueFromNode(root.get(), 0, error);
+        });
+        if (!ran)
+            error = tooLargeText;
     }
     if (errorText != nullptr)
         *errorText = tree != nullptr ? std::string() : error;

@@ -78,6 +78,35 @@ TEST(AUWrapEntryAuhost, OpensReportsAndClosesTheBuiltBundle)
     EXPECT_NE(loaded.find("set class info 0\nparameter 6 \"Bpm\": 150\n"), std::string::npos) << loaded;
 }
 
+// A shipped factory preset as another writer may write it again: a single-quoted declaration (as
+// Python's ElementTree writes it) and a key holding 2,000 values. It loads as the preset does.
+TEST(AUWrapEntryAuhost, APresetWrittenWithSingleQuotesAndALongArrayLoads)
+{
+    if (!haveContent()) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "no content in the data folder " << getMainPath();
+        GTEST_SKIP() << "no content in the data folder: run scripts/setup to install it";
+    }
+    testfiles::TempFolder temp;
+    const std::string preset = std::string(RDX_VST_BUNDLE) + "/Contents/Resources/Default.aupreset";
+    const std::string rewritten = temp.file("rewritten.aupreset");
+    const std::string python =
+        "import plistlib,sys\n"
+        "d=plistlib.load(open(sys.argv[1],'rb'))\n"
+        "d['notes']=list(range(2000))\n"
+        "x=plistlib.dumps(d).replace(b'<?xml version=\"1.0\" encoding=\"UTF-8\"?>',b\"<?xml version='1.0' encoding='UTF-8'?>\")\n"
+        "assert x.startswith(b\"<?xml version='1.0'\")\n"
+        "open(sys.argv[2],'wb').write(x)\n";
+    int status = 0;
+    const std::string written = testfiles::runCommand(std::string(PYTHON3) + " -c " + testfiles::shellQuoted(python) + " " +
+                                                          testfiles::shellQuoted(preset) + " " + testfiles::shellQuoted(rewritten) + " 2>&1",
+                                                      status);
+    ASSERT_EQ(status, 0) << written;
+    const std::string loaded = auhost(temp, "--set-class-info " + testfiles::shellQuoted(rewritten) + " --print-param 6", status);
+    ASSERT_EQ(status, 0) << loaded;
+    EXPECT_NE(loaded.find("set class info 0\n"), std::string::npos) << loaded;
+}
+
 // Each factory preset the unit lists, chosen as a host's preset menu chooses it, shows the host
 // the rhythm and the drum set its name promises.
 TEST(AUWrapEntryAuhost, FactoryPresetsShowTheRhythmAndKitOfTheirNames)

@@ -10,16 +10,16 @@ rdx_fuzz_instrument(platform_cf)
 # The RTAS build's bundle table is a shared library over platform::cf: a program that links it
 # runs that instrumented code and needs the sanitizer and coverage runtimes as well.
 target_link_options(platform_cfregistry INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
-# Inputs up to 64 KiB nest well past the reader's limit (515 levels of "<array>" take 3.6 KB);
-# the fuzzer holds libplist's own tree of every list the nesting scan lets through to that limit.
+# Inputs up to 1 MiB, of any nesting (515 levels of "<array>" take 3.6 KB), read on a 1 MiB
+# thread; the fuzzer holds libplist's own tree of every list the reader accepts to its limit.
 pkg_check_modules(FUZZ_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 rdx_add_fuzzer(PropertyListFuzz
   SOURCES PropertyListFuzz.cpp FuzzScratch.h
-  LIBS platform::cf platform::xml PkgConfig::FUZZ_PLIST
+  LIBS platform::cf platform::readerstack PkgConfig::FUZZ_PLIST
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/propertylist
   DICT ${CMAKE_CURRENT_SOURCE_DIR}/PropertyList.dict
   RUNS 3000
-  MAX_LEN 65536)
+  MAX_LEN 1048576)
 target_include_directories(PropertyListFuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures)
 
 set(rdx_fxp_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/fxp)

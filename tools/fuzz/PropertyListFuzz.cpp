@@ -1,12 +1,13 @@
 // Feeds arbitrary bytes to the property list reader. A tree that reads must write as XML and
-// read back to an equal tree; a refused input gives no tree. An XML list that the nesting scan
-// lets through is read by libplist itself as well, whose tree must then nest no deeper than the
-// scan's limit: the scan is an upper bound of libplist's nesting. A failed check traps.
+// read back to an equal tree; a refused input gives no tree. The reader runs on a thread with a
+// 1 MiB stack, as small as a host's worker threads may have, whatever the input's nesting; when
+// the reader accepts a list, libplist itself, on a stack far larger than the reader sizes its own,
+// builds it no deeper than the reader's limit. A failed check traps.
 #include "Data.h"
 #include "FuzzScratch.h"
 #include "PlistLevels.h"
 #include "PropertyList.h"
-#include "XmlDepth.h"
+#include "ReaderStack.h"
 
 #include <plist/plist.h>
 
@@ -17,22 +18,24 @@ using namespace platform::cf;
 
 namespace {
 
-// The scan's limit for an XML list: the <plist> element and the values' own levels.
-constexpr std::size_t scanLimit = std::size_t(propertyListMaxDepth) + 2;
-
-void checkScanBoundsLibplist(const uint8_t* data, std::size_t size)
+// Whether libplist itself builds a tree deeper than the reader takes: the <plist> element makes
+// no level, the top value the first.
+bool libplistNestsTooDeep(const uint8_t* data, std::size_t size)
 {
-    using fuzzscratch::require;
-    const bool binary = size >= 8 && std::memcmp(data, "bplist00", 8) == 0;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (binary || size == 0 || platform::xmlElementDepth(text) > scanLimit)
-        return;
-    plist_t root = nullptr;
-    plist_from_memory(text.data(), std::uint32_t(size), &root);
-    if (root == nullptr)
-        return;
-    require(testfiles::plistLevels(root) <= scanLimit);
-    plist_free(root);
+    const bool binary = size >= 8 && text.substr(0, 8) == "bplist00";
+    const std::size_t levels = binary ? size : platform::xmlLevelBound(text);
+    bool deep = false;
+    const bool ran = platform::runOnReaderStack(levels, 8 * platform::plistBinaryStackPerLevel, [&] {
+        plist_t root = nullptr;
+        plist_from_memory(text.data(), std::uint32_t(size), &root);
+        if (root == nullptr)
+            return;
+        deep = testfiles::plistLevels(root) > std::size_t(propertyListMaxDepth) + 1;
+        plist_free(root);
+    });
+    fuzzscratch::require(ran);
+    return deep;
 }
 
 } // namespace
@@ -40,11 +43,12 @@ void checkScanBoundsLibplist(const uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     using fuzzscratch::require;
-    checkScanBoundsLibplist(data, size);
     std::string error;
-    Ref<Value> tree(createPropertyListFromBytes(data, size, &error));
+    Ref<Value> tree;
+    fuzzscratch::onStackOf(fuzzscratch::hostThreadStack, [&] { tree = Ref<Value>(createPropertyListFromBytes(data, size, &error)); });
     if (!tree)
         return 0;
+    require(!libplistNestsTooDeep(data, size));
     require(error.empty());
     Ref<Data> xml(createXmlFromPropertyList(tree.get()));
     require(static_cast<bool>(xml));

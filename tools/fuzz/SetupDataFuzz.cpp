@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the kit description reader as "SetupData.xml", then checks that whatever
 // it read answers the lookups, that the per-key records agree with them, and that swapping one
-// key's channels for another's keeps the use counts balanced. A text that the nesting scan lets
-// through is read by TinyXML itself as well, whose tree must then nest no deeper than the scan's
-// limit: the scan is an upper bound of TinyXML's nesting. A failed check traps.
+// key's channels for another's keeps the use counts balanced. The reader runs on a thread with a
+// 1 MiB stack, as small as a host's worker threads may have, whatever the input's nesting; a text
+// it reads is read by TinyXML itself as well, on a stack far larger than the reader sizes its
+// own, whose tree must then nest no deeper than the reader's limit. A failed check traps.
 #include "ContentConfig.h"
 #include "KeyLookup.h"
 #include "SetupData.h"
 #include "SetupDataParseXml.h"
-#include "XmlDepth.h"
+#include "FuzzScratch.h"
+#include "ReaderStack.h"
 
 #include <boost/lexical_cast.hpp>
 #include <tinyxml.h>
@@ -107,13 +109,16 @@ std::size_t elementLevels(const TiXmlNode* root)
     return deepest;
 }
 
-void checkScanBoundsTinyXml(const uint8_t* data, std::size_t size, const std::string& path)
+// What TinyXML itself builds of an accepted text nests no deeper than the reader's limit.
+void checkAcceptedDepth(const std::string& path, std::size_t levels)
 {
-    if (platform::xmlElementDepth(std::string_view(reinterpret_cast<const char*>(data), size)) > bn::maxDescriptionDepth)
-        return;
-    TiXmlDocument document;
-    document.LoadFile(path.c_str(), TIXML_ENCODING_UNKNOWN);
-    require(elementLevels(&document) <= bn::maxDescriptionDepth);
+    constexpr std::size_t generousStackPerLevel = 8 * platform::tinyXmlStackPerLevel;
+    const bool ran = platform::runOnReaderStack(levels, generousStackPerLevel, [&] {
+        TiXmlDocument document;
+        document.LoadFile(path.c_str(), TIXML_ENCODING_UNKNOWN);
+        fuzzscratch::require(elementLevels(&document) <= bn::maxDescriptionDepth);
+    });
+    fuzzscratch::require(ran);
 }
 
 const std::string& descriptionPath()
@@ -131,15 +136,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::ofstream file(descriptionPath(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    checkScanBoundsTinyXml(data, size, descriptionPath());
     bn::SetupData setup;
-    try {
-        bn::SetupDataParseXml reader(descriptionPath(), &setup);
-        reader.parse();
-        setup.mapData->addMap("active");
-    } catch (const std::logic_error&) {
-    } catch (const boost::bad_lexical_cast&) {
-    }
+    bool accepted = false;
+    fuzzscratch::onStackOf(fuzzscratch::hostThreadStack, [&] {
+        try {
+            bn::SetupDataParseXml reader(descriptionPath(), &setup);
+            reader.parse();
+            setup.mapData->addMap("active");
+            accepted = true;
+        } catch (const std::logic_error&) {
+        } catch (const boost::bad_lexical_cast&) {
+        }
+    });
+    if (accepted)
+        checkAcceptedDepth(descriptionPath(), platform::xmlLevelBound(std::string_view(reinterpret_cast<const char*>(data), size)));
     exercise(setup);
     return 0;
 }

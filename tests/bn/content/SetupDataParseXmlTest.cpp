@@ -3,6 +3,8 @@
 #include "ContentConfig.h"
 #include "ContentTestSupport.h"
 
+#include "NestingTricks.h"
+
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
@@ -247,6 +249,10 @@ TEST(SetupDataParseXml, FileThatDoesNotLoadSaysWhichAndWhy)
         {test::writeDescription(" \n\t\r\n"), "is empty"},
         {test::writeDescription("<SetupData><VelocityGroup><Name>G</Name><Velocity><sta"), "is cut short:"},
         {test::writeDescription("<SetupData><VelocityGroup><Name>G</Name>"), "is cut short:"},
+        // Cut inside a character: TinyXML takes the bytes its lead byte announces, and reads no
+        // further than the text (valgrind showed it reading past its buffer).
+        {test::writeDescription("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SetupData><VelocityGroup><Name>Six\xC3"), "is cut short:"},
+        {test::writeDescription("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SetupData><VelocityGroup><Name>Six\xF4"), "is cut short:"},
         {test::writeDescription("<SetupData><Kit></Kat></SetupData>"), "is not well-formed XML:"},
         {test::writeDescription("RIFF\x04\x01 not a description"), "is not well-formed XML:"},
     };
@@ -307,7 +313,8 @@ TEST(SetupDataParseXml, NestingBeyondTheLimitIsRefused)
         std::size_t wrappers;   // elements nested inside a Velocity, itself at depth 3
         bool refused;
     };
-    const Case cases[] = {{maxDescriptionDepth - 3, false}, {maxDescriptionDepth - 2, true}, {200000, true}};
+    // 10,000 levels take more than a 1 MiB stack to read.
+    const Case cases[] = {{maxDescriptionDepth - 3, false}, {maxDescriptionDepth - 2, true}, {10000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wrappers);
         std::string open;
@@ -321,35 +328,38 @@ TEST(SetupDataParseXml, NestingBeyondTheLimitIsRefused)
             "<SetupData><VelocityGroup><Name>G</Name><Velocity><start>0</start><end>1</end>" + open + close +
             "</Velocity></VelocityGroup></SetupData>");
         SetupDataParseXml reader(path, &setup);
-        EXPECT_EQ(test::errorOf([&] { reader.parse(); }),
+        std::string error;
+        testfiles::onStackOf(testfiles::hostThreadStack, [&] { error = test::errorOf([&] { reader.parse(); }); });
+        EXPECT_EQ(error,
                   c.refused ? "parse: LoadFile : \"" + path + "\" nests deeper than " + std::to_string(maxDescriptionDepth) + " levels" : "");
         EXPECT_EQ(setup.kitData->velocityGroups.size(), c.refused ? 0u : 1u);
     }
 }
 
-// Nesting that a scan could miss where it reads markup otherwise than TinyXML: a processing
+// Deep nesting behind every construct that once hid it from a scan of the markup (a processing
 // instruction that TinyXML ends at its first '>', a UTF-8 lead byte that takes the '<' of an end
-// tag into a character. 200,000 levels crashed a host loading the plug-in.
-TEST(SetupDataParseXml, NestingHiddenFromAPlainReadingIsRefused)
+// tag into a character, character references that TinyXML reads up to the next ';', a
+// declaration whose quotes it reads otherwise): at 200,000 levels each crashed a host loading the
+// plug-in. Read on a host's small worker thread, 10,000 levels are refused as too deep wherever
+// TinyXML nests them, and 200,000 for their size before TinyXML sees them.
+TEST(SetupDataParseXml, NestingBehindAnyConstructIsRefused)
 {
-    auto repeated = [](const std::string& piece, int count) {
-        std::string text;
-        for (int i = 0; i < count; ++i)
-            text += piece;
-        return text;
-    };
-    const std::string closing = repeated("</a>", 200000) + "</SetupData>";
-    const std::string cases[] = {
-        "<SetupData><?pi >" + repeated("<a>", 200000) + "?>" + closing,
-        "<?xml version=\"1.0\"?><SetupData><a>" + repeated("\xC3</a><a>", 200000) + closing,
-    };
-    for (const auto& text : cases) {
-        SCOPED_TRACE(text.substr(0, 40));
-        SetupData setup;
-        const std::string path = test::writeDescription(text);
-        SetupDataParseXml reader(path, &setup);
-        EXPECT_EQ(test::errorOf([&] { reader.parse(); }),
-                  "parse: LoadFile : \"" + path + "\" nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
+    for (const int levels : {10000, 200000}) {
+        for (const auto& trick : testfiles::nestingTricks("a", levels)) {
+            SCOPED_TRACE(trick.name + " at " + std::to_string(levels) + " levels");
+            SetupData setup;
+            const std::string path = test::writeDescription(trick.prolog + "<SetupData>" + trick.body + "</SetupData>");
+            SetupDataParseXml reader(path, &setup);
+            std::string error;
+            testfiles::onStackOf(testfiles::hostThreadStack, [&] { error = test::errorOf([&] { reader.parse(); }); });
+            const bool quoted = trick.name.find("single-quoted") != std::string::npos; // TinyXML takes it all for a value
+            const std::string expected =
+                "parse: LoadFile : \"" + path + "\" " +
+                (levels > int(maxDescriptionTags) ? "is too large to read: it holds "
+                 : quoted                         ? "is not well-formed XML: "
+                                                  : "nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
+            EXPECT_EQ(error.substr(0, expected.size()), expected);
+        }
     }
 }
 

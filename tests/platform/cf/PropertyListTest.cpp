@@ -1,5 +1,6 @@
 #include "Collections.h"
 #include "Data.h"
+#include "NestingTricks.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
@@ -210,72 +211,6 @@ std::string nestedXml(int arrays)
     return text + "</plist>";
 }
 
-// The same nesting inside an array whose start tag opens a single-quoted attribute value: the
-// parser ends that tag at its first '>' and reads on, a reader that honours single quotes would
-// take the nested arrays for the value.
-std::string nestedXmlAfterSingleQuote(int arrays)
-{
-    std::string text = "<plist version=\"1.0\"><array x='>";
-    for (int i = 0; i < arrays; ++i)
-        text += "<array>";
-    text += "'>";
-    for (int i = 0; i < arrays; ++i)
-        text += "</array>";
-    return text + "</array></plist>";
-}
-
-// The same in the binary form: object i is an array whose one item is object i + 1 (with
-// `backTo` >= 0 the last one refers back to object backTo instead of being empty; with `twice`
-// each array holds the next one twice, which reads as 2^arrays - 1 arrays).
-std::string nestedBinary(int arrays, int backTo = -1, bool twice = false)
-{
-    constexpr int width = 4; // of offsets and references
-    auto putNumber = [](std::string& bytes, std::uint64_t value, int size) {
-        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-            bytes += char((value >> shift) & 0xFF);
-    };
-    std::string bytes = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    for (int i = 0; i < arrays; ++i) {
-        offsets.push_back(bytes.size());
-        const bool last = i == arrays - 1;
-        if (last && backTo < 0) {
-            bytes += char(0xA0);
-        } else {
-            bytes += char(twice ? 0xA2 : 0xA1);
-            for (int copy = 0; copy < (twice ? 2 : 1); ++copy)
-                putNumber(bytes, last ? std::uint64_t(backTo) : std::uint64_t(i + 1), width);
-        }
-    }
-    const std::uint64_t table = bytes.size();
-    for (std::uint64_t offset : offsets)
-        putNumber(bytes, offset, width);
-    bytes += std::string(6, '\0');
-    bytes += char(width);
-    bytes += char(width);
-    putNumber(bytes, std::uint64_t(arrays), 8);
-    putNumber(bytes, 0, 8);
-    putNumber(bytes, table, 8);
-    return bytes;
-}
-
-// Runs `work` on a thread with a stack of `bytes`, as small as a host's worker threads may have
-// (512 KiB on Mac OS X), and waits for it.
-void onStackOf(std::size_t bytes, const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
 } // namespace
 
 TEST(PropertyList, DeepNestingIsRefused)
@@ -292,18 +227,16 @@ TEST(PropertyList, DeepNestingIsRefused)
         {"XML at the limit", nestedXml(deepest), true},
         {"XML one deeper", nestedXml(deepest + 1), false},
         {"XML 100,000 deep", nestedXml(100000), false},
-        {"XML 30,000 deep after a single quote", nestedXmlAfterSingleQuote(30000), false},
-        {"XML 200,000 deep after a single quote", nestedXmlAfterSingleQuote(200000), false},
-        {"binary at the limit", nestedBinary(deepest), true},
-        {"binary one deeper", nestedBinary(deepest + 1), false},
-        {"binary 100,000 deep", nestedBinary(100000), false},
-        {"binary referring back to itself", nestedBinary(3, 0), false},
+        {"binary at the limit", testfiles::nestedBinary(deepest), true},
+        {"binary one deeper", testfiles::nestedBinary(deepest + 1), false},
+        {"binary 100,000 deep", testfiles::nestedBinary(100000), false},
+        {"binary referring back to itself", testfiles::nestedBinary(3, 0), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
         Ref<Value> tree;
-        onStackOf(1 << 20, [&] { tree = Ref<Value>(createPropertyListFromBytes(c.bytes.data(), c.bytes.size(), &error)); });
+        testfiles::onStackOf(testfiles::hostThreadStack, [&] { tree = Ref<Value>(createPropertyListFromBytes(c.bytes.data(), c.bytes.size(), &error)); });
         if (c.read) {
             ASSERT_TRUE(tree) << error;
             const Value* inner = tree.get();
@@ -318,15 +251,50 @@ TEST(PropertyList, DeepNestingIsRefused)
     }
 }
 
+// 200,000 levels behind every construct that once hid nesting from a scan of the markup: each
+// is refused or read, on a host's small worker thread, and what is read nests within the limit.
+TEST(PropertyList, NestingBehindAnyConstructIsRefused)
+{
+    for (const auto& trick : testfiles::nestingTricks("array", 200000)) {
+        SCOPED_TRACE(trick.name);
+        const std::string text = trick.prolog + "<plist version=\"1.0\">" + trick.body + "</plist>";
+        std::string error = "unset";
+        Ref<Value> tree;
+        testfiles::onStackOf(testfiles::hostThreadStack,
+                             [&] { tree = Ref<Value>(createPropertyListFromBytes(text.data(), text.size(), &error)); });
+        EXPECT_FALSE(tree);
+        EXPECT_NE(error, "unset");
+    }
+}
+
+// A list as another writer may write it: a single-quoted declaration and a long flat array. Such
+// a list was refused where a scan could not tell how the two readers would take the quotes.
+TEST(PropertyList, SingleQuotedDeclarationAndLongArrayAreRead)
+{
+    std::string items;
+    for (int i = 0; i < 2000; ++i)
+        items += "<integer>" + std::to_string(i) + "</integer>";
+    const std::string text = "<?xml version='1.0' encoding='UTF-8'?>\n<plist version=\"1.0\"><dict><key>name</key>"
+                             "<string>x</string><key>items</key><array>" + items + "</array></dict></plist>\n";
+    std::string error;
+    Ref<Value> tree;
+    testfiles::onStackOf(testfiles::hostThreadStack,
+                         [&] { tree = Ref<Value>(createPropertyListFromBytes(text.data(), text.size(), &error)); });
+    ASSERT_TRUE(tree) << error;
+    const Value* array = as<Dictionary>(tree.get())->get("items");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(as<Array>(array)->size(), 2000u);
+}
+
 TEST(PropertyList, SharedObjectsThatWouldMakeTooManyValuesAreRefused)
 {
     // libplist copies a shared object for every reference: 552 bytes made 2^40 arrays and took
     // all the memory there was.
-    const std::string small = nestedBinary(10, -1, true);
+    const std::string small = testfiles::nestedBinary(10, -1, true);
     Ref<Value> tree(createPropertyListFromBytes(small.data(), small.size(), nullptr));
     ASSERT_TRUE(tree);
     EXPECT_EQ(as<Array>(tree.get())->size(), 2u);
-    const std::string huge = nestedBinary(40, -1, true);
+    const std::string huge = testfiles::nestedBinary(40, -1, true);
     std::string error;
     EXPECT_FALSE(Ref<Value>(createPropertyListFromBytes(huge.data(), huge.size(), &error)));
     EXPECT_EQ(error, "the property list holds more than 1048576 values once its shared objects are copied");

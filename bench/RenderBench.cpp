@@ -73,14 +73,16 @@ void BM_RenderDenseRhythm(benchmark::State& state)
 BENCHMARK(BM_RenderDenseRhythm)->Args({512, 0})->Args({32, 0})->Args({512, 1})->Args({32, 1})->MinTime(3.0);
 
 // The same render in blocks of 512 frames with a stream of MIDI input the engine does nothing
-// with, handed over before each block as a host does: range(0) 1, a pitch bend and a controller
-// no rule follows (modulation) every 9 frames, 114 messages a block; 0, none. Such a stream
-// should cost little beside the render.
+// with, handed over before each block as a host does: a pitch bend and a controller every 9
+// frames, 114 messages a block. range(0): 0, no stream; 1, the controller is one no rule
+// follows (modulation); 2, the V-Drums hi-hat pedal (controller 4), which the standard mapping
+// played here does not follow. Such a stream should cost little beside the render.
 void BM_RenderDenseRhythmWithIgnoredMidi(benchmark::State& state)
 {
     constexpr int blockFrames = 512;
     constexpr int everyFrames = 9;
     const bool stream = state.range(0) != 0;
+    const std::uint8_t controllerNumber = state.range(0) == 2 ? 4 : 1;
     Outputs out(blockFrames);
     const std::unique_ptr<PluginProcess> engine = playingEngine(out.pointers, blockFrames);
     std::int64_t frames = 0;
@@ -98,7 +100,7 @@ void BM_RenderDenseRhythmWithIgnoredMidi(benchmark::State& state)
                 engine->dispatchMidiEvent(bend);
                 bn::MidiEvent controller = bend;
                 controller.midiData[0] = 0xB9;
-                controller.midiData[1] = 1;
+                controller.midiData[1] = controllerNumber;
                 engine->dispatchMidiEvent(controller);
                 messages += 2;
             }
@@ -111,6 +113,6 @@ void BM_RenderDenseRhythmWithIgnoredMidi(benchmark::State& state)
     state.counters["realtime_factor"] =
         benchmark::Counter(static_cast<double>(frames) / sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderDenseRhythmWithIgnoredMidi)->Arg(0)->Arg(1)->MinTime(3.0);
+BENCHMARK(BM_RenderDenseRhythmWithIgnoredMidi)->Arg(0)->Arg(1)->Arg(2)->MinTime(3.0);
 
 }  // namespace

@@ -334,6 +334,11 @@ void PluginProcess::noteOff(long channel, long note, long offset) noexcept
                             std::max<long>(offset, 0));
 }
 
+int PluginProcess::mappingInUse() const noexcept
+{
+    return audioData_->getParam(kParamMapping)->getDataInt() == 1 ? 1 : 0;
+}
+
 bool PluginProcess::actsOn(const bn::MidiEvent& event) const noexcept
 {
     const std::uint8_t status = event.midiData[0] & 0xF0;
@@ -345,14 +350,15 @@ bool PluginProcess::actsOn(const bn::MidiEvent& event) const noexcept
         return false;
     if (data1 == sustainController && ((data2 & 0x7F) == 0x7F || data2 < 64))
         return true;
-    // "Mapping" may change before the event is applied: a controller that either filter follows
-    // counts.
+    // Only the filter of the mapping in use: a controller that only the other one follows (the
+    // V-Drums pedal under the standard mapping) would take a queue slot and cut a render piece for
+    // nothing.
     bn::audio::FilterMidiData message;
     message.count = 3;
     message.status = controlChangeStatus;
     message.data1 = data1;
     message.data2 = data2;
-    return filters_[0].movesState(message) || filters_[1].movesState(message);
+    return filters_[mappingInUse()].movesState(message);
 }
 
 void PluginProcess::dispatchMidiEvent(bn::MidiEvent event) noexcept
@@ -367,7 +373,7 @@ void PluginProcess::applyMidiEvent(const bn::MidiEvent& event, int offset) noexc
     const std::uint8_t data1 = event.midiData[1];
     const std::uint8_t data2 = event.midiData[2];
     const long channel = status & 0x0F;
-    bn::audio::MidiFilter& filter = filters_[audioData_->getParam(kParamMapping)->getDataInt() == 1 ? 1 : 0];
+    bn::audio::MidiFilter& filter = filters_[mappingInUse()];
 
     bn::audio::FilterMidiData message;
     message.count = 3;

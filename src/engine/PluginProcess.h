@@ -116,8 +116,8 @@ public:
     // that holds the event. Queues an event the engine acts on (see actsOn): that render call
     // applies it at its frame (frameOffset from the call's first frame; an event past the call's
     // frames waits for the calls after it). A full queue (midiEventCapacity events) drops it.
-    // The others (note-offs, pitch bends, aftertouch, controllers neither the pedal nor a filter
-    // rule follows) are dropped here: they take no slot and cut no render piece.
+    // The others (note-offs, pitch bends, aftertouch, controllers neither the pedal nor a rule of
+    // the mapping in use follows) are dropped here: they take no slot and cut no render piece.
     void dispatchMidiEvent(bn::MidiEvent event) noexcept;
 
     // Audio thread. Starts the voices of `note` at `velocity`, `offset` frames into the
@@ -225,8 +225,11 @@ private:
     // Audio thread: the loader's handshake; the voices of the keys it swaps end at once.
     void serveLoader() noexcept;
     // Audio thread: whether applyMidiEvent would play a note or move a state for `event` (a
-    // note-on with a velocity, the sustain pedal going down or up, a controller a filter follows).
+    // note-on with a velocity, the sustain pedal going down or up, a controller the filter of the
+    // mapping in use follows).
     bool actsOn(const bn::MidiEvent& event) const noexcept;
+    // Audio thread: the mapping in use, the index of its filter: 0 standard, 1 V-Drums.
+    int mappingInUse() const noexcept;
     // Audio thread: one queued MIDI event, at frame `offset` of the piece about to render (0 for
     // any event but a note-on). Notes start there; the sustain pedal going up starts the held
     // voices' release at the piece's first frame.

@@ -3,6 +3,7 @@
 #include "ProToolsFake.h"
 #include "RtasHost.h"
 #include "SFicPlugInChunk.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,61 @@ TEST(RtasEntryBundle, ProbePrintsEverySelector)
         EXPECT_EQ(line, "selector " + std::to_string(selector) + ": " + std::to_string(expected));
     }
     EXPECT_FALSE(std::getline(lines, line));
+}
+
+TEST(RtasHostTool, HelpGivesTheWholeUsageWhereverItIsAsked)
+{
+    const std::string host = testfiles::shellQuoted(RDX_RTAS_HOST_PATH);
+    const std::string bundle = " --bundle " + testfiles::shellQuoted(rdx::rtashost::probeBundlePath());
+    for (const std::string& arguments : {std::string(" --help"), bundle + " --help", bundle + " probe --help",
+                                         bundle + " chunk --help", bundle + " editor --help"}) {
+        SCOPED_TRACE(arguments);
+        const testfiles::Outcome help = testfiles::runProgram(host + arguments);
+        EXPECT_EQ(help.status, 0) << help.output;
+        for (const char* line : {"usage: rtas_host --bundle PATH [--frameworks FOLDER] probe\n",
+                                 "rtas_host --bundle PATH [--frameworks FOLDER] chunk [--force] FILE\n",
+                                 "rtas_host --bundle PATH [--frameworks FOLDER] render [rdx-render's options] --out FILE.wav\n",
+                                 "rtas_host --bundle PATH [--frameworks FOLDER] editor [--snapshot FILE.png] [--show SECONDS] "
+                                 "[--print-control 1..78]\n",
+                                 "an existing FILE is refused unless\n           --force replaces it"})
+            EXPECT_NE(help.output.find(line), std::string::npos) << line << "\n" << help.output;
+    }
+    // The render's own options, under rtas_host's name.
+    const testfiles::Outcome render = testfiles::runProgram(host + bundle + " render --help");
+    EXPECT_EQ(render.status, 0) << render.output;
+    EXPECT_EQ(render.output.rfind("usage: rtas_host --bundle PATH [--frameworks FOLDER] render --rhythm NAME [options] "
+                                  "--out FILE.wav\n", 0), 0u) << render.output;
+    EXPECT_EQ(render.output.find("rdx-render --"), std::string::npos) << render.output;
+    EXPECT_NE(render.output.find("--fill-at"), std::string::npos) << render.output;
+}
+
+TEST(RtasHostTool, ChunkWritesANewFileAndReplacesOneOnlyWithForce)
+{
+    testfiles::TempFolder folder;
+    const std::string chunk = folder.file("chunk.bin");
+    const std::string command = testfiles::shellQuoted(RDX_RTAS_HOST_PATH) + " --bundle " +
+                                testfiles::shellQuoted(rdx::rtashost::probeBundlePath()) + " chunk ";
+    const testfiles::Outcome fresh = testfiles::runProgram(command + chunk);
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    EXPECT_NE(fresh.output.find("rtas_host: wrote " + chunk), std::string::npos) << fresh.output;
+    const std::vector<unsigned char> written = testfiles::readBytes(chunk);
+    ASSERT_GT(written.size(), 60u);
+
+    const std::string text = "a file of the user's";
+    testfiles::writeText(chunk, text);
+    const testfiles::Outcome refused = testfiles::runProgram(command + chunk);
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("rtas_host: \"" + chunk + "\" exists: give --force to replace it"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(testfiles::readBytes(chunk), std::vector<unsigned char>(text.begin(), text.end()));
+
+    const testfiles::Outcome forced = testfiles::runProgram(command + "--force " + chunk);
+    EXPECT_EQ(forced.status, 0) << forced.output;
+    EXPECT_EQ(testfiles::readBytes(chunk), written);
+
+    // Usage errors: status 2 and the reason.
+    EXPECT_EQ(testfiles::runProgram(command + chunk + " " + chunk).status, 2);
+    EXPECT_EQ(testfiles::runProgram(command).status, 2);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ import subprocess
 import sys
 
 host, bundle, path = sys.argv[1], sys.argv[2], sys.argv[3]
-subprocess.run([host, "--bundle", bundle, "chunk", path], check=True)
+subprocess.run([host, "--bundle", bundle, "chunk", "--force", path], check=True)
 data = open(path, "rb").read()
 
 

@@ -322,6 +322,7 @@ TEST_F(Engine, MidiEventsPastTheBlockWaitForTheirFrame)
 
 TEST_F(Engine, AFullEventQueueDropsWhatNoLongerFits)
 {
+    setParam(kParamMapping, 1.0f); // where the pedal controller is acted on
     for (int i = 0; i < midiEventCapacity; ++i)
         engine.dispatchMidiEvent(midi(0xB0, 4, i % 128, i % 64));
     engine.dispatchMidiEvent(midi(0x90, 38, 100, 10)); // no room
@@ -335,27 +336,32 @@ TEST_F(Engine, AFullEventQueueDropsWhatNoLongerFits)
 
 TEST_F(Engine, EventsTheEngineIgnoresTakeNoPlaceInTheQueue)
 {
-    // A queue's worth of each kind the engine does nothing with, then a note-on: it plays, at
-    // its frame, in either mapping.
-    const bn::MidiEvent ignored[] = {
-        midi(0x89, 38, 64),  // note-off
-        midi(0x99, 38, 0),   // note-on at velocity 0
-        midi(0xE9, 0, 64),   // pitch bend
-        midi(0xA9, 38, 30),  // key pressure
-        midi(0xD9, 30, 0),   // channel pressure
-        midi(0xC9, 5, 0),    // program change
-        midi(0xB9, 1, 90),   // modulation
-        midi(0xB9, 64, 100), // the pedal between its down and up values
+    // More than a queue's worth of each kind the engine does nothing with in a mapping, then a
+    // note-on: it plays, at its frame.
+    struct Ignored {
+        bn::MidiEvent event;
+        std::vector<int> mappings;
     };
-    for (int mapping : {0, 1})
-        for (const bn::MidiEvent& kind : ignored) {
-            SCOPED_TRACE(testing::Message() << "mapping " << mapping << ", status " << int(kind.midiData[0])
-                                            << ", data " << int(kind.midiData[1]));
+    const Ignored ignored[] = {
+        {midi(0x89, 38, 64), {0, 1}},  // note-off
+        {midi(0x99, 38, 0), {0, 1}},   // note-on at velocity 0
+        {midi(0xE9, 0, 64), {0, 1}},   // pitch bend
+        {midi(0xA9, 38, 30), {0, 1}},  // key pressure
+        {midi(0xD9, 30, 0), {0, 1}},   // channel pressure
+        {midi(0xC9, 5, 0), {0, 1}},    // program change
+        {midi(0xB9, 1, 90), {0, 1}},   // modulation
+        {midi(0xB9, 64, 100), {0, 1}}, // the sustain pedal between its down and up values
+        {midi(0xB9, 4, 100), {0}},     // the V-Drums hi-hat pedal: only its own mapping follows it
+    };
+    for (const Ignored& kind : ignored)
+        for (int mapping : kind.mappings) {
+            SCOPED_TRACE(testing::Message() << "mapping " << mapping << ", status " << int(kind.event.midiData[0])
+                                            << ", data " << int(kind.event.midiData[1]));
             PluginProcess fresh;
             fresh.setKeyLookup(&content.table, &refusals);
             fresh.getAudioData()->getParam(kParamMapping)->set(static_cast<float>(mapping));
-            for (int i = 0; i < midiEventCapacity; ++i) {
-                bn::MidiEvent e = kind;
+            for (int i = 0; i < midiEventCapacity + 100; ++i) {
+                bn::MidiEvent e = kind.event;
                 e.frameOffset = i % 40;
                 fresh.dispatchMidiEvent(e);
             }

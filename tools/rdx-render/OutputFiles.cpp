@@ -33,14 +33,23 @@ std::vector<std::string> OutputFiles::paths(OutputLayout layout, const std::stri
     return result;
 }
 
+std::string OutputFiles::tooLongReason(OutputLayout layout, std::uint64_t totalFrames)
+{
+    const int channels = layout == OutputLayout::Channels16 ? engineOutputCount : 2;
+    if (totalFrames <= WavFileOut::maxFrames(channels))
+        return {};
+    return "the render is too long for a WAV file (4 GB at most): " + std::to_string(totalFrames) + " frames of " +
+           std::to_string(channels) + " channels";
+}
+
 OutputFiles::OutputFiles(OutputLayout layout, const std::string& path, int sampleRate, std::uint64_t totalFrames,
                          WritePath writePath)
     : layout_(layout), writePath_(writePath), paths_(paths(layout, path))
 {
+    const std::string tooLong = tooLongReason(layout, totalFrames);
+    if (!tooLong.empty())
+        throw std::runtime_error(tooLong);
     const int channels = layout == OutputLayout::Channels16 ? engineOutputCount : 2;
-    if (totalFrames > WavFileOut::maxFrames(channels))
-        throw std::runtime_error("the render is too long for a WAV file (4 GB at most): " + std::to_string(totalFrames) +
-                                 " frames of " + std::to_string(channels) + " channels; give fewer --bars");
     for (const std::string& p : paths_)
         files_.push_back(std::make_unique<WavFileOut>(p, channels, sampleRate));
 }

@@ -32,6 +32,9 @@ public:
 
     // The paths the files get.
     static std::vector<std::string> paths(OutputLayout layout, const std::string& path);
+    // Why `totalFrames` frames do not fit the layout's files (a WAV file holds 4 GB at most);
+    // empty when they do.
+    static std::string tooLongReason(OutputLayout layout, std::uint64_t totalFrames);
 
     // outputs: the engine's 16 outputs of one block. Pairs outside `soundingPairs` (bit k: outputs
     // 2k and 2k + 1) hold +0 in every frame: the fast way leaves them out of the stereo sum (a

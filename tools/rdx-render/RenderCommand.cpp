@@ -171,9 +171,9 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
-int run(const std::string& program, int argc, const char* const* argv)
+int run(const std::string& program, int argc, const char* const* argv, const std::string& invocation)
 {
-    const ParsedCommandLine command = parseCommandLine(argc, argv);
+    const ParsedCommandLine command = parseCommandLine(argc, argv, invocation.empty() ? program : invocation);
     if (command.helpOnly) {
         std::cout << command.help;
         return 0;
@@ -181,6 +181,9 @@ int run(const std::string& program, int argc, const char* const* argv)
     const RenderOptions& options = command.options;
     const RenderPlan plan = makePlan(options, resolveDataFolder(options.dataFolder));
     std::cout << program + ": " << describe(plan) << "\n";
+    const std::string tooLong = OutputFiles::tooLongReason(options.layout, static_cast<std::uint64_t>(plan.totalFrames));
+    if (!tooLong.empty())
+        throw std::runtime_error(tooLong + "; give fewer " + (options.frames ? "--frames" : "--bars"));
 
     OutputFiles output(options.layout, options.outPath, plan.sampleRate, static_cast<std::uint64_t>(plan.totalFrames));
 
@@ -250,10 +253,10 @@ int run(const std::string& program, int argc, const char* const* argv)
 
 namespace rdx::render {
 
-int runRenderCommand(const std::string& program, int argc, const char* const* argv)
+int runRenderCommand(const std::string& program, int argc, const char* const* argv, const std::string& invocation)
 {
     try {
-        return run(program, argc, argv);
+        return run(program, argc, argv, invocation);
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << "\n";
         return 1;

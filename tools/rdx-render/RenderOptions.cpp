@@ -58,7 +58,7 @@ TimedMidi parseNote(const std::string& text)
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& invocation)
 {
     ParsedCommandLine parsed;
     RenderOptions& o = parsed.options;
@@ -78,9 +78,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
         ("kit", po::value(&o.kit)->default_value("6"), "kit by name or row 0..11 (6: the first processed kit)")
         ("bpm", po::value(&o.bpm)->default_value(120), "tempo, 20..320")
         ("humanize", po::value(&o.humanize)->default_value(10), "timing variation in percent, 0..100")
-        ("bars", po::value(&bars), "length in bars of the rhythm's metre (default 8; with --midi alone: the file's length)")
-        ("fill-at", po::value(&o.fillAt)->composing(), "bar (0-based) that plays the fill; repeatable")
-        ("accent-at", po::value(&o.accentAt)->composing(), "bar (0-based) that starts with an accent; repeatable")
+        ("bars", po::value(&bars), "length in bars of the rhythm's metre (default 8); without --rhythm, in 4/4 bars at --bpm, "
+                                   "and by default up to the last message of --midi and --note plus 2 s for the last notes to "
+                                   "ring (1 bar when there is none)")
+        ("fill-at", po::value(&o.fillAt)->composing(), "bar (0-based, one the render reaches) that plays the fill; repeatable")
+        ("accent-at", po::value(&o.accentAt)->composing(), "bar (0-based, one the render reaches) that starts with an accent; repeatable")
         ("midi", po::value(&o.midiFile), "MIDI file played through the MIDI input at --bpm")
         ("note", po::value(&noteTexts)->composing(), "KEY, KEY@FRAME or KEY@FRAME:VELOCITY: a note-on 0..127 through the MIDI input at that frame (default 0) and velocity (default 127); repeatable")
         ("frames", po::value(&frames), "length in frames instead of bars")
@@ -110,9 +112,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     all.add(what).add(how);
 
     std::ostringstream help;
-    help << "usage: rdx-render --rhythm NAME [options] --out FILE.wav\n"
-            "       rdx-render --midi FILE.mid [options] --out FILE.wav\n"
-            "       rdx-render --note KEY --frames N [options] --out FILE.wav\n"
+    help << "usage: " << invocation << " --rhythm NAME [options] --out FILE.wav\n"
+         << "       " << invocation << " --midi FILE.mid [options] --out FILE.wav\n"
+         << "       " << invocation << " --note KEY --frames N [options] --out FILE.wav\n"
          << all;
     parsed.help = help.str();
 

@@ -62,8 +62,9 @@ struct ParsedCommandLine {
     std::string help;
 };
 
-// Reads the command line (argv[0] is the program). Throws std::runtime_error with a message for
-// the user on an unknown option, a missing --out or a value out of its range.
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+// Reads the command line (argv[0] is the program; `invocation` begins each line of the help's
+// usage). Throws std::runtime_error with a message for the user on an unknown option, a missing
+// --out or a value out of its range.
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& invocation = "rdx-render");
 
 }  // namespace rdx::render

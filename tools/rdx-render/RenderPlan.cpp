@@ -71,11 +71,18 @@ bn::Rhythm readRhythmFile(const std::string& dataFolder, const RhythmInfo& info)
     }
 }
 
-std::vector<int> barsBelow(std::vector<int> bars, double limit)
+// `bars` sorted, once each. Throws std::runtime_error naming `option` for a bar that starts at or
+// after the end of a render `limit` bars long: it would never play.
+std::vector<int> barsBelow(std::vector<int> bars, double limit, const char* option)
 {
     std::sort(bars.begin(), bars.end());
     bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
-    bars.erase(std::remove_if(bars.begin(), bars.end(), [limit](int bar) { return bar >= limit; }), bars.end());
+    if (!bars.empty() && bars.back() >= limit) {
+        std::ostringstream message;
+        message << option << " " << bars.back() << " lies past the render's end: it lasts " << limit << " bars (0.."
+                << static_cast<long long>(std::ceil(limit)) - 1 << ")";
+        throw std::runtime_error(message.str());
+    }
     return bars;
 }
 
@@ -177,8 +184,8 @@ RenderPlan makePlan(const RenderOptions& options, const std::string& dataFolder)
         plan.bars = 1.0;
     }
     plan.totalFrames = options.frames ? *options.frames : static_cast<std::int64_t>(std::ceil(plan.bars * framesPerBar - 1e-6));
-    plan.fillBars = barsBelow(options.fillAt, plan.bars);
-    plan.accentBars = barsBelow(options.accentAt, plan.bars);
+    plan.fillBars = barsBelow(options.fillAt, plan.bars, "--fill-at");
+    plan.accentBars = barsBelow(options.accentAt, plan.bars, "--accent-at");
     plan.midi.erase(std::remove_if(plan.midi.begin(), plan.midi.end(),
                                    [&plan](const TimedMidi& m) { return m.frame >= plan.totalFrames; }),
                     plan.midi.end());

@@ -50,7 +50,8 @@ std::string resolveDataFolder(const std::string& requested);
 
 // Reads the rhythm file and the MIDI file. Throws std::runtime_error with a message for the user:
 // a data folder without "data/SetupData.xml", an unknown rhythm or kit, a rhythm file that cannot
-// be read, a variation or fill the rhythm does not have, an unreadable MIDI file.
+// be read, a variation or fill the rhythm does not have, an unreadable MIDI file, a fill or accent
+// bar past the render's end.
 RenderPlan makePlan(const RenderOptions& options, const std::string& dataFolder);
 
 // One line that says what the plan renders.

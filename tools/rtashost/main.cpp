@@ -1,49 +1,68 @@
-// rtas_host: loads an RTAS bundle as Pro Tools would, with the fake host frameworks.
-//   rtas_host --bundle PATH [--frameworks FOLDER] probe
-//   rtas_host --bundle PATH [--frameworks FOLDER] chunk FILE
-//   rtas_host --bundle PATH [--frameworks FOLDER] render [rdx-render's options] --out FILE.wav
-// probe: enters the bundle, prints NewMachOPlugIn's answer and each selector 0..176 with the
-// routine lookup's answer, then closes the bundle.
-// chunk: opens a process of the bundle's first type and writes its controls chunk ('elck', as
-// selectors 65 and 66 give it) to FILE.
-// render: renders as rdx-render renders the plug-in, through the bundle: every option after
-// "render" is rdx-render's (--rhythm, --kit, --note 36 --frames 96000, ..).
-//   rtas_host --bundle PATH [--frameworks FOLDER] editor [--snapshot FILE.png] [--show SECONDS]
-//             [--print-control I]
-// editor: opens the plug-in's editor in a host window as Pro Tools does (see EditorCommand.h);
-// --snapshot writes the window as a PNG, --print-control prints control I's value at exit.
+// rtas_host: loads an RTAS bundle as Pro Tools would, with the fake host frameworks. Its usage
+// (below, and `rtas_host --help`) says what each command does and which files it writes.
 
 #include "EditorCommand.h"
+#include "FileCommit.h"
 #include "RenderCommand.h"
 #include "RtasHost.h"
 #include "SFicPlugInChunk.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-bool writeControlsChunk(rdx::rtashost::Host& host, const std::string& path)
+constexpr const char* invocation = "rtas_host --bundle PATH [--frameworks FOLDER]";
+
+std::string usage()
+{
+    const std::string head = invocation;
+    return "usage: " + head + " probe\n"
+           "       " + head + " chunk [--force] FILE\n"
+           "       " + head + " render [rdx-render's options] --out FILE.wav\n"
+           "       " + head + " editor [--snapshot FILE.png] [--show SECONDS] [--print-control 1..78]\n"
+           "Loads an RTAS bundle as Pro Tools would, with the fake host frameworks of --frameworks\n"
+           "(default: those built here, \"" + rdx::rtashost::frameworksFolder() + "\").\n"
+           "  probe    enters the bundle, prints NewMachOPlugIn's answer and each selector 0..176 with\n"
+           "           the routine lookup's answer, then closes the bundle\n"
+           "  chunk    opens a process of the bundle's first type and writes its controls chunk ('elck',\n"
+           "           as selectors 65 and 66 give it) to FILE; an existing FILE is refused unless\n"
+           "           --force replaces it\n"
+           "  render   renders through the bundle as rdx-render renders the plug-in (at single precision)\n"
+           "           and writes the WAV files of --out; `render --help` lists the options\n"
+           "  editor   opens the plug-in's editor in a host window as Pro Tools does; --snapshot writes\n"
+           "           the window as a PNG, --show keeps it on the display for SECONDS (3600 at most),\n"
+           "           --print-control prints control I's value at exit\n"
+           "  --help   this text\n";
+}
+
+// 2 after the usage on standard error: the command line is not one rtas_host takes.
+int badUsage(const std::string& why)
+{
+    std::fprintf(stderr, "rtas_host: %s\n%s", why.c_str(), usage().c_str());
+    return 2;
+}
+
+std::vector<uint8_t> readControlsChunk(rdx::rtashost::Host& host)
 {
     constexpr uint32_t controlsChunk = 0x656C636B;  // 'elck'
     uint32_t manufacturer = 0, plugIn = 0, type = 0;
     int32_t index = 0, size = 0;
     if (host.giveCallback() != 0 || host.call<rtas::Routine6>(6, 1, &manufacturer, &plugIn, &type) != 0 ||
-        host.call<rtas::Routine19>(19, type, &index) != 0 ||
-        host.call<rtas::Routine65>(65, type, index, controlsChunk, &size) != 0 || size < 60)
-        return false;
+        host.call<rtas::Routine19>(19, type, &index) != 0)
+        throw std::runtime_error("the bundle opens no process of its first type");
+    if (host.call<rtas::Routine65>(65, type, index, controlsChunk, &size) != 0 || size < 60)
+        throw std::runtime_error("the process gives no controls chunk's size (selector 65)");
     std::vector<uint8_t> chunk(size_t(size), 0);
     if (host.call<rtas::Routine66>(66, type, index, controlsChunk, reinterpret_cast<SFicPlugInChunk*>(chunk.data())) != 0)
-        return false;
+        throw std::runtime_error("the process gives no controls chunk (selector 66)");
     host.call<rtas::Routine20>(20, type, index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
-    return std::fclose(file) == 0 && written;
+    return chunk;
 }
 
 // 2 for a bad option (the caller prints the usage).
@@ -80,8 +99,6 @@ int runEditor(int argc, char** argv)
     return options.bundle.empty() ? 2 : rdx::rtashost::runEditorCommand(options);
 }
 
-} // namespace
-
 // The arguments of rtas_host's render for rdx-render: --bundle and --frameworks become --rtas and
 // --rtas-frameworks, "render" goes.
 int renderThroughBundle(int argc, char** argv)
@@ -101,57 +118,87 @@ int renderThroughBundle(int argc, char** argv)
     std::vector<const char*> pointers;
     for (const std::string& argument : arguments)
         pointers.push_back(argument.c_str());
-    return rdx::render::runRenderCommand("rtas_host", int(pointers.size()), pointers.data());
+    return rdx::render::runRenderCommand("rtas_host", int(pointers.size()), pointers.data(),
+                                         std::string(invocation) + " render");
 }
+
+bool exists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
+    // The command: the first word that is neither --bundle, --frameworks nor their values.
+    int commandAt = 0;
+    for (int i = 1; i < argc && commandAt == 0; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--bundle" || argument == "--frameworks") {
+        if (argument == "--bundle" || argument == "--frameworks")
             ++i;
-            continue;
-        }
-        if (argument == "render")
-            return renderThroughBundle(argc, argv);
-        if (argument == "editor") {
-            try {
-                const int status = runEditor(argc, argv);
-                if (status == 2)
-                    std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] editor [--snapshot FILE.png] "
-                                         "[--show SECONDS] [--print-control 1..78]\n");
-                return status;
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "rtas_host: %s\n", error.what());
-                return 1;
-            }
-        }
-        break;
+        else
+            commandAt = i;
     }
+    const std::string command = commandAt > 0 ? argv[commandAt] : "";
+    if (command == "render")
+        return renderThroughBundle(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::fputs(usage().c_str(), stdout);
+            return 0;
+        }
+    if (command == "editor") {
+        try {
+            const int status = runEditor(argc, argv);
+            return status == 2 ? badUsage("the editor's options are not right") : status;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "rtas_host: %s\n", error.what());
+            return 1;
+        }
+    }
+
     std::string bundle;
     std::string frameworks = rdx::rtashost::frameworksFolder();
-    std::string command;
-    std::string out;
+    std::vector<std::string> files;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
-            bundle = argv[++i];
-        else if (std::strcmp(argv[i], "--frameworks") == 0 && i + 1 < argc)
-            frameworks = argv[++i];
-        else if (command.empty())
-            command = argv[i];
+        const std::string argument = argv[i];
+        if ((argument == "--bundle" || argument == "--frameworks") && i + 1 < argc)
+            (argument == "--bundle" ? bundle : frameworks) = argv[++i];
+        else if (argument == "--force" && command == "chunk")
+            force = true;
+        else if (i == commandAt)
+            continue;
+        else if (argument.rfind("--", 0) == 0 || command != "chunk")
+            return badUsage("unknown option or argument \"" + argument + "\"");
         else
-            out = argv[i];
+            files.push_back(argument);
     }
-    if (bundle.empty() || !(command == "probe" || (command == "chunk" && !out.empty()))) {
-        std::fprintf(stderr, "usage: rtas_host --bundle PATH [--frameworks FOLDER] probe | chunk FILE | render OPTIONS | editor OPTIONS\n");
-        return 2;
+    if (bundle.empty())
+        return badUsage("--bundle PATH is missing");
+    if (command != "probe" && command != "chunk")
+        return badUsage(command.empty() ? "no command given" : "unknown command \"" + command + "\"");
+    if (command == "chunk" && files.size() != 1)
+        return badUsage("chunk takes one FILE");
+    if (command == "chunk" && !force && exists(files[0])) {
+        std::fprintf(stderr, "rtas_host: \"%s\" exists: give --force to replace it\n", files[0].c_str());
+        return 1;
     }
     try {
         rdx::rtashost::Host host(frameworks);
         host.open(bundle);
-        int16_t entered = host.newPlugIn();
-        if (command == "chunk")
-            return entered == 0 && writeControlsChunk(host, out) ? 0 : 1;
+        const int16_t entered = host.newPlugIn();
+        if (command == "chunk") {
+            if (entered != 0)
+                throw std::runtime_error("the bundle's entry answers " + std::to_string(entered));
+            const std::vector<uint8_t> chunk = readControlsChunk(host);
+            rdx::writers::commitFile(files[0], chunk,
+                                     force ? rdx::writers::Existing::replace : rdx::writers::Existing::refuse);
+            std::printf("rtas_host: wrote %s (%zu bytes)\n", files[0].c_str(), chunk.size());
+            return 0;
+        }
         std::printf("NewMachOPlugIn: %d\n", entered);
         for (uint32_t selector = 0; selector <= rtas::selectorCount; ++selector) {
             void* routine = nullptr;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <unistd.h>  // getpid
+#include <unistd.h>  // getpid, link
 
 namespace rdx::writers {
 
@@ -19,7 +19,7 @@ std::runtime_error writeError(const std::string& path, const char* what, int err
 
 }  // namespace
 
-void commitFile(const std::string& path, const std::vector<unsigned char>& bytes)
+void commitFile(const std::string& path, const std::vector<unsigned char>& bytes, Existing existing)
 {
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
@@ -38,6 +38,14 @@ void commitFile(const std::string& path, const std::vector<unsigned char>& bytes
     if (!ok) {
         std::remove(temporary.c_str());
         throw writeError(path, "writing the temporary file failed", error);
+    }
+    if (existing == Existing::refuse) {
+        const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
+        error = errno;
+        std::remove(temporary.c_str());
+        if (!linked)
+            throw writeError(path, error == EEXIST ? "it exists already" : "cannot link the temporary file to it", error);
+        return;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;

@@ -139,6 +139,37 @@ TEST(RenderPlan, FailsWithAClearMessage)
     }
 }
 
+TEST(RenderPlan, FillsAndAccentsPlayOnlyInBarsThatStart)
+{
+    struct BarCase {
+        double bars;
+        std::vector<int> fillAt;
+        std::vector<int> accentAt;
+        std::vector<int> fillBars;  // as planned
+        const char* message;        // nullptr: accepted
+    };
+    const BarCase cases[] = {
+        {8, {7, 0, 7}, {7}, {0, 7}, nullptr},
+        {2.5, {2}, {2}, {2}, nullptr}, // the last bar starts before the end, if only half of it plays
+        {8, {1, 8}, {}, {}, "--fill-at 8 lies past the render's end: it lasts 8 bars (0..7)"},
+        {2.5, {}, {0, 3}, {}, "--accent-at 3 lies past the render's end: it lasts 2.5 bars (0..2)"},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bars << " bars");
+        RenderOptions o = optionsFor("Maksum");
+        o.bars = c.bars;
+        o.fillAt = c.fillAt;
+        o.accentAt = c.accentAt;
+        if (c.message) {
+            EXPECT_EQ(errorOf([&] { makePlan(o, content); }), c.message);
+            continue;
+        }
+        const auto plan = makePlan(o, content);
+        EXPECT_EQ(plan.fillBars, c.fillBars);
+        EXPECT_EQ(plan.accentBars, c.accentAt);
+    }
+}
+
 TEST(RenderPlan, AnUnwritableOutputFailsBeforeRendering)
 {
     testfiles::TempFolder folder;

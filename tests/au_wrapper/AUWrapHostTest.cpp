@@ -31,7 +31,62 @@ std::string auhost(const testfiles::TempFolder& temp, const std::string& argumen
                                  status);
 }
 
+// A bundle around the test wrapper (the wrapper and the fixture plug-in in one shared object),
+// with one parameter and no factory preset; needs no data folder.
+std::string makeFixtureBundle(const testfiles::TempFolder& temp)
+{
+    const std::string bundle = temp.file("Fixture.vst");
+    fs::create_directories(bundle + "/Contents/x86_64-linux");
+    fs::create_directories(bundle + "/Contents/Resources");
+    fs::copy_file(AU_TEST_WRAPPER_MODULE, bundle + "/Contents/x86_64-linux/Fixture.so");
+    testfiles::writeText(bundle + "/Contents/Resources/AWParameters.txt",
+                         "Index\tName\tMinimum\tMaximum\tDisplay\tUnit\tDefault\n0\tLevel\t0\t100\t=\tdB\t50\n");
+    testfiles::writeText(bundle + "/Contents/Resources/AWFactoryPresets.txt", "");
+    const std::string python =
+        "import plistlib,sys\n"
+        "open(sys.argv[1],'wb').write(plistlib.dumps({'AWConfig': {'AutoConvertPresets': False, 'PresetIsFXB': False, "
+        "'UpdateNameOnLoad': True, 'CanDoMonoIO': False}, 'AudioComponents': [{'type': 'aumu', 'subtype': 'fixt', "
+        "'manufacturer': 'Test', 'name': 'Test: Fixture', 'version': 0x00010204, 'factoryFunction': 'AUWrapEntry'}]}))\n";
+    int status = 0;
+    const std::string output = testfiles::runCommand(std::string(PYTHON3) + " -c " + testfiles::shellQuoted(python) + " " +
+                                                         testfiles::shellQuoted(bundle + "/Contents/Info.plist") + " 2>&1",
+                                                     status);
+    EXPECT_EQ(status, 0) << output;
+    return bundle;
+}
+
 } // namespace
+
+// A call that fails prints its status with the reason in words, the run goes on to close the
+// unit, and the exit status says that something failed.
+TEST(AUWrapEntryAuhost, EveryFailedCallGivesItsReasonAndAFailingExit)
+{
+    testfiles::TempFolder temp;
+    const std::string bundle = makeFixtureBundle(temp);
+    const std::string notAPreset = temp.file("junk.aupreset");
+    testfiles::writeText(notAPreset, "not a property list\n");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--print-param 0", 0, "parameter 0 \"Level\": "},
+        {"--print-param 0 999", 1, "parameter 999: status -10878 (invalid parameter)\n"},
+        {"--factory-preset 7", 1, "factory preset 7: -10851 (invalid property value)\n"},
+        {"--set-class-info " + testfiles::shellQuoted(notAPreset), 1, "set class info -50 (parameter error)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        int status = 0;
+        const std::string output = testfiles::runCommand("HOME=" + testfiles::shellQuoted(temp.path()) + " " + AUHOST + " --bundle " +
+                                                             testfiles::shellQuoted(bundle) + " " + c.arguments + " 2>&1",
+                                                         status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << output;
+        EXPECT_NE(output.find(c.line), std::string::npos) << output;
+        EXPECT_EQ(output.rfind("close 0\n"), output.size() - 8) << output;
+    }
+}
 
 TEST(AUWrapEntryAuhost, OpensReportsAndClosesTheBuiltBundle)
 {

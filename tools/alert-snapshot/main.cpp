@@ -24,6 +24,16 @@
 
 namespace {
 
+const char* const usageText =
+    "usage: alert-snapshot --out FILE [--title TITLE] [--text TEXT]\n"
+    "Shows a message box as the plug-in's bundles show it, an alert window on the X display, and\n"
+    "writes the window's pixels as a PNG to FILE (the only file it writes; an existing FILE is\n"
+    "replaced). It needs a display: where there is none, run it under xvfb-run.\n"
+    "  --out FILE     the PNG to write\n"
+    "  --title TITLE  the box's title (default \"ERROR\")\n"
+    "  --text TEXT    the box's text (default the loader's box for missing samples)\n"
+    "  --help         this text\n";
+
 struct Options {
     std::string out;
     std::string title = "ERROR";
@@ -54,8 +64,12 @@ bool parse(int argc, char** argv, Options& o)
 int main(int argc, char** argv)
 {
     Options o;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: alert-snapshot --out FILE [--title TITLE] [--text TEXT]\n");
+        std::fputs(usageText, stderr);
         return 2;
     }
     const char* display = std::getenv("DISPLAY");

@@ -27,6 +27,37 @@ intptr_t address(T* pointer)
 
 } // namespace
 
+std::string statusText(int32_t status)
+{
+    struct Reason {
+        int32_t status;
+        const char* words;
+    };
+    // The wrapper's entry answers -39 and -32767 for a failure that carries no status of its own.
+    static const Reason reasons[] = {
+        {kParamErr, "parameter error"},
+        {kMemFullErr, "out of memory"},
+        {kFileNotFoundErr, "file not found"},
+        {-39, "end of data"},
+        {-32767, "the unit failed"},
+        {kUninitialized, "unit not initialised"},
+        {kInvalidPropertyValue, "invalid property value"},
+        {kInvalidScope, "invalid scope"},
+        {kFormatNotSupported, "format not supported"},
+        {kInvalidElement, "invalid element"},
+        {kInvalidParameter, "invalid parameter"},
+        {kInvalidProperty, "invalid property"},
+        {kBadComponentSelector, "call not implemented"},
+    };
+    if (status == kNoErr)
+        return "0";
+    const char* words = "no reason known";
+    for (const Reason& reason : reasons)
+        if (reason.status == status)
+            words = reason.words;
+    return std::to_string(status) + " (" + words + ")";
+}
+
 HostedUnit::HostedUnit(const std::string& bundlePath)
 {
     cf::Ref<cf::Url> url(cf::Url::createWithPath(bundlePath, true));

@@ -23,6 +23,10 @@ class Value;
 namespace rdx {
 namespace auhost {
 
+// A status as auhost prints it: "0", else the number and its reason in a few words, as
+// "-10878 (invalid parameter)".
+std::string statusText(int32_t status);
+
 class HostedUnit {
 public:
     // Registers the bundle's components; throws std::runtime_error with the reasons when the

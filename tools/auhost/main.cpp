@@ -1,29 +1,12 @@
 // auhost: the project's Audio Unit host. Opens the first Audio Unit of a bundle through the
-// Component Manager, as a Mac host does, and reports what it finds.
-//
-//   auhost --bundle B [--host-id ID --host-version V] [--open-close] [--set-class-info FILE]
-//          [--factory-preset N] [--class-info FILE] [--print-param I ...] [--seconds N]
-//   auhost --bundle B --rhythm NAME [rdx-render's options] --out FILE.wav
-//   auhost --bundle B --view [--screenshot FILE.png] [--seconds N]
-//
-// --host-id and --host-version are the main bundle's identifier and short version (the unit
-// recognises a few hosts by them). --open-close prints the open status, the can-do answers, the
-// version, the buses, the number of parameters and the factory presets. --set-class-info loads
-// an ".aupreset" file as ClassInfo; --factory-preset chooses factory preset N as a host's
-// preset menu does (the CurrentPreset property); --class-info writes ClassInfo to a file.
-// --seconds pumps the run loop (the unit's idle timer) for that long. Each --print-param prints
-//   parameter I "name": value
-// in the unit's units, followed by the value's name in quotes when the parameter names its
-// values. The close status ends the output. Exit status 0 when every call answered
-// 0, 1 otherwise, 2 for bad options. With --out the unit renders through rdx-render's library
-// (its Audio Unit target) with rdx-render's options and report.
+// Component Manager, as a Mac host does, and reports what it finds; usageText below says what
+// each option does.
 //
 // --view pre-rolls the unit (so that its kit is in, as rdx-vsthost does), asks it for its editor
 // as a Mac host does (the CocoaUI property, the factory class by name in the process's class run
 // time, a view from the factory), puts the view's X11 window into a top-level window of the
-// host's own on $DISPLAY and shows it for --seconds (default 3) while the run loop runs the
-// unit's idle timer; --screenshot then writes the window's pixels as a PNG. The view is released
-// before the host's window goes (the unit destroys its own window).
+// host's own on $DISPLAY and shows it while the run loop runs the unit's idle timer. The view is
+// released before the host's window goes (the unit destroys its own window).
 
 #include "AuHost.h"
 #include "AuTarget.h"
@@ -50,6 +33,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +41,28 @@
 namespace po = boost::program_options;
 using namespace platform::component;
 using rdx::auhost::HostedUnit;
+using rdx::auhost::statusText;
 
 namespace {
+
+const char* const usageText =
+    "usage: auhost --bundle B [--host-id ID --host-version V] [--open-close] [--set-class-info FILE]\n"
+    "              [--factory-preset N] [--class-info FILE] [--print-param I ...] [--seconds N]\n"
+    "       auhost --bundle B --rhythm NAME [rdx-render's options] --out FILE.wav\n"
+    "       auhost --bundle B --view [--screenshot FILE.png] [--seconds N]\n"
+    "Opens the first Audio Unit of bundle B as a Mac host does and prints each call's status, 0 or\n"
+    "the number and its reason, as \"set class info -50 (parameter error)\". --open-close prints\n"
+    "the can-do answers, the version, the buses, the number of parameters and the factory\n"
+    "presets; each --print-param prints\n"
+    "  parameter I \"name\": value \"value's name\"\n"
+    "in the unit's units (the value's name when the parameter names its values). The close status\n"
+    "ends the output. With --out the unit renders through rdx-render's library with rdx-render's\n"
+    "options and report (rdx-render --help lists them).\n"
+    "Files written: --class-info FILE (the unit's state as an .aupreset), --screenshot FILE.png,\n"
+    "--out FILE.wav; each replaces an existing file. At every open the unit itself converts the\n"
+    "user's VST program and bank files under \"$HOME/Library/Audio/Presets/Brennic Audio/Brennic\n"
+    "Ritmova Drum\" (and the same under \"/Library/Audio\") into .aupreset files beside them.\n"
+    "Exit status 0 when every call answered 0, 1 when one failed, 2 for bad options.\n";
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
@@ -114,8 +118,10 @@ std::string valueName(HostedUnit& unit, uint32_t id, float value)
     return name != nullptr ? name->utf8() : std::string();
 }
 
-void report(HostedUnit& unit)
+// False when a call failed.
+bool report(HostedUnit& unit)
 {
+    bool answered = true;
     for (int16_t selector : {-4, -3, -2, -1, 1, 2, 8, 9, 11, 14, 17, 18, 257, 258})
         std::printf("can do %d: %d\n", selector, unit.canDo(selector));
     std::printf("version 0x%08X\n", uint32_t(unit.version()));
@@ -125,12 +131,18 @@ void report(HostedUnit& unit)
     for (uint32_t bus = 0; bus < outputs; ++bus) {
         StreamDescription format{};
         uint32_t size = sizeof format;
-        unit.getProperty(kPropertyStreamFormat, kScopeOutput, bus, &format, size);
+        const int32_t status = unit.getProperty(kPropertyStreamFormat, kScopeOutput, bus, &format, size);
+        if (status != kNoErr) {
+            std::printf("output bus %u: status %s\n", bus, statusText(status).c_str());
+            answered = false;
+            continue;
+        }
         std::printf("output bus %u \"%s\": %u channels\n", bus, unit.elementName(kScopeOutput, bus).c_str(), format.channelsPerFrame);
     }
     std::printf("parameter ids %zu\n", unit.parameterList().size());
     for (const auto& preset : unit.factoryPresets())
         std::printf("factory preset %d \"%s\"\n", preset.first, preset.second.c_str());
+    return answered;
 }
 
 // The unit's editor in a window of ours; 0 when shown (and the picture written), else 1.
@@ -148,7 +160,7 @@ int showView(const std::string& bundle, double seconds, const std::string& scree
     uint32_t size = sizeof info;
     const int32_t status = unit.getProperty(kPropertyCocoaUI, kScopeGlobal, 0, &info, size);
     if (status != kNoErr) {
-        std::fprintf(stderr, "auhost: the unit offers no editor view (%d)\n", status);
+        std::fprintf(stderr, "auhost: the unit offers no editor view (status %s)\n", statusText(status).c_str());
         return 1;
     }
     const auto* nameValue = static_cast<const platform::cf::Value*>(info.className);
@@ -228,34 +240,51 @@ int main(int argc, char** argv)
 
     po::options_description options("auhost options");
     options.add_options()
-        ("bundle", po::value<std::string>()->required(), "the bundle holding the Audio Unit")
+        ("help", "this text")
+        ("bundle", po::value<std::string>(), "the bundle holding the Audio Unit (required)")
         ("host-id", po::value<std::string>(), "the main bundle's identifier")
         ("host-version", po::value<std::string>(), "the main bundle's short version")
         ("open-close", "report what the open unit offers")
-        ("set-class-info", po::value<std::string>(), "load an .aupreset file as ClassInfo")
-        ("factory-preset", po::value<int32_t>(), "choose a factory preset")
+        ("set-class-info", po::value<std::string>(), "load an .aupreset file as ClassInfo (the unit's state)")
+        ("factory-preset", po::value<int32_t>(), "choose factory preset N (0 or above) as a host's preset menu does")
         ("class-info", po::value<std::string>(), "write ClassInfo to a file")
         ("print-param", po::value<std::vector<uint32_t>>()->multitoken(), "print a parameter's value")
         ("view", "show the unit's editor in a window")
         ("screenshot", po::value<std::string>(), "with --view: write the window's pixels to this PNG")
-        ("seconds", po::value<double>(), "pump the run loop this long (with --view: show it this long, default 3)");
+        ("seconds", po::value<double>(), "pump the run loop (the unit's idle timer) this long, 0 or more (with --view: show "
+                                         "the editor this long, default 3)");
     po::variables_map values;
     try {
         po::store(po::parse_command_line(argc, argv, options), values);
         po::notify(values);
     } catch (const std::exception& failure) {
-        std::cerr << "auhost: " << failure.what() << "\n" << options;
+        std::cerr << "auhost: " << failure.what() << "\n" << usageText << options;
         return 2;
     }
+    if (values.count("help") != 0) {
+        std::cout << usageText << options;
+        return 0;
+    }
+    const auto refuse = [&](const std::string& problem) {
+        std::cerr << "auhost: " << problem << "\n" << usageText << options;
+        return 2;
+    };
+    if (values.count("bundle") == 0)
+        return refuse("--bundle is required");
+    // Not (seconds >= 0) also refuses NaN.
+    if (values.count("seconds") != 0 && !(values["seconds"].as<double>() >= 0.0))
+        return refuse("--seconds takes a length of 0 seconds or more, not " + (std::ostringstream() << values["seconds"].as<double>()).str());
+    // A negative number names a user preset, which only its name identifies.
+    if (values.count("factory-preset") != 0 && values["factory-preset"].as<int32_t>() < 0)
+        return refuse("--factory-preset takes a factory preset's number, 0 or above, not " +
+                      std::to_string(values["factory-preset"].as<int32_t>()));
     if (values.count("host-id") != 0 || values.count("host-version") != 0) {
         const std::string id = values.count("host-id") != 0 ? values["host-id"].as<std::string>() : "";
         const std::string version = values.count("host-version") != 0 ? values["host-version"].as<std::string>() : "";
         platform::cf::BundleValue::setMainBundleInfo(id.empty() ? nullptr : id.c_str(), version.empty() ? nullptr : version.c_str());
     }
-    if (values.count("screenshot") != 0 && values.count("view") == 0) {
-        std::cerr << "auhost: --screenshot needs --view\n";
-        return 2;
-    }
+    if (values.count("screenshot") != 0 && values.count("view") == 0)
+        return refuse("--screenshot needs --view");
     if (values.count("view") != 0) {
         try {
             return showView(values["bundle"].as<std::string>(), values.count("seconds") != 0 ? values["seconds"].as<double>() : 3.0,
@@ -274,11 +303,11 @@ int main(int argc, char** argv)
     try {
         HostedUnit unit(values["bundle"].as<std::string>());
         const int32_t opened = check(unit.open());
-        std::printf("open %d\n", opened);
+        std::printf("open %s\n", statusText(opened).c_str());
         if (opened != kNoErr)
             return 1;
-        if (values.count("open-close") != 0)
-            report(unit);
+        if (values.count("open-close") != 0 && !report(unit))
+            exitStatus = 1;
         if (values.count("set-class-info") != 0) {
             const std::string path = values["set-class-info"].as<std::string>();
             std::vector<uint8_t> xml;
@@ -286,12 +315,12 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "auhost: cannot read %s\n", path.c_str());
                 return 1;
             }
-            std::printf("set class info %d\n", check(unit.setClassInfoXml(xml)));
+            std::printf("set class info %s\n", statusText(check(unit.setClassInfoXml(xml))).c_str());
         }
         if (values.count("factory-preset") != 0) {
             const Preset preset{values["factory-preset"].as<int32_t>(), nullptr};
-            std::printf("factory preset %d: %d\n", preset.presetNumber,
-                        check(unit.setProperty(kPropertyCurrentPreset, kScopeGlobal, 0, &preset, sizeof preset)));
+            std::printf("factory preset %d: %s\n", preset.presetNumber,
+                        statusText(check(unit.setProperty(kPropertyCurrentPreset, kScopeGlobal, 0, &preset, sizeof preset))).c_str());
         }
         const double seconds = values.count("seconds") != 0 ? values["seconds"].as<double>() : 0.0;
         if (seconds > 0.0) {
@@ -303,7 +332,7 @@ int main(int argc, char** argv)
                 float value = 0.0f;
                 const int32_t status = check(unit.getParameter(id, value));
                 if (status != kNoErr) {
-                    std::printf("parameter %u: status %d\n", id, status);
+                    std::printf("parameter %u: status %s\n", id, statusText(status).c_str());
                     continue;
                 }
                 const std::string name = valueName(unit, id, value);
@@ -319,9 +348,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "auhost: cannot write %s\n", path.c_str());
                 exitStatus = 1;
             }
-            std::printf("class info %d\n", status);
+            std::printf("class info %s\n", statusText(status).c_str());
         }
-        std::printf("close %d\n", check(unit.close()));
+        std::printf("close %s\n", statusText(check(unit.close())).c_str());
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;

@@ -1,25 +1,8 @@
 // editor-snapshot: the plug-in's editor as a PNG. The host library makes the plug-in through its
 // linked entry and opens the editor on a headless host view, as a host would on screen.
 //
-//   editor-snapshot --out FILE [--data DIR] [--bundle DIR] [--param I=V]... [--click X,Y]...
-//                   [--render SECONDS [--then-param I=V]... [--then-render SECONDS]]
-//                   [--open-after SECONDS] [--drag variation|fill]
-//
-// --data    the data folder (default: the one the settings file names)
-// --bundle  the plug-in bundle whose Resources hold the skins (default: the built bundle)
-// --param   a host parameter change after opening, index I (0..76) to the normalised value V
-// --click   a left click at frame point X,Y after the parameter changes
-// --render  with the editor open, the kit loads and "Play" and "Internal Bpm" go on; a render
-//           thread then plays for SECONDS at the pace of real time while the editor idles every
-//           20 ms, and the picture is taken while it plays
-// --then-param  with --render, a host parameter change once the SECONDS have played
-// --then-render with --render, the render plays on for SECONDS after the --then-param changes,
-//               the editor idling, before the picture is taken
-// --open-after  "Play" and "Internal Bpm" go on with the editor closed and a render thread plays
-//               for SECONDS; only then does the editor open (idling for --render SECONDS, else
-//               for 0.2 s, while the render plays on)
-// --drag    a left press and a move on the variation's or the fill's drag label; prints the
-//           path of the file the drag hands out (none: exit 1)
+// The options are in usageText below. --render and --open-after play on a render thread at the
+// pace of real time while the editor idles every 20 ms, as a host's GUI thread does.
 //
 // Without --render the kit loads before the editor opens (a host's pre-roll), as rdx-vsthost does;
 // either way the pre-roll lasts until the kit is in.
@@ -28,6 +11,7 @@
 #include "CFrame.h"
 #include "CommonEditor.h"
 #include "Desktop.h"
+#include "EditorLayout.h"
 #include "EventInjection.h"
 #include "FramePng.h"
 #include "HeadlessView.h"
@@ -72,12 +56,33 @@ struct Options {
     std::string drag;  // "", "variation" or "fill"
 };
 
+const char* const usageText =
+    "usage: editor-snapshot --out FILE [--data DIR] [--bundle DIR] [--param I=V]... [--click X,Y]...\n"
+    "                       [--render SECONDS [--then-param I=V]... [--then-render SECONDS]]\n"
+    "                       [--open-after SECONDS] [--drag variation|fill]\n"
+    "Draws the plug-in's editor without a display and writes it as a 780 x 600 PNG to FILE (the\n"
+    "only file it writes; an existing FILE is replaced).\n"
+    "  --out FILE              the PNG to write\n"
+    "  --data DIR              the data folder (default: the one the settings file names)\n"
+    "  --bundle DIR            the plug-in bundle whose Contents/Resources hold the skins (default:\n"
+    "                          the built bundle); one without the skins is refused\n"
+    "  --param I=V             a host parameter change after opening: index I (0..76), normalised V\n"
+    "  --click X,Y             a left click at frame point X,Y after the parameter changes\n"
+    "  --render SECONDS        the kit loads, Play and Internal Bpm go on, and a render thread plays\n"
+    "                          for SECONDS (above 0, up to 600) at the pace of real time while the\n"
+    "                          editor idles; the picture is taken while it plays\n"
+    "  --then-param I=V        with --render, a parameter change once the SECONDS have played\n"
+    "  --then-render SECONDS   with --render, plays on for SECONDS after the --then-param changes\n"
+    "  --open-after SECONDS    plays for SECONDS with the editor closed before it opens\n"
+    "  --drag variation|fill   presses and moves on the variation's or the fill's drag label and\n"
+    "                          prints the path of the MIDI file the drag hands out, the data\n"
+    "                          folder's own (no drag: exit 1)\n"
+    "  --help                  this text\n"
+    "Exit status 0 when the picture is written, 1 when it is not, 2 for bad options.\n";
+
 [[noreturn]] void usage(const std::string& problem)
 {
-    std::fprintf(stderr, "editor-snapshot: %s\nusage: editor-snapshot --out FILE [--data DIR] [--bundle DIR] "
-                         "[--param I=V]... [--click X,Y]... [--render SECONDS [--then-param I=V]... "
-                         "[--then-render SECONDS]] [--open-after SECONDS] [--drag variation|fill]\n",
-                 problem.c_str());
+    std::fprintf(stderr, "editor-snapshot: %s\n%s", problem.c_str(), usageText);
     std::exit(2);
 }
 
@@ -105,6 +110,10 @@ Options parse(int argc, char** argv)
     Options o;
     for (int k = 1; k < argc; ++k) {
         const std::string a = argv[k];
+        if (a == "--help") {
+            std::fputs(usageText, stdout);
+            std::exit(0);
+        }
         if (k + 1 >= argc)
             usage("missing value after " + a);
         const std::string v = argv[++k];
@@ -208,6 +217,15 @@ int run(const Options& options)
     if (!options.data.empty())
         bn::overrideMainPath(options.data);
     GUI::overrideBundleFolder(options.bundle);
+    // A bundle without its skins would give a picture of bare controls that looks like a fault
+    // of the editor.
+    for (const editorlayout::SkinInfo& skin : editorlayout::skins) {
+        if (GUI::findBundleResource(skin.file, std::string()).empty()) {
+            std::fprintf(stderr, "editor-snapshot: the bundle %s holds no skin \"%s\" in Contents/Resources\n",
+                         options.bundle.c_str(), skin.file);
+            return 1;
+        }
+    }
     rdx::vsthost::HostedPlugin plugin(&VSTPluginMain);
     plugin.setSampleRate(sampleRate);
     plugin.setBlockSize(blockFrames);

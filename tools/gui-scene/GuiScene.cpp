@@ -29,10 +29,14 @@ int main(int argc, char** argv)
         return 2;
     }
     if (vm.count("help") || name.empty() || out.empty()) {
-        std::cout << options << "scenes:";
+        std::ostream& shown = vm.count("help") ? std::cout : std::cerr;
+        shown << "usage: gui-scene --scene NAME --out FILE\n"
+                 "Builds the scene NAME of toolkit views in a headless editor, acts on it on a fake clock and\n"
+                 "writes its picture as a PNG to FILE (the only file it writes; an existing FILE is replaced).\n"
+              << options << "scenes:";
         for (const auto* s : scenes)
-            std::cout << ' ' << s->name;
-        std::cout << "\n";
+            shown << ' ' << s->name;
+        shown << "\n";
         return vm.count("help") ? 0 : 2;
     }
     for (const auto* s : scenes) {

@@ -37,11 +37,24 @@ bool writeText(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
+    const char* const usageText =
+        "usage: make-au-parameters FILE\n"
+        "       make-au-parameters --resources FOLDER\n"
+        "Writes the Audio Unit wrapper's parameter file \"AWParameters.txt\" to FILE, or with\n"
+        "--resources writes \"AWParameters.txt\", \"AWFactoryPresets.txt\" and the factory presets it\n"
+        "lists into FOLDER (the bundle's resources). Every file goes through a temporary file beside\n"
+        "it that replaces it once complete.\n"
+        "  --help  this text\n";
     const std::string first = argc > 1 ? argv[1] : "";
-    if (argc == 2 && first != "--resources")
+    if (argc == 2 && first == "--help") {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    // An option it does not know is no file to write.
+    if (argc == 2 && !first.empty() && first[0] != '-')
         return writeText(first, auParametersText()) ? 0 : 1;
     if (argc != 3 || first != "--resources") {
-        std::fprintf(stderr, "usage: make-au-parameters FILE | --resources FOLDER\n");
+        std::fputs(usageText, stderr);
         return 2;
     }
     const std::string folder = argv[2];

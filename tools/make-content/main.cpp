@@ -12,10 +12,19 @@
 
 namespace {
 
+const char* const usageText =
+    "usage: make-content [--jobs N] OUT\n"
+    "       make-content --check DIR\n"
+    "Writes the generated content into the data folder OUT (made if missing): the kits' 24-bit\n"
+    "stereo samples under OUT/samples, the kit description OUT/data/SetupData.xml and the rhythm\n"
+    "files OUT/data/*.mid, replacing files of the same names.\n"
+    "  --jobs N     generate on N threads, 1 to 9999 (default: one a core)\n"
+    "  --check DIR  read the data folder DIR back and report; writes nothing, exit 1 on a problem\n"
+    "  --help       this text\n";
+
 int usage()
 {
-    std::cerr << "usage: make-content [--jobs N] OUT\n"
-                 "       make-content --check DIR\n";
+    std::cerr << usageText;
     return 2;
 }
 
@@ -48,6 +57,10 @@ int check(const std::string& dir)
 int main(int argc, char** argv)
 {
     try {
+        if (argc == 2 && std::string(argv[1]) == "--help") {
+            std::cout << usageText;
+            return 0;
+        }
         if (argc == 2 && std::string(argv[1]).rfind("-", 0) != 0)
             return generate(argv[1], 0);
         if (argc == 4 && std::string(argv[1]) == "--jobs" && std::string(argv[3]).rfind("-", 0) != 0) {

@@ -133,14 +133,28 @@ void printLayout()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-skins OUT | make-skins --layout\n");
-        return 2;
+    const char* const usageText =
+        "usage: make-skins OUT\n"
+        "       make-skins --layout\n"
+        "Draws the editor's 26 skins and writes them as PNG files into the folder OUT (made if\n"
+        "missing), replacing files of the same names.\n"
+        "  --layout  prints the skins and the controls' places as JSON; writes nothing\n"
+        "  --help    this text\n"
+        "Text comes from DejaVu through fontconfig: with FONTCONFIG_FILE naming a configuration that\n"
+        "holds only DejaVu every machine draws the same bytes.\n";
+    const std::string argument = argc == 2 ? argv[1] : "";
+    if (argument == "--help") {
+        std::fputs(usageText, stdout);
+        return 0;
     }
-    const std::string argument = argv[1];
     if (argument == "--layout") {
         printLayout();
         return 0;
+    }
+    // An option it does not know is no folder to fill.
+    if (argument.empty() || argument[0] == '-') {
+        std::fputs(usageText, stderr);
+        return 2;
     }
     try {
         std::filesystem::create_directories(argument);

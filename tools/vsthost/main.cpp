@@ -1,15 +1,5 @@
 // rdx-vsthost: hosts a VST 2 plug-in for a while, as a Linux host does, optionally with its editor
-// in a window of its own and audio rendered on a thread of its own.
-//
-//   rdx-vsthost [--plugin PATH] [--editor] [--idle-ms 20] [--seconds N] [--render]
-//               [--param I=V ...] [--print-param I ...] [--screenshot FILE]
-//
-// The plug-in gets its rate and block size, resumes, takes the --param values in order and is
-// pre-rolled (so that its kit is in) before the editor opens. With --editor a top-level window
-// titled "rdx-vsthost", sized by effEditGetRect, becomes effEditOpen's parent and the editor is
-// idled (effEditIdle) every --idle-ms until --seconds have passed or the window is closed. At
-// exit the window's pixels go to --screenshot and each --print-param is printed as
-//   parameter I "name": value "display"
+// in a window of its own and audio rendered on a thread of its own; usageText below says how.
 //
 // Without --editor it runs as a host without a display (a scan, a headless render): the plug-in's
 // message boxes go to standard error and no window opens. With --editor they show as the
@@ -30,6 +20,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -43,11 +34,24 @@ namespace {
 constexpr int blockFrames = 512;
 constexpr float sampleRate = 44100.0f;
 
+const char* const usageText =
+    "usage: rdx-vsthost [--plugin PATH] [--editor] [--idle-ms 20] [--seconds N] [--render]\n"
+    "                   [--param I=V ...] [--print-param I ...] [--screenshot FILE]\n"
+    "Hosts a VST 2 plug-in as a Linux host does: it gets its rate (44100 Hz) and block size (512),\n"
+    "resumes, takes the --param values in order and is pre-rolled (so that its kit is in) before\n"
+    "the editor opens. With --editor a top-level window titled \"rdx-vsthost\" holds the editor,\n"
+    "idled every --idle-ms until --seconds have passed or the window is closed; without --editor\n"
+    "it waits --seconds (none: it ends at once). At exit each --print-param is printed as\n"
+    "  parameter I \"name\": value \"display\"\n"
+    "Files written: only --screenshot FILE, the editor window's pixels as a PNG (replaced if it\n"
+    "exists). Exit status 0, 1 when the screenshot cannot be written, 2 for bad options or a\n"
+    "plug-in that fails.\n";
+
 struct Options {
     std::string plugin;
     bool editor = false;
     int idleMs = 20;
-    double seconds = -1;   // -1: until the window closes (with an editor), else at once
+    double seconds = -1;   // below 0 (not given): until the window closes (with an editor), else at once
     bool render = false;
     std::vector<std::pair<int, float>> params;
     std::vector<int> printParams;
@@ -81,7 +85,7 @@ Options parse(int argc, char** argv)
         "plugin", po::value(&o.plugin)->default_value(builtPluginPath()), "the plug-in's shared object")(
         "editor", po::bool_switch(&o.editor), "open the editor in a window")(
         "idle-ms", po::value(&o.idleMs)->default_value(20), "editor idle period (ms)")(
-        "seconds", po::value(&o.seconds), "how long to run")(
+        "seconds", po::value(&o.seconds), "how long to run, 0 seconds or more")(
         "render", po::bool_switch(&o.render), "render audio on a thread of its own meanwhile")(
         "param", po::value(&params)->composing(), "set a parameter before the editor opens: I=V")(
         "print-param", po::value(&o.printParams)->composing(), "print a parameter at exit")(
@@ -90,9 +94,12 @@ Options parse(int argc, char** argv)
     po::store(po::parse_command_line(argc, argv, described), map);
     po::notify(map);
     if (map.count("help")) {
-        std::cout << described;
+        std::cout << usageText << described;
         std::exit(0);
     }
+    // Not (seconds >= 0) also refuses NaN.
+    if (map.count("seconds") && !(o.seconds >= 0))
+        throw std::runtime_error("--seconds takes a length of 0 seconds or more, not " + (std::ostringstream() << o.seconds).str());
     for (const std::string& p : params)
         o.params.push_back(parseParam(p));
     if (o.idleMs < 1)

@@ -1,5 +1,6 @@
 // The quiet set-up that CI runs shows how far its build has come, and RDX_JOBS, the number of
-// jobs a set-up may run at once, is checked before anything starts.
+// jobs a set-up may run at once, is checked before anything starts; scripts/fuzz checks its job
+// counts as the set-up does and builds its tree with RDX_JOBS jobs.
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,80 @@ TEST(SetupJobs, AJobCountThatIsNoNumberAboveZeroIsRefusedBeforeAnythingRuns)
         EXPECT_EQ(generator.status, 2);
         EXPECT_EQ(generator.output,
                   "make-content: --jobs takes a number of threads from 1 to 9999, not \"" + std::string(jobs) + "\"\n");
+    }
+}
+
+// A copy of scripts/fuzz in a folder of its own, so that the tree it works on (the folder above
+// its own) is the test's, and a PATH of bash, dirname and tail beside a cmake that notes its
+// arguments in "cmake-arguments" and fails, as a build that stops at once.
+struct FuzzCopy {
+    FuzzCopy()
+    {
+        std::filesystem::create_directories(top.file("scripts"));
+        std::filesystem::copy_file(scripts + "/fuzz", top.file("scripts/fuzz"));
+        for (const char* tool : {"bash", "dirname", "tail"})
+            std::filesystem::create_symlink(std::string("/usr/bin/") + tool, tools.file(tool));
+        testfiles::writeText(tools.file("cmake"), "#!/bin/bash\necho \"$*\" >> " + shellQuoted(top.file("cmake-arguments")) + "\nexit 1\n");
+        std::filesystem::permissions(tools.file("cmake"), std::filesystem::perms::owner_all);
+    }
+    testfiles::Outcome run(const std::string& environment, const std::string& arguments) const
+    {
+        return runProgram(environment + " PATH=" + shellQuoted(tools.path()) + " " + shellQuoted(top.file("scripts/fuzz")) +
+                          " " + arguments);
+    }
+    std::string cmakeArguments() const
+    {
+        const auto bytes = testfiles::readBytes(top.file("cmake-arguments"));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    testfiles::TempFolder top;
+    testfiles::TempFolder tools;
+};
+
+TEST(FuzzJobs, AJobCountThatIsNoNumberAboveZeroIsRefusedBeforeTheBuild)
+{
+    struct Case {
+        std::string environment;
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "-j x 60", "fuzz: -j takes a number of fuzzers above 0, not \"x\"\n"},
+        {"", "-j 0 60", "fuzz: -j takes a number of fuzzers above 0, not \"0\"\n"},
+        {"", "-j", "fuzz: -j takes a number of fuzzers above 0, not \"\"\n"},
+        {"RDX_JOBS=four", "60", "fuzz: RDX_JOBS must be a number of jobs above 0, not \"four\"\n"},
+        {"RDX_JOBS=-2", "-j 2 60", "fuzz: RDX_JOBS must be a number of jobs above 0, not \"-2\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment + " " + c.arguments);
+        FuzzCopy fuzz;
+        const auto outcome = fuzz.run(c.environment, c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.output, c.message);
+        EXPECT_EQ(fuzz.cmakeArguments(), "") << "nothing was configured or built";
+        EXPECT_FALSE(std::filesystem::exists(fuzz.top.file("build-fuzz")));
+    }
+}
+
+TEST(FuzzJobs, TheFuzzTreeBuildsWithRdxJobsJobs)
+{
+    struct Case {
+        std::string environment;
+        std::string build;
+    };
+    const Case cases[] = {
+        {"RDX_JOBS=3", "--build build-fuzz --parallel 3 -- -k 0\n"},
+        {"", "--build build-fuzz -- -k 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        FuzzCopy fuzz;
+        // A tree configured already: the script goes straight to its build.
+        std::filesystem::create_directories(fuzz.top.file("build-fuzz"));
+        testfiles::writeText(fuzz.top.file("build-fuzz/build.ninja"), "");
+        const auto outcome = fuzz.run(c.environment, "-j 2 60");
+        EXPECT_EQ(outcome.status, 1) << outcome.output;
+        EXPECT_EQ(fuzz.cmakeArguments(), c.build);
     }
 }
 

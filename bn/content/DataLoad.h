@@ -107,7 +107,8 @@ public:
     // False when the request mutex was busy (nothing changed then): ask again in a later block.
     bool tryRequestLoadKit(const std::string& name) noexcept;
     // Any thread. True from a request (or a rate change) until the loader has nothing left to
-    // do and goes back to waiting: the load is done, stopped or failed.
+    // load: the load is done, stopped or failed. A failed load's message boxes may still be up
+    // (isReporting): nobody waits for the user's answer.
     bool isLoading() const noexcept { return loading_.load(std::memory_order_acquire); }
     // Any thread. True from the end of a load that failed until its message boxes are gone; set
     // before isLoading() turns false.

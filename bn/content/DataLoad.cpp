@@ -67,7 +67,8 @@ bool DataLoad::asksNothingNew(const std::string& name) const noexcept
 {
     if (pending_)
         return name == requestedName_;
-    return (taken_ == Taken::loading || taken_ == Taken::whole || taken_ == Taken::reporting) && name == takenName_;
+    return (taken_ == Taken::loading || taken_ == Taken::whole || taken_ == Taken::reporting || taken_ == Taken::failed) &&
+           name == takenName_;
 }
 
 bool DataLoad::queueRequest(const std::string& name)
@@ -220,7 +221,7 @@ void DataLoad::run()
             reportLoadErrors(std::move(failures), hasText ? thrownText.c_str() : nullptr);
             const boost::lock_guard<boost::mutex> lock(requestMutex_);
             if (taken_ == Taken::reporting)
-                taken_ = Taken::broken;
+                taken_ = Taken::failed;
             reporting_.store(false, std::memory_order_release);
         }
     }

@@ -11,8 +11,8 @@
 //                                             old-rate streams are emptied first); before
 //                                             any kit it only stores the rate.
 //   requestLoadKit(const std::string& kit)    [any] a request for the kit that is waiting or
-//                                             loading, or that is in place and whole, changes
-//                                             nothing. Any other abandons a running load that
+//                                             loading, that is in place and whole, or whose
+//                                             load failed last, changes nothing. Any other abandons a running load that
 //                                             has not handed its keys over yet (see
 //                                             SetupDataLocal), queues the name (a newer request
 //                                             replaces a waiting one), wakes the loader without
@@ -88,9 +88,10 @@ namespace bn {
 // asked for: the name waiting, else the name the loader took and how that load stands (the
 // loader settles it under the same mutex as a load ends). A load under way, or one that ended
 // with every key of the kit in place at the current rate, is not asked again. A load that was
-// stopped or could not read a sample is not whole and is started again when asked; the same
-// name while its message boxes are up changes nothing, as a load then would only fail again
-// behind them.
+// stopped is not whole and is started again when asked. A load that failed (a sample or the name
+// could not be read) is not asked again either, while its message boxes are up or after: it
+// would only fail again, and a host re-sending the value would bring the boxes back each time
+// the user closed them. Another kit, then this one again, tries it anew.
 class DataLoad {
 public:
     // Main thread. `xmlPath`: the full path of "SetupData.xml".
@@ -146,7 +147,8 @@ private:
         loading,    // under way, or stopped by a rate change that the reload takes up again
         whole,      // done: every key of the kit in place at the current rate
         reporting,  // not whole, its message boxes up
-        broken,     // not whole: stopped, or a sample or the name could not be read
+        failed,     // not whole, its message boxes seen: a sample or the name could not be read
+        broken,     // not whole: stopped before its end
     };
     // Under the request mutex: whether `name` is what the loader already has in hand.
     bool asksNothingNew(const std::string& name) const noexcept;

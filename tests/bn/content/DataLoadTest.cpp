@@ -252,7 +252,7 @@ TEST_F(DataLoadTest, KitStoppedMidwayLoadsWholeWhenAskedForAgain)
 // A load that cannot read a sample is over once it has failed: isLoading turns false while its
 // boxes are still up. The same kit asked for meanwhile changes nothing (it would only fail again
 // behind them); asked for once they are gone, it is tried again.
-TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainOnceTheyAreGone)
+TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainAfterAnotherKit)
 {
     start();
     load("Natural", 1);
@@ -273,10 +273,19 @@ TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainOnceTheyAr
     EXPECT_EQ(loader->loadsBegun(), 2u);
     EXPECT_FALSE(loader->isLoading());
 
+    // The same kit asked again, as a host re-sending its parameter asks, brings no boxes back.
+    loader->requestLoadKit("Broken");
+    EXPECT_TRUE(loader->tryRequestLoadKit("Broken"));
+    EXPECT_FALSE(loader->isLoading());
+    EXPECT_EQ(loader->loadsBegun(), 2u);
+
+    load("Processed", audio.servedCount() + 1);
+    EXPECT_EQ(loader->loadsBegun(), 3u);
     loader->requestLoadKit("Broken");
     test::waitUntil([&] { return boxes.shown() == 4 && !loader->isLoading() && !loader->isReporting(); },
                     "the boxes of the second try");
-    EXPECT_EQ(loader->loadsBegun(), 3u);
+    EXPECT_EQ(loader->loadsBegun(), 4u);
+    EXPECT_EQ(boxes.shown(), 4u);
     test::expectConsistent(*loader);
 }
 
@@ -519,18 +528,25 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     EXPECT_EQ(loader->loadingKey().load(), -1);
     test::expectConsistent(*loader);
 
-    // A new load of the kit tries the file again and reports it again, once.
+    // Asked again at once, as a host re-sending its parameter asks, the kit that failed is not
+    // loaded again: its boxes do not come back.
     loader->requestLoadKit("Broken");
-    waitForAlerts(4);
-    EXPECT_EQ(alerts.alerts(), concatPairs(report, report));
+    EXPECT_FALSE(loader->isLoading());
+    EXPECT_EQ(alerts.count(), 2u);
 
-    // The second load tries 38 and 39 again, but their slots stay empty: no handshake. Natural
-    // then fills 38 and 42.
+    // Natural then fills 38 and 42.
     EXPECT_EQ(audio.servedCount(), 2u);
     load("Natural", 3);
     EXPECT_EQ(audio.handshakes().back(), (std::vector<int>{38, 42}));
-    EXPECT_EQ(alerts.count(), 4u);
+    EXPECT_EQ(alerts.count(), 2u);
     EXPECT_EQ(events.values().back(), naturalBytes);
+    test::expectConsistent(*loader);
+
+    // Asked for after another kit, it is loaded anew: the file is tried again and reported
+    // again, once.
+    loader->requestLoadKit("Broken");
+    waitForAlerts(4);
+    EXPECT_EQ(alerts.alerts(), concatPairs(report, report));
     test::expectConsistent(*loader);
 }
 

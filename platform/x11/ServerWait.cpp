@@ -32,7 +32,8 @@ bool pipePending()
 
 } // namespace
 
-ServerWait::ServerWait(xcb_connection_t* connection, std::chrono::milliseconds limit) : connection_(connection)
+ServerWait::ServerWait(xcb_connection_t* connection, std::chrono::milliseconds limit)
+    : connection_(connection), movedAt_(Clock::now().time_since_epoch().count())
 {
     const sigset_t pipe = pipeSignal();
     pthread_sigmask(SIG_BLOCK, &pipe, &savedMask_);
@@ -40,6 +41,7 @@ ServerWait::ServerWait(xcb_connection_t* connection, std::chrono::milliseconds l
     if (xcb_connection_has_error(connection_))
         return;
     try {
+        counter_ = std::thread([this] { count(); });
         watcher_ = std::thread([this, limit] { watch(limit); });
     } catch (const std::system_error&) {
         // No thread to be had: the work goes on unwatched, as it did before there was a watch.
@@ -55,6 +57,8 @@ ServerWait::~ServerWait()
     wake_.notify_all();
     if (watcher_.joinable())
         watcher_.join();
+    if (counter_.joinable())
+        counter_.join();   // xcb's lock is free: its only user is this thread, which is not inside xcb
     if (!pipePending_ && pipePending()) {
         // Raised by a write to the socket this wait shut down (or to a server that went away).
         const sigset_t pipe = pipeSignal();
@@ -70,27 +74,39 @@ bool ServerWait::stalled() const
     return stalled_;
 }
 
-void ServerWait::watch(std::chrono::milliseconds limit)
+bool ServerWait::pause()
 {
-    // xcb's counters take its I/O lock, which xcb lets go of while it waits on the socket.
-    const auto traffic = [this] { return xcb_total_read(connection_) + xcb_total_written(connection_); };
-    std::uint64_t seen = traffic();
-    Clock::time_point moved = Clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!ended_) {
-        wake_.wait_for(lock, lookEvery, [this] { return ended_; });
-        if (ended_ || xcb_connection_has_error(connection_))
-            return;
-        const std::uint64_t now = traffic();
+    return !wake_.wait_for(lock, lookEvery, [this] { return ended_ || stalled_; });
+}
+
+void ServerWait::count()
+{
+    std::uint64_t seen = 0;
+    do {
+        // Both take xcb's I/O lock, which xcb holds while it reads the rest of a long packet.
+        const std::uint64_t now = xcb_total_read(connection_) + xcb_total_written(connection_);
         if (now != seen) {
             seen = now;
-            moved = Clock::now();
-        } else if (Clock::now() - moved >= limit) {
-            // Under the lock, so that the wait has not ended: the socket is still xcb's.
-            shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
-            stalled_ = true;
-            return;
+            movedAt_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         }
+    } while (pause());
+}
+
+void ServerWait::watch(std::chrono::milliseconds limit)
+{
+    while (pause()) {
+        const Clock::time_point movedAt{Clock::duration(movedAt_.load(std::memory_order_relaxed))};
+        if (Clock::now() - movedAt < limit)
+            continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ended_ || xcb_connection_has_error(connection_))
+            return;   // over, or broken by the server itself
+        // Under the lock, so that the wait has not ended: the socket is still xcb's.
+        shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
+        stalled_ = true;
+        wake_.notify_all();
+        return;
     }
 }
 

@@ -10,7 +10,12 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace x11test {
 
@@ -37,6 +42,17 @@ std::size_t padded(std::size_t size)
     return (size + 3) & ~std::size_t(3);
 }
 
+// The client's set-up request: byte order, protocol version, then its authorisation's name and
+// data, each padded to four bytes. False when it did not come whole.
+bool readSetUpRequest(int fd)
+{
+    xcb_setup_request_t request{};
+    if (!readAll(fd, &request, sizeof request))
+        return false;
+    std::string authorisation(padded(request.authorization_protocol_name_len) + padded(request.authorization_protocol_data_len), '\0');
+    return readAll(fd, authorisation.data(), authorisation.size());
+}
+
 template <typename T> void append(std::string& out, const T& part)
 {
     out.append(reinterpret_cast<const char*>(&part), sizeof part);
@@ -44,8 +60,31 @@ template <typename T> void append(std::string& out, const T& part)
 
 } // namespace
 
-SilentDisplay::SilentDisplay(Answer answer) : answer_(answer)
+SilentDisplay::SilentDisplay(Answer answer, std::size_t relayBytes) : answer_(answer), relayBytes_(relayBytes)
 {
+    if (answer_ == Answer::relay) {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] != ':')
+            return;
+        const std::string number = std::to_string(std::atoi(display + 1));
+        realSocket_ = "/tmp/.X11-unix/X" + number;
+        // "host/unix:N  MIT-MAGIC-COOKIE-1  <hex>"
+        std::string listed;
+        if (FILE* pipe = popen(("xauth list :" + number + " 2>/dev/null").c_str(), "r")) {
+            char line[512];
+            if (std::fgets(line, sizeof line, pipe))
+                listed = line;
+            pclose(pipe);
+        }
+        const std::size_t at = listed.find("MIT-MAGIC-COOKIE-1");
+        if (at != std::string::npos) {
+            std::istringstream words(listed.substr(at + 18));
+            std::string hex;
+            words >> hex;
+            for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+                cookie_.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+    }
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0)
         return;
@@ -90,21 +129,78 @@ void SilentDisplay::serve()
         peers_.push_back(peer);
         if (answer_ == Answer::nothing)
             continue;
-        const timeval patience{5, 0};   // a client that sends no set-up does not hold this thread
+        // Neither a client that sends no set-up nor one that reads nothing holds this thread.
+        const timeval patience{5, 0};
         setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        // The client's set-up request: byte order, protocol version, then its authorisation's
-        // name and data, each padded to four bytes.
-        xcb_setup_request_t request{};
-        if (!readAll(peer, &request, sizeof request))
+        setsockopt(peer, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        if (!readSetUpRequest(peer))
             continue;
-        std::string authorisation(padded(request.authorization_protocol_name_len) +
-                                      padded(request.authorization_protocol_data_len),
-                                  '\0');
-        if (!readAll(peer, authorisation.data(), authorisation.size()))
-            continue;
-        if (write(peer, reply.data(), reply.size()) == ssize_t(reply.size()))
+        if (answer_ == Answer::relay)
+            relay(peer);
+        else if (write(peer, reply.data(), reply.size()) == ssize_t(reply.size()))
             ++answered_;
     }
+}
+
+void SilentDisplay::relay(int client)
+{
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server < 0)
+        return;
+    peers_.push_back(server);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, realSocket_.data(), std::min(realSocket_.size(), sizeof address.sun_path - 1));
+    if (connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return;
+    const timeval patience{5, 0};
+    setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    setsockopt(server, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    // Our own set-up, with the real display's cookie; its answer goes to the client as it is.
+    const std::string name = cookie_.empty() ? "" : "MIT-MAGIC-COOKIE-1";
+    xcb_setup_request_t request{};
+    request.byte_order = 'l';
+    request.protocol_major_version = 11;
+    request.authorization_protocol_name_len = std::uint16_t(name.size());
+    request.authorization_protocol_data_len = std::uint16_t(cookie_.size());
+    std::string out;
+    append(out, request);
+    out += name + std::string(padded(name.size()) - name.size(), '\0');
+    out += cookie_ + std::string(padded(cookie_.size()) - cookie_.size(), '\0');
+    std::string head(8, '\0');
+    if (write(server, out.data(), out.size()) != ssize_t(out.size()) || !readAll(server, head.data(), head.size()))
+        return;
+    std::uint16_t words = 0;   // after the answer's first 8 bytes
+    std::memcpy(&words, head.data() + 6, sizeof words);
+    std::string answer(std::size_t(words) * 4, '\0');
+    if (!readAll(server, answer.data(), answer.size()))
+        return;
+    answer = head + answer;
+    if (write(client, answer.data(), answer.size()) != ssize_t(answer.size()))
+        return;
+    ++answered_;
+
+    std::size_t left = relayBytes_;
+    char buffer[4096];
+    while (!ending_ && left > 0) {
+        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (poll(ends, 2, 20) <= 0)
+            continue;
+        if (ends[0].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = read(client, buffer, sizeof buffer);
+            if (n <= 0 || write(server, buffer, std::size_t(n)) != n)
+                return;
+        }
+        if (ends[1].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = read(server, buffer, std::min(sizeof buffer, left));
+            if (n <= 0 || write(client, buffer, std::size_t(n)) != n)
+                return;
+            left -= std::size_t(n);
+        }
+    }
+    // Stalled: both sockets stay open, and nothing more passes.
+    while (!ending_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 std::string SilentDisplay::setUpReply()

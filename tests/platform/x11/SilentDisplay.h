@@ -2,10 +2,12 @@
 
 // Stand-ins for an X server that fails its clients in time: a socket listening under the abstract
 // name of a free display :N (where the X connection looks first), which takes connections and
-// either never answers them or answers their set-up with a small valid screen and then nothing
-// more, reading nothing either. Runs on a thread of its own.
+// never answers them; or answers their set-up with a small valid screen and then nothing more,
+// reading nothing either; or passes them on to the real display and stops half-way. Runs on a
+// thread of its own.
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +16,12 @@ namespace x11test {
 
 class SilentDisplay {
 public:
-    enum class Answer { nothing, setUpOnly };
+    // relay: the connection goes on to the display DISPLAY names when this is made (its set-up
+    // made with that display's cookie, as xauth lists it) until the server has sent relayBytes
+    // after its set-up answer; then nothing more passes either way. One connection at a time.
+    enum class Answer { nothing, setUpOnly, relay };
 
-    explicit SilentDisplay(Answer answer);
+    explicit SilentDisplay(Answer answer, std::size_t relayBytes = 0);
     // Closes every connection (which ends a client's wait that has no limit of its own) and the
     // listener.
     ~SilentDisplay();
@@ -34,8 +39,12 @@ public:
 
 private:
     void serve();
+    void relay(int client);
 
     Answer answer_;
+    std::size_t relayBytes_;
+    std::string realSocket_;   // the real display's socket file
+    std::string cookie_;       // its MIT-MAGIC-COOKIE-1, empty for none
     int listener_ = -1;
     int number_ = 0;
     std::atomic<bool> ending_{false};

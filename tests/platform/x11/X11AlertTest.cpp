@@ -22,6 +22,7 @@
 
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -512,6 +513,27 @@ TEST(X11AlertDisplay, ADisplayThatStopsAnsweringCountsAsNone)
         EXPECT_EQ(outcome.setUpsAnswered, c.answer == Answer::setUpOnly ? 1 : 0);
         EXPECT_TRUE(outcome.inTime) << "the alert waited for the display's answer";
         EXPECT_EQ(outcome.written, std::string("ERROR: ") + reinstallText + "\n");
+    }
+}
+
+// The same for a real display that stops half-way: after so many bytes of its answers (inside a
+// long reply of the keyboard's map, which xcb reads holding its lock; after the map; among the
+// cursors and atoms; while cairo and the window are made; once the alert is up). The counts are
+// this server's: others stop elsewhere, which is as good.
+TEST(X11AlertDisplay, ADisplayThatStopsHalfWayCountsAsNone)
+{
+    X11TEST_REQUIRE_DISPLAY();
+    const std::string line = std::string("ERROR: ") + reinstallText + "\n";
+    for (const std::size_t bytes : {100, 12000, 19800, 24150, 24700}) {
+        SCOPED_TRACE(bytes);
+        auto display = std::make_unique<x11test::SilentDisplay>(x11test::SilentDisplay::Answer::relay, bytes);
+        ASSERT_TRUE(display->ok());
+        const AlertOutcome outcome = showAlertOn(std::move(display));
+        EXPECT_EQ(outcome.setUpsAnswered, 1);
+        EXPECT_TRUE(outcome.inTime) << "the alert waited for the display's answer";
+        // After whatever the keyboard library says of the map it did not get.
+        EXPECT_EQ(outcome.written.substr(outcome.written.size() - std::min(outcome.written.size(), line.size())), line)
+            << outcome.written;
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include "AUWrapException.h"
 #include "AUWrapFiles.h"
+#include "Files.h"
 #include "PropertyList.h"
 #include "TextLines.h"
 #include "MacRoman.h"
 #include "Number.h"
 #include "String.h"
+
+#include <cstdio>
 
 namespace cf = platform::cf;
 
@@ -17,6 +20,28 @@ namespace {
 const char* const kMissingKey = "Missing key in dictionary";
 const char* const kWrongType = "Value in dictionary is not of expected type";
 const char* const kWrongValue = "Data in dictionary is not of expected value";
+const char* const kInvalidPreset = "Invalid AUPreset format";
+
+// What the plug-in's other messages say of a file that could not be read, by the status of the
+// failed read.
+const char* fileFault(int32_t status)
+{
+    switch (status) {
+    case platform::files::kFileNotFoundErr:
+        return "is missing";
+    case platform::files::kNotAFileErr:
+        return "is not a file";
+    default:
+        return "is unreadable";
+    }
+}
+
+// The property list reader's refusal, in the words of the wrapper's other failures.
+std::string propertyListFault(const std::string& readerText)
+{
+    const std::string words = "Could not create property list from XML data";
+    return readerText.empty() ? words : words + " (" + readerText + ")";
+}
 
 template <class T>
 const T* required(const cf::Dictionary& dictionary, const char* key)
@@ -68,7 +93,7 @@ ClassInfo readClassInfo(const cf::Value* value, const ComponentIdentity& compone
 {
     const cf::Dictionary* preset = cf::as<cf::Dictionary>(value);
     if (preset == nullptr)
-        throw FormatException("Invalid AUPreset format");
+        throw FormatException(kInvalidPreset);
     requireNumber(*preset, "version", 1);
     // The codes are stored as 32-bit signed numbers: compare them so.
     requireNumber(*preset, "type", component.type);
@@ -108,26 +133,38 @@ std::vector<FactoryPreset> loadFactoryPresets(const std::string& resourcesFolder
             units.push_back(char16_t(static_cast<unsigned char>(line[i])));
         cf::Ref<cf::String> fileName(cf::String::createWithUnits(std::move(units)));
         const std::string name = fileName->utf8();
-        if (name == "." || name == ".." || name.find('/') != std::string::npos)
+        const std::string path = resourcesFolder + "/" + name;
+        // The host sees only fewer presets (and -10851 for the ones left out): the line that
+        // ends the list is told on standard error, the file and what is wrong with it.
+        const auto endsHere = [&](const std::string& fault) {
+            const std::string said = "AUWrap: factory preset \"" + path + "\"" + fault + "; the presets listed from it on are left out\n";
+            std::fwrite(said.data(), 1, said.size(), stderr);
+            std::fflush(stderr);
             return false;
+        };
+        if (name == "." || name == ".." || name.find('/') != std::string::npos)
+            return endsHere(" is not a file of the resources folder");
         std::vector<uint8_t> bytes;
         try {
-            bytes = auwrap::loadFromFile(resourcesFolder + "/" + name);
-        } catch (const MacOSException&) {
-            return false;
+            bytes = auwrap::loadFromFile(path);
+        } catch (const MacOSException& failure) {
+            return endsHere(std::string(" ") + fileFault(failure.status()));
         }
-        cf::Ref<cf::Value> tree(cf::createPropertyListFromBytes(bytes.data(), bytes.size(), nullptr));
+        std::string parserText;
+        cf::Ref<cf::Value> tree(cf::createPropertyListFromBytes(bytes.data(), bytes.size(), &parserText));
+        if (!tree)
+            return endsHere(": " + propertyListFault(parserText));
         const cf::Dictionary* dictionary = cf::as<cf::Dictionary>(tree.get());
         if (dictionary == nullptr)
-            return false;
-        const cf::Data* data = cf::as<cf::Data>(dictionary->get("vstdata"));
-        const cf::String* presetName = cf::as<cf::String>(dictionary->get("name"));
-        if (data == nullptr || presetName == nullptr)
-            return false;
+            return endsHere(std::string(": ") + kInvalidPreset);
         FactoryPreset preset;
+        try {
+            preset.name = cf::Ref<const cf::String>::retaining(required<cf::String>(*dictionary, "name"));
+            preset.data = cf::Ref<const cf::Data>::retaining(required<cf::Data>(*dictionary, "vstdata"));
+        } catch (const AUWrapException& failure) {
+            return endsHere(std::string(": ") + failure.what());
+        }
         preset.number = int32_t(presets.size());
-        preset.name = cf::Ref<const cf::String>::retaining(presetName);
-        preset.data = cf::Ref<const cf::Data>::retaining(data);
         presets.push_back(std::move(preset));
         return presets.size() < kMaxFactoryPresets;
     });

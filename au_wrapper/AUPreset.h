@@ -54,9 +54,10 @@ constexpr std::size_t kMaxFactoryPresets = 128;
 // The factory presets that "AWFactoryPresets.txt" (text, size) lists (loadFactoryPresets): each
 // line that is not empty or a ";" comment names a property list file in resourcesFolder (each
 // byte one character), which must hold a dictionary with "vstdata" (data) and "name" (string).
-// The first line that fails (a missing or unreadable file, no property list, no dictionary, a
-// missing or mistyped key, a name that would leave the folder) ends the list without a word; so
-// do 128 presets.
+// The first line that fails (a missing file, one that is no regular file or unreadable, no
+// property list, no dictionary, a missing or mistyped key, a name that would leave the folder)
+// ends the list, and a line on standard error names the file and the fault; 128 presets end it
+// too.
 std::vector<FactoryPreset> loadFactoryPresets(const std::string& resourcesFolder, const char* text, std::size_t size);
 
 } // namespace aupreset

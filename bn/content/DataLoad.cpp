@@ -58,18 +58,36 @@ void reportLoadErrors(std::vector<std::string> texts, const char* failure) noexc
 DataLoad::DataLoad(const std::string& xmlPath) : sdl_(xmlPath, getMainPath())
 {
     requestedName_.reserve(nameReserve);
+    takenName_.reserve(nameReserve);
 }
 
 DataLoad::~DataLoad() = default;
+
+bool DataLoad::asksNothingNew(const std::string& name) const noexcept
+{
+    if (pending_)
+        return name == requestedName_;
+    return (taken_ == Taken::loading || taken_ == Taken::whole || taken_ == Taken::reporting || taken_ == Taken::failed) &&
+           name == takenName_;
+}
+
+bool DataLoad::queueRequest(const std::string& name)
+{
+    if (asksNothingNew(name))
+        return false;
+    requestedName_.assign(name);
+    pending_ = true;
+    loading_.store(true, std::memory_order_release);
+    sdl_.setStop(true);
+    return true;
+}
 
 void DataLoad::requestLoadKit(const std::string& name)
 {
     {
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
-        requestedName_.assign(name);
-        pending_ = true;
-        loading_.store(true, std::memory_order_release);
-        sdl_.setStop(true);
+        if (!queueRequest(name))
+            return;
     }
     sdl_.wakeLoader();
 }
@@ -80,10 +98,8 @@ bool DataLoad::tryRequestLoadKit(const std::string& name) noexcept
         const boost::unique_lock<boost::mutex> lock(requestMutex_, boost::try_to_lock);
         if (!lock.owns_lock())
             return false;
-        requestedName_.assign(name);
-        pending_ = true;
-        loading_.store(true, std::memory_order_release);
-        sdl_.setStop(true);
+        if (!queueRequest(name))
+            return true;
     } catch (...) {
         return false;   // a name past the reserve that could not be copied: nothing changed
     }
@@ -103,6 +119,8 @@ void DataLoad::setSampleRate(double rate)
         reloadWanted_ = true;
         loading_.store(true, std::memory_order_release);
         sdl_.setStop(true);
+        if (taken_ == Taken::whole)
+            taken_ = Taken::loading;   // the reload brings it to the new rate
     }
     sdl_.wakeLoader();
 }
@@ -147,7 +165,7 @@ void DataLoad::run()
         {
             boost::unique_lock<boost::mutex> lock(requestMutex_);
             while (!pending_ && !reloadWanted_ && !stopRequested_.load(std::memory_order_acquire)) {
-                loading_.store(false, std::memory_order_release);
+                loading_.store(false, std::memory_order_release);   // nothing asked of it
                 lock.unlock();
                 sdl_.sleepLoader();
                 lock.lock();
@@ -157,9 +175,11 @@ void DataLoad::run()
             if (pending_) {
                 name.assign(requestedName_);
                 pending_ = false;
-                // Whatever becomes of this load (done, stopped, failed), look for streams of an
-                // old rate afterwards: a rate change may have come before or during it.
-                reloadWanted_ = true;
+                takenName_.assign(name);
+                taken_ = Taken::loading;
+                loadsBegun_.fetch_add(1, std::memory_order_acq_rel);
+                // A rate change before this load left reloadWanted_ set, one during it sets it
+                // again: either way the streams of an old rate are looked for afterwards.
             } else {
                 reload = true;
                 reloadWanted_ = false;
@@ -167,21 +187,68 @@ void DataLoad::run()
             // Under the lock: a request or stop after this point sets the flag again for the load.
             sdl_.setStop(false);
         }
+        bool threw = false;
+        std::string thrownText;   // the text of a standard exception, shown after the failures
+        bool hasText = false;
         try {
             if (reload)
                 sdl_.reloadKit();
             else
                 sdl_.loadKit(name);
-            std::vector<std::string> failures = sdl_.takeLoadErrors();
-            if (!failures.empty())
-                reportLoadErrors(std::move(failures), nullptr);
         } catch (const std::exception& e) {
-            reportLoadErrors(sdl_.takeLoadErrors(), e.what());
+            threw = true;
+            try {
+                thrownText = e.what();
+                hasText = true;
+            } catch (...) {
+            }
         } catch (...) {
-            reportLoadErrors(sdl_.takeLoadErrors(), nullptr);
+            threw = true;
         }
+        std::vector<std::string> failures;
+        try {
+            failures = sdl_.takeLoadErrors();
+        } catch (...) {
+        }
+        const bool failed = threw || !failures.empty();
         sdl_.trimSampleMemory();
+        {
+            const boost::lock_guard<boost::mutex> lock(requestMutex_);
+            settlePass(name, failed);
+        }
+        // The load has succeeded or failed: whoever waits for it goes on while the boxes are up.
+        if (failed) {
+            reportLoadErrors(std::move(failures), hasText ? thrownText.c_str() : nullptr);
+            const boost::lock_guard<boost::mutex> lock(requestMutex_);
+            if (taken_ == Taken::reporting)
+                taken_ = Taken::failed;
+            reporting_.store(false, std::memory_order_release);
+        }
     }
+}
+
+void DataLoad::settlePass(const std::string& name, bool failed) noexcept
+{
+    // A reload is due once a rate change stopped the load or came after its keys were read.
+    bool reloadComing = false;
+    try {
+        reloadComing = reloadWanted_ && sdl_.reloadDue();
+    } catch (...) {
+        // No memory to look at the streams: the reload pass still runs and looks again.
+    }
+    // A newer request waiting has its own name weighed; the loader takes it up next.
+    if (!pending_ && taken_ != Taken::none) {
+        if (sdl_.holdsWhole(name))
+            taken_ = Taken::whole;
+        else if (failed)
+            taken_ = Taken::reporting;
+        else if (!(reloadComing && taken_ == Taken::loading))
+            taken_ = Taken::broken;
+    }
+    if (failed)
+        reporting_.store(true, std::memory_order_release);
+    if (!pending_ && !reloadComing)
+        loading_.store(false, std::memory_order_release);
 }
 
 } // namespace bn

@@ -10,16 +10,22 @@
 //                                             rate through the handshake (the keys holding
 //                                             old-rate streams are emptied first); before
 //                                             any kit it only stores the rate.
-//   requestLoadKit(const std::string& kit)    [any] abandons a running load that has not handed
-//                                             its keys over yet (see SetupDataLocal), queues
-//                                             the name (a newer request replaces a waiting one),
-//                                             wakes the loader without blocking. Takes the request
-//                                             mutex for a name copy (no allocation below 128
-//                                             bytes). A request for the kit in use reads no file.
+//   requestLoadKit(const std::string& kit)    [any] a request for the kit that is waiting or
+//                                             loading, that is in place and whole, or whose
+//                                             load failed last, changes nothing. Any other abandons a running load that
+//                                             has not handed its keys over yet (see
+//                                             SetupDataLocal), queues the name (a newer request
+//                                             replaces a waiting one), wakes the loader without
+//                                             blocking. Takes the request mutex for a name copy
+//                                             (no allocation below 128 bytes).
 //   tryRequestLoadKit(const std::string& kit) [audio] the same through a try-lock; false: busy,
 //                                             nothing changed, ask again in a later block.
 //   isLoading()                               [any] from a request or rate change until the loader
-//                                             is idle again.
+//                                             has done what was asked: loaded, stopped or failed
+//                                             (its message boxes may still be up).
+//   isReporting()                             [any] while the loader shows the message boxes
+//                                             of a load that failed.
+//   loadsBegun()                              [any] the requests the loader has taken up.
 //   setStopRequested(bool)                    [main] true ends the thread; wakes it even when it
 //                                             waits in the handshake or shows a message box
 //                                             (the box closes: closing the plug-in never waits
@@ -75,6 +81,17 @@ namespace bn {
 // while it waits in the handshake, so requests, stop and the render's serve wake it without
 // blocking. The stop flag of the SetupDataLocal is set and cleared under the request mutex, so
 // that a request or the thread's end is never lost between run's look and its loadKit.
+//
+// Hosts that automate "Instrument" send the kit's name again before every block, on their main
+// or their audio thread. Restarting the load each time would keep the kit out for as long as
+// they play, so a request is weighed under the request mutex against what the loader was last
+// asked for: the name waiting, else the name the loader took and how that load stands (the
+// loader settles it under the same mutex as a load ends). A load under way, or one that ended
+// with every key of the kit in place at the current rate, is not asked again. A load that was
+// stopped is not whole and is started again when asked. A load that failed (a sample or the name
+// could not be read) is not asked again either, while its message boxes are up or after: it
+// would only fail again, and a host re-sending the value would bring the boxes back each time
+// the user closed them. Another kit, then this one again, tries it anew.
 class DataLoad {
 public:
     // Main thread. `xmlPath`: the full path of "SetupData.xml".
@@ -91,8 +108,14 @@ public:
     // False when the request mutex was busy (nothing changed then): ask again in a later block.
     bool tryRequestLoadKit(const std::string& name) noexcept;
     // Any thread. True from a request (or a rate change) until the loader has nothing left to
-    // do and goes back to waiting: the load is done, stopped or failed.
+    // load: the load is done, stopped or failed. A failed load's message boxes may still be up
+    // (isReporting): nobody waits for the user's answer.
     bool isLoading() const noexcept { return loading_.load(std::memory_order_acquire); }
+    // Any thread. True from the end of a load that failed until its message boxes are gone; set
+    // before isLoading() turns false.
+    bool isReporting() const noexcept { return reporting_.load(std::memory_order_acquire); }
+    // Any thread (tests, benchmarks): how many requests the loader has taken up so far.
+    unsigned loadsBegun() const noexcept { return loadsBegun_.load(std::memory_order_acquire); }
     // Any thread but the render: appends the instrument types of `key` in "active".
     virtual void getType(int key, std::vector<int>& out);
     // Any thread but the render: appends the channels `velocity` plays on `key` in "active".
@@ -118,13 +141,34 @@ public:
     const KeyLookupTable& keyLookup() const noexcept { return sdl_.getKeyLookup(); }
 
 private:
+    // How the load of the name the loader took last stands.
+    enum class Taken {
+        none,       // no request taken yet
+        loading,    // under way, or stopped by a rate change that the reload takes up again
+        whole,      // done: every key of the kit in place at the current rate
+        reporting,  // not whole, its message boxes up
+        failed,     // not whole, its message boxes seen: a sample or the name could not be read
+        broken,     // not whole: stopped before its end
+    };
+    // Under the request mutex: whether `name` is what the loader already has in hand.
+    bool asksNothingNew(const std::string& name) const noexcept;
+    // Under the request mutex: queues `name` unless asksNothingNew; true when it did.
+    bool queueRequest(const std::string& name);
+    // Loader thread, under the request mutex, as a pass of run ends; `failed`: it has failures
+    // to report.
+    void settlePass(const std::string& name, bool failed) noexcept;
+
     SetupDataLocal sdl_;
     std::string requestedName_;
     bool pending_ = false;          // a request waits for the loader
     bool reloadWanted_ = false;     // look for streams of an old rate (SetupDataLocal::reloadKit)
-    boost::mutex requestMutex_;     // guards the three fields above
+    std::string takenName_;         // the name the loader took last
+    Taken taken_ = Taken::none;     // and how its load stands
+    boost::mutex requestMutex_;     // guards the five fields above
     std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> loading_{false};  // set with a request, cleared when the loader goes idle
+    std::atomic<bool> loading_{false};  // set with a request, cleared when the loader has done it
+    std::atomic<bool> reporting_{false};
+    std::atomic<unsigned> loadsBegun_{0};
     platform::AlertStop alertStop_;     // dismissed with the stop request: the loader's boxes close
 };
 

@@ -65,6 +65,7 @@ void SetupDataLocal::loadKit(const std::string& name)
     const Map& kit = *map->second;
     kitName_ = name;
     lastLoadStopped_ = true;   // until the last key is done
+    lastLoadFailed_ = false;
     lastLoadRate_ = getStreamRate();
 
     const HandshakeFinish finish(handshake_);
@@ -170,6 +171,7 @@ void SetupDataLocal::abandon(std::vector<Change>& changes) noexcept
 
 void SetupDataLocal::noteLoadError(const std::string& text)
 {
+    lastLoadFailed_ = true;
     if (std::find(loadErrors_.begin(), loadErrors_.end(), text) == loadErrors_.end())
         loadErrors_.push_back(text);
 }
@@ -196,10 +198,18 @@ bool SetupDataLocal::keepsItsContent(int key, const std::string& kitName, const 
 
 void SetupDataLocal::reloadKit()
 {
-    if (kitName_.empty())
-        return;
-    if (lastLoadStopped_ || lastLoadRate_ != getStreamRate() || anyStaleStream())
+    if (reloadDue())
         loadKit(std::string(kitName_));
+}
+
+bool SetupDataLocal::reloadDue() const
+{
+    return !kitName_.empty() && (lastLoadStopped_ || lastLoadRate_ != getStreamRate() || anyStaleStream());
+}
+
+bool SetupDataLocal::holdsWhole(const std::string& name) const
+{
+    return name == kitName_ && !lastLoadStopped_ && !lastLoadFailed_ && lastLoadRate_ == getStreamRate();
 }
 
 std::vector<std::string> SetupDataLocal::takeLoadErrors()

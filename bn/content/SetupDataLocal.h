@@ -67,6 +67,11 @@ public:
     // first, then the kit loads at the current rate, all through the handshake. Otherwise (or
     // before any kit) it does nothing. Stops and throws as loadKit does.
     void reloadKit();
+    // Loader thread: whether reloadKit would load.
+    bool reloadDue() const;
+    // Loader thread: whether "active" holds the whole kit `name`: the last load was of it, it
+    // ended without a stop and read every sample, at the current rate.
+    bool holdsWhole(const std::string& name) const;
     // Loader thread: the texts of the samples the loads since the last call could not read, each
     // once, in the order they failed; the list is empty afterwards.
     std::vector<std::string> takeLoadErrors();
@@ -132,6 +137,7 @@ private:
     // Loader thread from here on.
     std::string kitName_;     // the kit "active" is being or has been swapped to
     bool lastLoadStopped_ = false;
+    bool lastLoadFailed_ = false;  // a sample of the last load could not be read
     double lastLoadRate_ = 0.0;   // the stream rate when the last load began
     std::vector<std::string> loadErrors_;
     std::atomic<bool> stop_{false};

@@ -11,19 +11,25 @@
 
 // Any thread (the cache is guarded by a mutex; several plug-in instances may start at once).
 // The data folder, without a trailing slash. Reads the settings file once:
-// - a file that cannot be opened gives the default folder, which is cached;
+// - a file that cannot be opened gives the default folder, which is cached; one that is there but
+//   is not a regular file or cannot be read says so on standard error and in the log;
 // - a file that holds a non-empty "DataFolder" outside any section gives that value (the last
 //   such line wins), which is cached;
 // - a file without one, or with an empty one, gives the default folder, not cached: the file
 //   is read again on the next call;
-// - a line that is neither a section, a comment nor name = value throws the settings parser's
-//   exception (a std::exception); nothing is cached and the next call reads the file again.
+// - a line that is neither a section, a comment nor name = value throws a std::logic_error with
+//   the settings parser's text and the file's path; nothing is cached and the next call reads
+//   the file again.
 std::string getMainPath();
 
 // Any thread. The settings file's full path.
 std::string getPreferencesFile();
 
 namespace bn {
+
+// Any thread. The settings file whose "DataFolder" getMainPath gives now; empty when it gives the
+// default folder or an override, or has not been asked yet.
+std::string dataFolderSettingsFile();
 
 // Project-internal calls for tests and tools; no setting of the plug-in reaches them.
 // Any thread, but meant to be called before the engine starts.

@@ -2,7 +2,8 @@
 // The process-wide logger and its set-up. Lines look like
 //   09:15:02:000123 t:0x7f3a5c1ff640 [1] info - BrennicRitmovaDrumVST
 // (local time, thread, index, then the message, which begins with its level's name).
-// Nothing in the plug-in writes to it; it is there for debugging builds and tools.
+// The plug-in writes little to it (a settings file it could not read, a user's preset file it left
+// alone); it is there for debugging builds and tools.
 
 #include "Logger.h"
 

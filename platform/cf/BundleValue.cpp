@@ -166,17 +166,28 @@ const Dictionary* BundleValue::infoDictionary() const
     if (infoRead_)
         return info_;
     infoRead_ = true;
+    const std::string path = url_->path() + "/Contents/Info.plist";
     std::vector<char> bytes;
-    if (!readFileBytes(url_->path() + "/Contents/Info.plist", bytes))
+    std::string fault;
+    if (!readFileBytes(path, bytes, &fault)) {
+        infoProblem_ = "\"" + path + "\" " + fault;
         return nullptr;
+    }
     Value* tree = createPropertyListFromBytes(bytes.data(), bytes.size(), nullptr);
     if (as<Dictionary>(tree) == nullptr) {
         if (tree != nullptr)
             tree->release();
+        infoProblem_ = "\"" + path + "\" holds no dictionary";
         return nullptr;
     }
     info_ = as<Dictionary>(tree);
     return info_;
+}
+
+std::string BundleValue::infoProblem() const
+{
+    infoDictionary();
+    return infoProblem_;
 }
 
 const Value* BundleValue::infoValue(const char* key) const

@@ -48,6 +48,9 @@ public:
     // The dictionary of "Contents/Info.plist" (borrowed, read once); null when the file is
     // missing, unreadable or holds no dictionary.
     const Dictionary* infoDictionary() const;
+    // Why infoDictionary() is null: the file's path in quotes and what is wrong with it
+    // ("\"/x/Contents/Info.plist\" is not a file"); empty when it is not null.
+    std::string infoProblem() const;
     // "CFBundleIdentifier" of the info dictionary when it is a string (borrowed), else null.
     const String* identifier() const;
     const Value* infoValue(const char* key) const;
@@ -71,6 +74,7 @@ private:
     Url* const url_;                          // one reference
     mutable Dictionary* info_ = nullptr;      // one reference once read
     mutable bool infoRead_ = false;
+    mutable std::string infoProblem_;
 };
 
 } // namespace cf

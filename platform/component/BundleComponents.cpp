@@ -27,7 +27,8 @@ std::vector<Component> registerBundleComponents(cf::BundleValue& bundle, std::ve
     };
     const cf::Array* list = cf::as<cf::Array>(bundle.infoValue("AudioComponents"));
     if (list == nullptr) {
-        fail("no \"AudioComponents\" list in the bundle's Info.plist");
+        const std::string problem = bundle.infoProblem();
+        fail(problem.empty() ? "no \"AudioComponents\" list in the bundle's Info.plist" : "the bundle's Info.plist " + problem);
         return registered;
     }
     for (std::size_t i = 0; i < list->size(); ++i) {

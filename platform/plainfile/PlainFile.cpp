@@ -8,6 +8,21 @@
 
 namespace platform {
 
+const char* openFailureWords(OpenFailure failure) noexcept
+{
+    switch (failure) {
+    case OpenFailure::missing:
+        return "is missing";
+    case OpenFailure::notAFile:
+        return "is not a file";
+    case OpenFailure::unreadable:
+        return "is unreadable";
+    case OpenFailure::none:
+        break;
+    }
+    return "";
+}
+
 int openPlainFile(const char* path, OpenFailure& failure) noexcept
 {
     const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

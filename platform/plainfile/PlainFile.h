@@ -13,6 +13,10 @@ enum class OpenFailure {
     unreadable, // any other failure to open or to read it
 };
 
+// The words the system's messages use after a file's name for why it was not read: "is missing",
+// "is not a file", "is unreadable"; empty for none.
+const char* openFailureWords(OpenFailure failure) noexcept;
+
 // Opens `path` for reading without waiting on it (open(2) on a FIFO without a writer, or on some
 // devices, would block for ever) and keeps it only when it is a regular file. The answer is a
 // descriptor in blocking mode with close-on-exec, which the caller closes, or -1 with `failure`

@@ -5,17 +5,20 @@
 #include "Connection.h"
 #include "Keyboard.h"
 #include "Monitors.h"
+#include "ServerWait.h"
 #include "WindowPicture.h"
 
 #include "ImageSurface.h"
 
 #include <cairo-xcb.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <poll.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -28,6 +31,9 @@ constexpr std::uint32_t keysymReturn = 0xff0d;
 constexpr std::uint32_t keysymKeypadEnter = 0xff8d;
 constexpr std::uint32_t keysymEscape = 0xff1b;
 constexpr int pollMs = 50;
+// While the alert waits for the user, a round trip this often keeps its ServerWait seeing traffic
+// from a server that answers.
+constexpr std::chrono::milliseconds pingEvery{1000};
 constexpr std::uint8_t leftButton = 1;
 
 std::atomic<std::uint32_t> shown{0};
@@ -77,9 +83,14 @@ private:
     void repaint(const Box* clip);
     void takeFocus();
     bool inButton(int x, int y) const { return picture_.okButton().contains(x, y); }
+    // Sends a round trip when none is out and pingEvery has passed since the last answer.
+    void ping();
 
     Connection& connection_;
     AlertPicture& picture_;
+    bool pingOut_ = false;
+    unsigned int pingSequence_ = 0;
+    std::chrono::steady_clock::time_point lastAnswer_ = std::chrono::steady_clock::now();
     std::uint32_t window_ = 0;
     cairo_surface_t* target_ = nullptr;
     std::uint32_t protocolsAtom_ = 0;
@@ -129,6 +140,8 @@ bool Alert::create()
         return false;
     }
     setProperties(x, y);
+    if (connection_.broken())
+        return false;   // the server stalled: cairo is given no broken connection
     target_ = cairo_xcb_surface_create(c, window_, connection_.visualType(screen->root_visual), picture_.width(),
                                        picture_.height());
     connection_.noteCairoDevice(cairo_surface_get_device(target_));
@@ -191,10 +204,30 @@ void Alert::run(const std::function<bool()>& dismissed)
         }
         if (done_ || dismissed())
             break;
+        ping();
         xcb_flush(c);
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
         poll(&fd, 1, pollMs);
     }
+}
+
+void Alert::ping()
+{
+    xcb_connection_t* c = connection_.xcb();
+    if (pingOut_) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(c, pingSequence_, &reply, &error))
+            return;
+        std::free(reply);
+        std::free(error);
+        pingOut_ = false;
+        lastAnswer_ = std::chrono::steady_clock::now();
+    }
+    if (std::chrono::steady_clock::now() - lastAnswer_ < pingEvery)
+        return;
+    pingSequence_ = xcb_get_input_focus(c).sequence;
+    pingOut_ = true;
 }
 
 void Alert::handle(const xcb_generic_event_t* event)
@@ -316,15 +349,17 @@ bool showAlertWindow(const std::string& title, const std::string& text, const st
     std::unique_ptr<AlertPicture> picture = AlertPicture::create(title, text);
     if (!picture)
         return false;
-    if (picture->textCut())
+    const bool writtenWhole = picture->textCut();
+    if (writtenWhole)
         writeAlertToStandardError(title, text);   // the window keeps only the text's start
-    {
-        Alert alert(*connection, *picture);
-        if (!alert.create())
-            return false;
-        alert.run(dismissed);
-    }
-    return true;
+    // Every wait on the server from here to the window's end: a server that stalls ends the
+    // alert like a display that cannot be reached.
+    const ServerWait wait(connection->xcb(), Connection::answerLimit);
+    Alert alert(*connection, *picture);
+    if (!alert.create())
+        return writtenWhole;
+    alert.run(dismissed);
+    return !wait.stalled() || writtenWhole;
 }
 
 void noteEditorWindow(std::uint32_t window)

@@ -21,8 +21,10 @@ namespace x11 {
 // queues the others). Returns once the alert has been dismissed, by the user or as soon as
 // dismissed() answers true (asked every 50 ms), or the display has gone; false when no display
 // can be reached (at once for no DISPLAY or a refused connection, after a few seconds for a
-// server that does not answer) or no font can be had. A text the window cuts short is also
-// written whole to standard error, as the alert layer writes the alerts it cannot show.
+// server that does not answer its set-up or stops answering later, Connection::answerLimit a
+// wait) or no font can be had. A text the window cuts short is also written whole to standard
+// error, as the alert layer writes the alerts it cannot show; such a text counts as shown then
+// (true), so that it is not written twice.
 bool showAlertWindow(const std::string& title, const std::string& text, const std::function<bool()>& dismissed);
 
 // Any thread: the X window the editor is shown in now (the host's window of attachView, or a

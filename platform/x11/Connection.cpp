@@ -4,6 +4,7 @@
 #include "DisplayConnect.h"
 #include "Keyboard.h"
 #include "Selections.h"
+#include "ServerWait.h"
 
 #include <cairo.h>
 #include <xcb/xcb.h>
@@ -16,13 +17,6 @@
 namespace platform {
 namespace x11 {
 
-namespace {
-
-// How long a display may take to answer a new connection before it counts as unreachable.
-constexpr std::chrono::seconds connectLimit{5};
-
-} // namespace
-
 std::unique_ptr<Connection> Connection::open()
 {
     // Without a display name xcb would report the failure on the connection object; asking
@@ -31,7 +25,7 @@ std::unique_ptr<Connection> Connection::open()
     if (!display || !*display)
         return nullptr;
     int screenNumber = 0;
-    xcb_connection_t* connection = connectWithin(connectLimit, &screenNumber);
+    xcb_connection_t* connection = connectWithin(answerLimit, &screenNumber);
     if (!connection)
         return nullptr;
     if (xcb_connection_has_error(connection)) {
@@ -45,15 +39,17 @@ std::unique_ptr<Connection> Connection::open()
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<Connection>(new Connection(connection, screens.data));
+    std::unique_ptr<Connection> made(new Connection(connection, screens.data));
+    if (made->broken())
+        return nullptr;   // the server stalled while the keyboard's map and the cursors were read
+    return made;
 }
 
-Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen)
-    : connection_(connection),
-      screen_(screen),
-      keyboard_(std::make_unique<Keyboard>(connection)),
-      cursors_(std::make_unique<Cursors>(connection, screen))
+Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen) : connection_(connection), screen_(screen)
 {
+    const ServerWait wait(connection_, answerLimit);
+    keyboard_ = std::make_unique<Keyboard>(connection);
+    cursors_ = std::make_unique<Cursors>(connection, screen);
     selections_ = std::make_unique<Selections>(*this);
 }
 
@@ -61,12 +57,15 @@ Connection::~Connection()
 {
     for (xcb_generic_event_t* event : keptBack_)
         std::free(event);
-    selections_.reset();
-    cursors_.reset();
-    keyboard_.reset();
-    if (cairoDevice_) {
-        cairo_device_finish(cairoDevice_);
-        cairo_device_destroy(cairoDevice_);
+    {
+        const ServerWait wait(connection_, answerLimit);
+        selections_.reset();
+        cursors_.reset();
+        keyboard_.reset();
+        if (cairoDevice_) {
+            cairo_device_finish(cairoDevice_);
+            cairo_device_destroy(cairoDevice_);
+        }
     }
     xcb_disconnect(connection_);
 }

@@ -23,8 +23,12 @@ class Selections;
 // windows (broken()), never the process. GUI thread only.
 class Connection {
 public:
+    // How long the server may leave a new connection, or a wait on it (ServerWait), without an
+    // answer before it counts as unreachable.
+    static constexpr std::chrono::milliseconds answerLimit{5000};
+
     // Null when no display can be reached (no DISPLAY, a refused connection, a server that has
-    // not answered within a few seconds).
+    // not answered within answerLimit, in the set-up or in the requests that follow it).
     static std::unique_ptr<Connection> open();
     ~Connection();
     Connection(const Connection&) = delete;

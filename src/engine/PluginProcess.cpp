@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -58,6 +59,8 @@ auto showingErrors(Step step) -> decltype(step())
 
 std::vector<bn::Rhythm> PluginProcess::readRhythms()
 {
+    // The settings file's faults stop everything, and are shown as the kit description's are.
+    const std::string dataFolder = showingErrors([] { return getMainPath(); });
     std::vector<std::string> identifiers;
     for (const RhythmInfo& row : g_rhythmInfo)
         identifiers.push_back(row.identifier);
@@ -73,7 +76,16 @@ std::vector<bn::Rhythm> PluginProcess::readRhythms()
         for (const bn::MidiData::Problem& problem : problems)
             if (problem.path == path)
                 what = problem.what;
-        throw std::out_of_range("PluginProcess::readRhythms: The first rhythm has no variation : " + path + " " + what);
+        std::string text = "PluginProcess::readRhythms: The first rhythm has no variation : " + path + " " + what;
+        // A data folder the user named that is not there: shown where a user of a host with a
+        // window sees it, with the file to mend.
+        const std::string settingsFile = bn::dataFolderSettingsFile();
+        std::error_code error;
+        if (!settingsFile.empty() && !std::filesystem::is_directory(dataFolder, error)) {
+            text += ": the data folder \"" + dataFolder + "\" that the settings file \"" + settingsFile + "\" names does not exist";
+            bn::messageBox(text.c_str(), "Error");
+        }
+        throw std::out_of_range(text);
     }
     if (!problems.empty())
         bn::messageBox(bn::MidiData::problemText(problems).c_str(), "Error");

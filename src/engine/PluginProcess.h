@@ -102,7 +102,9 @@ public:
     // Any thread. True while a kit is wanted and not yet dealt with: before the first request,
     // while a request waits for the loader and while it loads (the swap needs a render call, so
     // the caller keeps rendering, 0-frame renders will do). False once the loader has loaded the
-    // kit or given up on it (its message boxes tell why).
+    // kit or given up on it (its message boxes tell why, and may still be up). A request for the
+    // kit that is loading or in place changes nothing, so a host's re-sent "Instrument" leaves
+    // it false.
     bool isKitLoading() const noexcept;
 
     // Audio thread of an offline render only (the shell asks the host), before process: while

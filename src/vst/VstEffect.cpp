@@ -102,7 +102,7 @@ void VstEffect::awaitKitWhenOffline() noexcept
     // Asked only while a kit loads: a real-time host answers, and nothing waits.
     if (kitWaitOver_ || getCurrentProcessLevel() != kVstProcessLevelOffline)
         return;
-    kitWaitOver_ = !engine_->awaitKit(offlineKitWaitSeconds);
+    kitWaitOver_ = !engine_->awaitKit(offlineKitWait_.load(std::memory_order_relaxed));
 }
 
 void VstEffect::processDoubleReplacing(double** inputs, double** outputs, int32_t frames)

@@ -17,6 +17,7 @@
 #include "AudioEffectX.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,10 +45,14 @@ public:
 
     // The longest an offline render waits for a kit being loaded before it plays what it has.
     static constexpr double offlineKitWaitSeconds = 30.0;
+    // Any thread (tests): another longest wait, for the waits that begin from now on.
+    void setOfflineKitWait(double seconds) noexcept { offlineKitWait_.store(seconds, std::memory_order_relaxed); }
 
     // Audio thread. Longer blocks than the engine's largest are rendered in pieces. While the host
-    // renders offline (its process level), a render that finds a kit loading first waits for it
-    // (offlineKitWaitSeconds at most, once per load); in real time a render never waits.
+    // renders offline (its process level), a render that finds a kit loading first waits until
+    // the load has succeeded or failed (its message boxes may stay up), offlineKitWaitSeconds at
+    // most and once per load: the calls after a wait that ran out play on. In real time a render
+    // never waits.
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
     void processDoubleReplacing(double** inputs, double** outputs, int32_t frames) override;
     // Audio thread, before the block's render. Hands each MIDI event to the engine; answers 1.
@@ -91,6 +96,7 @@ private:
     std::array<double*, outputCount> scratch_{};
     int32_t scratchFrames_ = 0;
     bool kitWaitOver_ = false; // audio thread: the wait for the kit loading now ran out
+    std::atomic<double> offlineKitWait_{offlineKitWaitSeconds};
 };
 
 // Host's loading thread. A new plug-in for the host; the constructor's exceptions go on.

@@ -8,6 +8,7 @@
 #include "BundleComponents.h"
 #include "BundleValue.h"
 #include "ComponentManager.h"
+#include "Fifo.h"
 #include "FixtureBundle.h"
 #include "MainPath.h"
 #include "Notifications.h"
@@ -298,6 +299,32 @@ TEST(AUWrapEntry, TheBuiltBundleRefusesHostCallbacksWithoutData)
         bundle->unloadExecutable();
     }
     setenv("HOME", savedHome.c_str(), 1);
+}
+
+// An Info.plist that is no file is told as such, not as one without a component list.
+TEST(AUWrapEntry, ABundleWhoseInfoPlistIsNoFileSaysSo)
+{
+    testfiles::TempFolder temp;
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directories(path); }},
+        {"a FIFO", [](const std::string& path) { testfiles::makeFifo(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = temp.path() + "/" + c.what + ".component";
+        const std::string info = folder + "/Contents/Info.plist";
+        fs::create_directories(folder + "/Contents");
+        c.make(info);
+        cf::Ref<cf::Url> url(cf::Url::createWithPath(folder, true));
+        cf::Ref<cf::BundleValue> bundle(cf::BundleValue::create(url.get()));
+        ASSERT_TRUE(bundle);
+        std::vector<std::string> errors;
+        testfiles::returnsWithoutWaitingOn(info, [&] { EXPECT_TRUE(registerBundleComponents(*bundle, &errors).empty()); });
+        EXPECT_EQ(errors, std::vector<std::string>{"the bundle's Info.plist \"" + info + "\" is not a file"});
+    }
 }
 
 TEST(AUWrapEntry, FailedOpensLeaveNothing)

@@ -4,13 +4,16 @@
 #include "PropertyList.h"
 #include "String.h"
 #include "Failures.h"
+#include "Fifo.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace cf = platform::cf;
+namespace fs = std::filesystem;
 using aupreset::ComponentIdentity;
 
 namespace {
@@ -161,23 +164,39 @@ TEST(AUWrapPreset, FactoryPresetsFromTheList)
     std::string all;
     for (int i = 0; i < 130; ++i)
         all += "P" + std::to_string(i) + ".aupreset\n";
+    fs::create_directory(resources + "/Folder.aupreset");
+    testfiles::makeFifo(resources + "/Fifo.aupreset");
     struct ListCase {
         const char* name;
         std::string text;
         std::size_t count;
+        const char* endsAt;   // the file the line on standard error names, or null for none
+        const char* fault;    // what that line says of it
     };
     const ListCase cases[] = {
-        {"130 lines", all, 128},
-        {"a missing third file", "P0.aupreset\nP1.aupreset\nMissing.aupreset\nP3.aupreset\n", 2},
-        {"comments, blank lines, spaces and CR LF", "; factory presets\r\n\r\n   P0.aupreset\r\nP1.aupreset", 2},
-        {"no name in the third", "P0.aupreset\rP1.aupreset\rNoName.aupreset\rP3.aupreset", 2},
-        {"not a dictionary", "List.aupreset\nP0.aupreset\n", 0},
-        {"a name that leaves the folder", "P0.aupreset\n../P1.aupreset\nP1.aupreset\n", 1},
-        {"an empty list", "", 0},
+        {"130 lines", all, 128, nullptr, ""},
+        {"a missing third file", "P0.aupreset\nP1.aupreset\nMissing.aupreset\nP3.aupreset\n", 2, "Missing.aupreset", " is missing"},
+        {"a folder as the second", "P0.aupreset\nFolder.aupreset\nP1.aupreset\n", 1, "Folder.aupreset", " is not a file"},
+        {"a FIFO as the second", "P0.aupreset\nFifo.aupreset\nP1.aupreset\n", 1, "Fifo.aupreset", " is not a file"},
+        {"comments, blank lines, spaces and CR LF", "; factory presets\r\n\r\n   P0.aupreset\r\nP1.aupreset", 2, nullptr, ""},
+        {"no name in the third", "P0.aupreset\rP1.aupreset\rNoName.aupreset\rP3.aupreset", 2, "NoName.aupreset",
+         ": Missing key in dictionary"},
+        {"not a dictionary", "List.aupreset\nP0.aupreset\n", 0, "List.aupreset", ": Invalid AUPreset format"},
+        {"a name that leaves the folder", "P0.aupreset\n../P1.aupreset\nP1.aupreset\n", 1, "../P1.aupreset",
+         " is not a file of the resources folder"},
+        {"an empty list", "", 0, nullptr, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto presets = aupreset::loadFactoryPresets(resources, c.text.data(), c.text.size());
+        std::vector<aupreset::FactoryPreset> presets;
+        testing::internal::CaptureStderr();
+        testfiles::returnsWithoutWaitingOn(resources + "/Fifo.aupreset", [&] {
+            presets = aupreset::loadFactoryPresets(resources, c.text.data(), c.text.size());
+        });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.endsAt ? "AUWrap: factory preset \"" + resources + "/" + c.endsAt + "\"" + c.fault +
+                                       "; the presets listed from it on are left out\n"
+                                 : "");
         ASSERT_EQ(presets.size(), c.count);
         for (std::size_t i = 0; i < presets.size(); ++i) {
             EXPECT_EQ(presets[i].number, int32_t(i));

@@ -568,6 +568,44 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
     PluginProcess engine; // the good folder builds again
 }
 
+// The settings file's faults stop the engine, and are shown in the "Error" box naming the file:
+// a data folder it names that is not there (every file below it is missing), a line it cannot read.
+TEST(EngineConstruction, TheSettingsFilesFaultsAreShownWithItsName)
+{
+    TempFolder folder;
+    const std::string ini = folder.path("rdx.ini");
+    const std::string absent = folder.path("Drums");
+    struct Case {
+        const char* what;
+        std::string settings;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a data folder that is not there", "DataFolder = " + absent + "\n",
+         "PluginProcess::readRhythms: The first rhythm has no variation : " + absent + "/data/100.mid is missing (there is no folder \"" +
+             absent + "/data\"): the data folder \"" + absent + "\" that the settings file \"" + ini + "\" names does not exist"},
+        {"a line it cannot read", "DataFolder = " + RenderData::folder() + "\nhello\n",
+         "getMainPath: the options configuration file contains an invalid line 'hello' in the settings file \"" + ini + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("rdx.ini", c.settings);
+        bn::overrideMainPath("");
+        bn::overridePreferencesFile(ini);
+        alerts().take();
+        std::string error;
+        try {
+            PluginProcess engine;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(alerts().take(), std::vector<std::string>{"Error: " + c.error});
+    }
+    bn::overridePreferencesFile("");
+    bn::overrideMainPath(RenderData::folder());
+}
+
 TEST(EngineConstruction, DestructionDuringALoadEndsTheLoader)
 {
     for (int i = 0; i < 5; ++i) {

@@ -2,11 +2,14 @@
 
 #include "FixtureKit.h"
 #include "MainPath.h"
+#include "PluginProcess.h"
+#include "VstEffect.h"
 #include "VstPluginMain.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <unistd.h>
 
@@ -43,6 +46,19 @@ std::unique_ptr<rdx::vsthost::HostedPlugin> makePlugin()
 {
     fixtureFolder();
     return std::make_unique<rdx::vsthost::HostedPlugin>(&VSTPluginMain);
+}
+
+VstEffect& effectOf(rdx::vsthost::HostedPlugin& plugin)
+{
+    auto* effect = dynamic_cast<VstEffect*>(static_cast<AudioEffect*>(plugin.effect().object));
+    if (!effect)
+        throw std::logic_error("not a VstEffect");
+    return *effect;
+}
+
+PluginProcess& engineOf(rdx::vsthost::HostedPlugin& plugin)
+{
+    return *effectOf(plugin).getEngine();
 }
 
 }  // namespace vsttest

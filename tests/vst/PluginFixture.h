@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+class PluginProcess;
+class VstEffect;
+
 namespace vsttest {
 
 // The fixture data folder of this test program; written and made the data folder on the first
@@ -15,5 +18,9 @@ const std::string& fixtureFolder();
 
 // A plug-in on the fixture folder, created through VSTPluginMain by the host library.
 std::unique_ptr<rdx::vsthost::HostedPlugin> makePlugin();
+
+// The plug-in object behind a hosted plug-in linked into the test, and its engine.
+VstEffect& effectOf(rdx::vsthost::HostedPlugin& plugin);
+PluginProcess& engineOf(rdx::vsthost::HostedPlugin& plugin);
 
 }  // namespace vsttest

@@ -14,12 +14,15 @@
 #include <dlfcn.h>
 #include <sys/utsname.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -147,6 +150,45 @@ TEST(VstBundle, PlaysAfterAPreRoll)
     loudest(400);
     plugin.setParameter(7, 1.0f);  // "Play"
     EXPECT_GT(loudest(200), 0.01) << "the rhythm";
+}
+
+// A host at real-time pace with "Instrument" and then "Natural / Processed" automated sends their
+// unchanged values before every block: the kit is heard as soon as without automation. A load
+// started again at every block would never get its keys handed over (the installed kit takes
+// longer to read than a block lasts), and the plug-in would stay silent for as long as the host
+// plays.
+TEST(VstBundle, AKitAutomatedInRealTimeIsHeardAsAPlainLoadIs)
+{
+    REQUIRE_INSTALLED_CONTENT();
+    constexpr int block = 512;
+    const auto deadline = std::chrono::seconds(20);   // generous: the kit loads in well under one
+    PluginLibrary library(pluginPath);
+    for (const bool automated : {false, true}) {
+        SCOPED_TRACE(automated ? "kit re-sent before every block" : "no automation");
+        HostedPlugin plugin(library.entry());
+        plugin.processLevel.store(kVstProcessLevelRealtime);
+        plugin.setSampleRate(44100.0f);
+        plugin.setBlockSize(block);
+        plugin.resume();
+        std::atomic<bool> heard{false};
+        {
+            rdx::vsthost::RenderThread audio(plugin, true, [&](HostedPlugin& p, long b) {
+                for (int c = 0; b > 0 && c < p.outputCount(); ++c)
+                    for (int i = 0; i < block; ++i)
+                        if (p.output(c)[i] != 0.0)
+                            heard.store(true);
+                if (automated) {
+                    p.setParameter(1, 0.0f);    // "Instrument": drum set 0
+                    p.setParameter(19, 1.0f);   // "Natural / Processed": processed
+                }
+                p.queueMidi(0, 0x99, 36, 100);
+            });
+            const auto start = std::chrono::steady_clock::now();
+            while (!heard.load() && std::chrono::steady_clock::now() - start < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(heard.load()) << "silent for " << deadline.count() << " s";
+    }
 }
 
 // Two copies of the same code in one host, loaded into the global namespace, as some hosts do:

@@ -26,16 +26,9 @@ namespace {
 
 using rdx::vsthost::HostedPlugin;
 using rdx::vsthost::Precision;
+using vsttest::engineOf;
 
 constexpr int channels = 16;
-
-PluginProcess& engineOf(HostedPlugin& plugin)
-{
-    auto* effect = dynamic_cast<VstEffect*>(static_cast<AudioEffect*>(plugin.effect().object));
-    if (!effect)
-        throw std::logic_error("not a VstEffect");
-    return *effect->getEngine();
-}
 
 // Renders blocks until the engine's kit is in place; fails rather than hang.
 template <class RenderBlock>

@@ -1,6 +1,7 @@
 #include "DataLoad.h"
 
 #include "AudioStreamInt24.h"
+#include "HeldAlerts.h"
 #include "LoaderTestSupport.h"
 #include "Thread.h"
 
@@ -74,7 +75,8 @@ struct DataLoadTest : testing::Test {
     }
     void waitForAlerts(std::size_t count)
     {
-        test::waitUntil([&] { return alerts.count() >= count && !loader->isLoading(); }, "the alerts");
+        test::waitUntil([&] { return alerts.count() >= count && !loader->isLoading() && !loader->isReporting(); },
+                        "the alerts");
     }
     const Channel& channel(const std::string& fileName) const
     {
@@ -184,6 +186,106 @@ TEST_F(DataLoadTest, RequestForTheLoadedKitReadsAndFreesNothing)
     EXPECT_TRUE(alerts.alerts().empty());
     EXPECT_EQ(test::loadedRates(*loader), before);
     EXPECT_EQ(channel("tom.wav").stream, tomStream);
+    test::expectConsistent(*loader);
+}
+
+// A host that automates "Instrument" sends the kit's name again before every block, on its main
+// or its audio thread: neither the load under way nor the kit in place starts again, and a kit
+// that a rate change takes up again is not loaded twice.
+TEST_F(DataLoadTest, RequestsForTheKitLoadingOrInPlaceChangeNothing)
+{
+    audio.setServeBudget(0);
+    start();
+    loader->requestLoadKit("Natural");
+    test::waitUntil([&] { return loader->loadingKey().load() == 36; }, "the loader to wait on Natural's keys");
+    for (int block = 0; block < 20; ++block) {
+        loader->requestLoadKit("Natural");
+        EXPECT_TRUE(loader->tryRequestLoadKit("Natural"));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));   // time for a stop to act
+    }
+    audio.setServeBudget(~std::size_t{0});
+    test::waitForLoad(audio, *loader, 1);
+    EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}}));
+    EXPECT_EQ(events.values(), naturalFromNothing) << "nothing let go, nothing read twice";
+    EXPECT_EQ(loader->loadsBegun(), 1u);
+
+    loader->requestLoadKit("Natural");
+    EXPECT_TRUE(loader->tryRequestLoadKit("Natural"));
+    EXPECT_FALSE(loader->isLoading());
+
+    loader->setSampleRate(48000.0);
+    loader->requestLoadKit("Natural");
+    test::waitForLoad(audio, *loader, 3);
+    EXPECT_EQ(loader->loadsBegun(), 1u) << "the reload brought the kit to the new rate";
+    for (const auto& rate : test::loadedRates(*loader))
+        EXPECT_EQ(rate.second, 48000.0) << rate.first;
+    loader->requestLoadKit("Natural");
+    EXPECT_FALSE(loader->isLoading());
+
+    load("Processed", 4);
+    EXPECT_EQ(loader->loadsBegun(), 2u);
+    test::expectConsistent(*loader);
+}
+
+// A load stopped midway leaves "active" mixed, which is not the kit: asked for again, even
+// before the loader has taken up the newer request that stopped it, the kit loads whole.
+TEST_F(DataLoadTest, KitStoppedMidwayLoadsWholeWhenAskedForAgain)
+{
+    loader->getSdlRef()->setHandOver(1, 0.0);   // Natural in three steps: {36}, {38}, {40, 42}
+    audio.setServeBudget(1);
+    start();
+    loader->requestLoadKit("Natural");
+    test::waitUntil([&] { return audio.servedCount() == 1 && loader->loadingKey().load() == 38; },
+                    "Natural's second step");
+    loader->requestLoadKit("Processed");
+    loader->requestLoadKit("Natural");
+    audio.setServeBudget(~std::size_t{0});
+    test::waitUntil([&] { return !loader->isLoading(); }, "the loads to end");
+
+    const Map& active = *loader->getSdlRef()->mapData->maps.at("active");
+    const Map& natural = *loader->getSdlRef()->mapData->maps.at("Natural");
+    for (int key = 0; key < keySlotCount; ++key)
+        EXPECT_EQ(active.keys[key], natural.keys[key]) << key;
+    test::expectConsistent(*loader);
+}
+
+// A load that cannot read a sample is over once it has failed: isLoading turns false while its
+// boxes are still up. The same kit asked for meanwhile changes nothing (it would only fail again
+// behind them); asked for once they are gone, it is tried again.
+TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainAfterAnotherKit)
+{
+    start();
+    load("Natural", 1);
+    testfixtures::HeldAlerts boxes;
+    boxes.hold();
+    loader->requestLoadKit("Broken");
+    ASSERT_TRUE(boxes.waitUntilShown(1));
+    test::waitUntil([&] { return !loader->isLoading(); }, "the failed load to be over");
+    EXPECT_TRUE(loader->isReporting());
+    EXPECT_EQ(boxes.shown(), 1u) << "the first box is up";
+    loader->requestLoadKit("Broken");
+    EXPECT_TRUE(loader->tryRequestLoadKit("Broken"));
+    EXPECT_FALSE(loader->isLoading());
+
+    boxes.release();
+    test::waitUntil([&] { return !loader->isReporting(); }, "the boxes to go");
+    EXPECT_EQ(boxes.shown(), 2u);
+    EXPECT_EQ(loader->loadsBegun(), 2u);
+    EXPECT_FALSE(loader->isLoading());
+
+    // The same kit asked again, as a host re-sending its parameter asks, brings no boxes back.
+    loader->requestLoadKit("Broken");
+    EXPECT_TRUE(loader->tryRequestLoadKit("Broken"));
+    EXPECT_FALSE(loader->isLoading());
+    EXPECT_EQ(loader->loadsBegun(), 2u);
+
+    load("Processed", audio.servedCount() + 1);
+    EXPECT_EQ(loader->loadsBegun(), 3u);
+    loader->requestLoadKit("Broken");
+    test::waitUntil([&] { return boxes.shown() == 4 && !loader->isLoading() && !loader->isReporting(); },
+                    "the boxes of the second try");
+    EXPECT_EQ(loader->loadsBegun(), 4u);
+    EXPECT_EQ(boxes.shown(), 4u);
     test::expectConsistent(*loader);
 }
 
@@ -426,18 +528,25 @@ TEST_F(DataLoadTest, SampleThatCannotBeReadLeavesOnlyItsKeysEmptyAndIsReportedOn
     EXPECT_EQ(loader->loadingKey().load(), -1);
     test::expectConsistent(*loader);
 
-    // A new load of the kit tries the file again and reports it again, once.
+    // Asked again at once, as a host re-sending its parameter asks, the kit that failed is not
+    // loaded again: its boxes do not come back.
     loader->requestLoadKit("Broken");
-    waitForAlerts(4);
-    EXPECT_EQ(alerts.alerts(), concatPairs(report, report));
+    EXPECT_FALSE(loader->isLoading());
+    EXPECT_EQ(alerts.count(), 2u);
 
-    // The second load tries 38 and 39 again, but their slots stay empty: no handshake. Natural
-    // then fills 38 and 42.
+    // Natural then fills 38 and 42.
     EXPECT_EQ(audio.servedCount(), 2u);
     load("Natural", 3);
     EXPECT_EQ(audio.handshakes().back(), (std::vector<int>{38, 42}));
-    EXPECT_EQ(alerts.count(), 4u);
+    EXPECT_EQ(alerts.count(), 2u);
     EXPECT_EQ(events.values().back(), naturalBytes);
+    test::expectConsistent(*loader);
+
+    // Asked for after another kit, it is loaded anew: the file is tried again and reported
+    // again, once.
+    loader->requestLoadKit("Broken");
+    waitForAlerts(4);
+    EXPECT_EQ(alerts.alerts(), concatPairs(report, report));
     test::expectConsistent(*loader);
 }
 

@@ -1,10 +1,12 @@
 #include "MainPath.h"
 
 #include "Fifo.h"
+#include "Log.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -90,6 +92,52 @@ TEST_F(MainPath, SettingsFileInAMissingFolderGivesTheDefault) {
 TEST_F(MainPath, SettingsFileThatIsNoFileGivesTheDefaultWithoutWaiting) {
     testfiles::makeFifo(ini_);
     testfiles::returnsWithoutWaitingOn(ini_, [] { EXPECT_EQ(getMainPath(), defaultFolder); });
+}
+
+// One that is there but is no file is ignored, and says so: on standard error and in the log.
+TEST_F(MainPath, SettingsFileThatIsNoFileIsSaidNotRead) {
+    const std::string logs = folder_.path("logs") + "/";
+    std::filesystem::create_directories(logs);
+    initLogger(gLog(), logs);
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a FIFO", [](const std::string& path) { testfiles::makeFifo(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bn::resetMainPathCache();
+        std::filesystem::remove_all(ini_);
+        c.make(ini_);
+        testing::internal::CaptureStderr();
+        testfiles::returnsWithoutWaitingOn(ini_, [] { EXPECT_EQ(getMainPath(), defaultFolder); });
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string expected = "the settings file \"" + ini_ + "\" is not a file and was not read: the data folder is \"" +
+                                     defaultFolder + "\"";
+        EXPECT_EQ(said, "Brennic Ritmova Drum: " + expected + "\n");
+        const std::string log = readFile(logs + "Log_BrennicRitmovaDrumVST.txt");
+        EXPECT_NE(log.find("info - " + expected + "\n"), std::string::npos) << log;
+    }
+    // A missing file is the usual case: it says nothing.
+    bn::resetMainPathCache();
+    std::filesystem::remove_all(ini_);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(getMainPath(), defaultFolder);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A line the parser refuses is told with the file it is in.
+TEST_F(MainPath, ABadLineNamesTheSettingsFile) {
+    folder_.write("rdx.ini", "DataFolder=/srv/rdx\nhello\n");
+    try {
+        getMainPath();
+        ADD_FAILURE() << "the bad line was taken";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "getMainPath: the options configuration file contains an invalid line 'hello'"
+                                         " in the settings file \"" + ini_ + "\"");
+    }
 }
 
 TEST_F(MainPath, OverriddenDataFolderIsNotReadFromTheFile) {

@@ -166,13 +166,14 @@ TEST(CfBundle, InfoDictionary)
         const char* info;      // null: no Info.plist
         bool asFolder;         // Info.plist is a folder, so it cannot be read
         const char* identifier;
+        const char* problem;   // after the file's path in quotes
     };
     const InfoCase cases[] = {
-        {"Good.component", infoWithExecutable, false, "com.brennicaudio.test"},
-        {"Missing.component", nullptr, false, nullptr},
-        {"Unreadable.component", nullptr, true, nullptr},
-        {"Garbage.component", "<plist><dict><key>a</key>", false, nullptr},
-        {"Array.component", "<plist><array/></plist>", false, nullptr},
+        {"Good.component", infoWithExecutable, false, "com.brennicaudio.test", nullptr},
+        {"Missing.component", nullptr, false, nullptr, " is missing"},
+        {"Unreadable.component", nullptr, true, nullptr, " is not a file"},
+        {"Garbage.component", "<plist><dict><key>a</key>", false, nullptr, " holds no dictionary"},
+        {"Array.component", "<plist><array/></plist>", false, nullptr, " holds no dictionary"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +185,7 @@ TEST(CfBundle, InfoDictionary)
         Ref<BundleValue> bundle(bundleAt(folder));
         ASSERT_TRUE(bundle);
         EXPECT_EQ(bundle->infoDictionary() != nullptr, c.identifier != nullptr);
+        EXPECT_EQ(bundle->infoProblem(), c.problem ? "\"" + folder + "/Contents/Info.plist\"" + c.problem : "");
         if (c.identifier != nullptr) {
             ASSERT_TRUE(bundle->identifier());
             EXPECT_EQ(bundle->identifier()->utf8(), c.identifier);

@@ -6,7 +6,9 @@
 #include "Alert.h"
 #include "AlertPicture.h"
 #include "AlertWindow.h"
+#include "Connection.h"
 #include "EditorWindow.h"
+#include "SilentDisplay.h"
 #include "TestDisplay.h"
 
 #include "ImageSurface.h"
@@ -18,11 +20,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
-#include <sys/socket.h>
 #include <sys/uio.h>
-#include <sys/un.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -400,6 +400,19 @@ TEST_F(X11Alert, DismissingItsStopTakesItDownAtOnce)
     EXPECT_FALSE(display_.isViewable(window));
 }
 
+// The server's time limit is for the server: a user may take longer to answer.
+TEST_F(X11Alert, StaysUpWhileTheUserTakesLongerThanTheServersLimit)
+{
+    start("ERROR", reinstallText);
+    const std::uint32_t window = waitForAlert();
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(platform::x11::Connection::answerLimit + 2s);
+    EXPECT_EQ(returned_, 0);
+    EXPECT_EQ(shownAlertWindow(), window);
+    std::system("xdotool key Return");
+    EXPECT_TRUE(waitReturned(1));
+}
+
 TEST_F(X11Alert, WithoutADisplayNothingShowsAndTheCallReturnsAtOnce)
 {
     const std::string display = std::getenv("DISPLAY");
@@ -445,28 +458,21 @@ TEST_F(X11Alert, ATextTheWindowCutsIsAlsoWrittenWholeToStandardError)
     }
 }
 
-// A "display" that takes the connection and never answers (a socket listening under the
-// abstract name of display :N, where the X connection looks first) does not hold the alert: after
-// a few seconds it counts as no display and the text goes to standard error.
-TEST(X11AlertDisplay, ADisplayThatNeverAnswersCountsAsNone)
+// Shows an alert through the layer on a thread of its own, DISPLAY naming display. Whether the
+// call returned within a generous deadline, what it wrote to standard error and how many set-ups
+// the display answered. The display
+// goes (closing its connections) before the thread is joined: the server going away ends a wait
+// that has no limit of its own, so a test that fails still ends.
+struct AlertOutcome {
+    bool inTime = false;
+    std::string written;
+    int setUpsAnswered = 0;
+};
+AlertOutcome showAlertOn(std::unique_ptr<x11test::SilentDisplay> display)
 {
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    ASSERT_GE(listener, 0);
-    int number = 0;
-    for (int n = 700; n < 800 && number == 0; ++n) {
-        const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path + 1, path.data(), path.size());
-        if (bind(listener, reinterpret_cast<const sockaddr*>(&address),
-                 socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size())) == 0)
-            number = n;
-    }
-    ASSERT_NE(number, 0);
-    ASSERT_EQ(listen(listener, 4), 0);
     const char* previous = std::getenv("DISPLAY");
     const std::string saved = previous ? previous : "";
-    ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+    ::setenv("DISPLAY", display->name().c_str(), 1);
     platform::setAlertWindow(&platform::x11::showAlertWindow);
     testing::internal::CaptureStderr();
     std::atomic<bool> returned{false};
@@ -474,24 +480,61 @@ TEST(X11AlertDisplay, ADisplayThatNeverAnswersCountsAsNone)
         platform::showAlert("ERROR", reinstallText);
         returned = true;
     });
-    const bool inTime = x11test::pollUntil([&] { return returned.load(); }, 30000ms);
-    // The server going away ends a wait that has no limit of its own.
-    while (true) {
-        const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer < 0)
-            break;
-        close(peer);
-    }
-    close(listener);
+    AlertOutcome outcome;
+    outcome.inTime = x11test::pollUntil([&] { return returned.load(); }, 30000ms);
+    outcome.setUpsAnswered = display->answered();
+    display.reset();
     alert.join();
-    const std::string written = testing::internal::GetCapturedStderr();
+    outcome.written = testing::internal::GetCapturedStderr();
     platform::setAlertWindow(nullptr);
     if (previous)
         ::setenv("DISPLAY", saved.c_str(), 1);
     else
         ::unsetenv("DISPLAY");
-    EXPECT_TRUE(inTime) << "the alert waited for the display's answer";
-    EXPECT_EQ(written, std::string("ERROR: ") + reinstallText + "\n");
+    return outcome;
+}
+
+// A "display" that takes the connection and never answers, or answers its set-up and then
+// nothing (a stuck display, a forwarded port with nothing behind it, a server stopped half-way)
+// does not hold the alert: after a few seconds it counts as no display and the text goes to
+// standard error.
+TEST(X11AlertDisplay, ADisplayThatStopsAnsweringCountsAsNone)
+{
+    using Answer = x11test::SilentDisplay::Answer;
+    const struct {
+        const char* name;
+        Answer answer;
+    } cases[] = {{"no answer at all", Answer::nothing}, {"the set-up answered, then nothing", Answer::setUpOnly}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto display = std::make_unique<x11test::SilentDisplay>(c.answer);
+        ASSERT_TRUE(display->ok());
+        const AlertOutcome outcome = showAlertOn(std::move(display));
+        EXPECT_EQ(outcome.setUpsAnswered, c.answer == Answer::setUpOnly ? 1 : 0);
+        EXPECT_TRUE(outcome.inTime) << "the alert waited for the display's answer";
+        EXPECT_EQ(outcome.written, std::string("ERROR: ") + reinstallText + "\n");
+    }
+}
+
+// The same for a real display that stops half-way: after so many bytes of its answers (inside a
+// long reply of the keyboard's map, which xcb reads holding its lock; after the map; among the
+// cursors and atoms; while cairo and the window are made; once the alert is up). The counts are
+// this server's: others stop elsewhere, which is as good.
+TEST(X11AlertDisplay, ADisplayThatStopsHalfWayCountsAsNone)
+{
+    X11TEST_REQUIRE_DISPLAY();
+    const std::string line = std::string("ERROR: ") + reinstallText + "\n";
+    for (const std::size_t bytes : {100, 12000, 19800, 24150, 24700}) {
+        SCOPED_TRACE(bytes);
+        auto display = std::make_unique<x11test::SilentDisplay>(x11test::SilentDisplay::Answer::relay, bytes);
+        ASSERT_TRUE(display->ok());
+        const AlertOutcome outcome = showAlertOn(std::move(display));
+        EXPECT_EQ(outcome.setUpsAnswered, 1);
+        EXPECT_TRUE(outcome.inTime) << "the alert waited for the display's answer";
+        // After whatever the keyboard library says of the map it did not get.
+        EXPECT_EQ(outcome.written.substr(outcome.written.size() - std::min(outcome.written.size(), line.size())), line)
+            << outcome.written;
+    }
 }
 
 TEST(AlertText, WrapsBetweenWordsAndBreaksWordsWiderThanTheWidth)

@@ -235,7 +235,7 @@ int main(int argc, char** argv)
         std::vector<const char*> pointers;
         for (const std::string& argument : arguments)
             pointers.push_back(argument.c_str());
-        return rdx::render::runRenderCommand("auhost", int(pointers.size()), pointers.data());
+        return rdx::render::runRenderCommand("auhost", int(pointers.size()), pointers.data(), "auhost --bundle PATH");
     }
 
     po::options_description options("auhost options");

@@ -115,7 +115,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     help << "usage: " << invocation << " --rhythm NAME [options] --out FILE.wav\n"
          << "       " << invocation << " --midi FILE.mid [options] --out FILE.wav\n"
          << "       " << invocation << " --note KEY --frames N [options] --out FILE.wav\n"
-         << all;
+         << all
+         << "\nWrites FILE.wav only (replacing it), or with --outputs pairs the eight files FILE-1-2.wav to\n"
+         << "FILE-15-16.wav.\n";
     parsed.help = help.str();
 
     po::variables_map vm;

@@ -43,6 +43,10 @@ TEST(ToolUsage, HelpPrintsTheWholeUsageAndWritesNothing)
         std::vector<std::string> shown;   // options and written files the usage names
     };
     const Case cases[] = {
+        {RDX_TOOL_RDX_RENDER, "rdx-render",
+         {"--rhythm", "--midi", "--note", "--bars", "--fill-at", "--accent-at", "--humanize", "--outputs", "--direct", "--data",
+          "--out FILE.wav", "Writes FILE.wav"}},
+        {RDX_TOOL_RTAS_HOST, "rtas_host", {"--bundle", "probe", "chunk [--force] FILE", "writes its controls chunk", "render", "editor", "--snapshot"}},
         {RDX_TOOL_EDITOR_SNAPSHOT, "editor-snapshot",
          {"--out FILE", "--data", "--bundle", "--param", "--click", "--render", "--then-param", "--then-render",
           "--open-after", "--drag", "writes", "PNG"}},

@@ -4,6 +4,7 @@
 // through is read by TinyXML itself as well, whose tree must then nest no deeper than the scan's
 // limit: the scan is an upper bound of TinyXML's nesting. A failed check traps.
 #include "ContentConfig.h"
+#include "FuzzScratch.h"
 #include "KeyLookup.h"
 #include "SetupData.h"
 #include "SetupDataParseXml.h"
@@ -118,8 +119,7 @@ void checkScanBoundsTinyXml(const uint8_t* data, std::size_t size, const std::st
 
 const std::string& descriptionPath()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("rdx-fuzz-SetupData-" + std::to_string(getpid()) + ".xml")).string();
+    static const std::string path = fuzzscratch::folder() + "/SetupData.xml";
     return path;
 }
 

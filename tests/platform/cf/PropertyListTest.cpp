@@ -1,5 +1,6 @@
 #include "Collections.h"
 #include "Data.h"
+#include "NestedPlist.h"
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
@@ -224,40 +225,7 @@ std::string nestedXmlAfterSingleQuote(int arrays)
     return text + "</array></plist>";
 }
 
-// The same in the binary form: object i is an array whose one item is object i + 1 (with
-// `backTo` >= 0 the last one refers back to object backTo instead of being empty; with `twice`
-// each array holds the next one twice, which reads as 2^arrays - 1 arrays).
-std::string nestedBinary(int arrays, int backTo = -1, bool twice = false)
-{
-    constexpr int width = 4; // of offsets and references
-    auto putNumber = [](std::string& bytes, std::uint64_t value, int size) {
-        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
-            bytes += char((value >> shift) & 0xFF);
-    };
-    std::string bytes = "bplist00";
-    std::vector<std::uint64_t> offsets;
-    for (int i = 0; i < arrays; ++i) {
-        offsets.push_back(bytes.size());
-        const bool last = i == arrays - 1;
-        if (last && backTo < 0) {
-            bytes += char(0xA0);
-        } else {
-            bytes += char(twice ? 0xA2 : 0xA1);
-            for (int copy = 0; copy < (twice ? 2 : 1); ++copy)
-                putNumber(bytes, last ? std::uint64_t(backTo) : std::uint64_t(i + 1), width);
-        }
-    }
-    const std::uint64_t table = bytes.size();
-    for (std::uint64_t offset : offsets)
-        putNumber(bytes, offset, width);
-    bytes += std::string(6, '\0');
-    bytes += char(width);
-    bytes += char(width);
-    putNumber(bytes, std::uint64_t(arrays), 8);
-    putNumber(bytes, 0, 8);
-    putNumber(bytes, table, 8);
-    return bytes;
-}
+using testfiles::nestedBinary;
 
 // Runs `work` on a thread with a stack of `bytes`, as small as a host's worker threads may have
 // (512 KiB on Mac OS X), and waits for it.

@@ -55,6 +55,8 @@ std::vector<Nesting> nestings(const std::string& prologue, const std::string& ro
         {"after-a-single-quote", prologue + start + "<" + tag + " x='>", open, "'>", close, close + end},
         // TinyXML ends a processing instruction at its first '>', libplist at "?>".
         {"after-a-processing-instruction", prologue + start + "<?pi >", open, "?>", close, end},
+        // libplist passes over a DOCTYPE's internal subset, TinyXML ends the DOCTYPE at its first '>'.
+        {"after-a-doctype-internal-subset", prologue + start + "<!DOCTYPE x [ >", open, " ]>", close, end},
         // TinyXML reads a UTF-8 lead byte together with the next bytes, the '<' of an end tag too.
         {"after-utf8-lead-bytes", "<?xml version=\"1.0\"?>" + start + open, "\xC3" + close + open, "", close, end},
         // TinyXML reads "&#x" and "&#" up to the next ';', end tags included.

@@ -7,6 +7,7 @@
 #include "FxpCodec.h"
 #include "Number.h"
 #include "PropertyList.h"
+#include "SeedWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -29,10 +30,10 @@ bool write(const std::string& path, const cf::Dictionary& preset)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: AUPresetSeeds FOLDER\n");
-        return 2;
-    }
+    const int refused = fuzzseeds::checkFolders(argc, argv, 1, "AUPresetSeeds FOLDER",
+                                                "Writes program, bank, numbered and other.aupreset into FOLDER.");
+    if (refused >= 0)
+        return refused;
     const std::string folder = argv[1];
     const aupreset::ComponentIdentity component{0x61756D75, 0x31667730, 0x424E5244};
     const fxp::PluginInfo plugin{0x46697874, 7, 1, 4};
@@ -45,5 +46,7 @@ int main(int argc, char** argv)
     cf::Ref<cf::Dictionary> other(aupreset::createAUPresetWithVSTData({0x61756D75, 1, 0x424E5244}, program.data(), program.size(), "Other"));
     const bool ok = write(folder + "/program.aupreset", *programPreset) && write(folder + "/bank.aupreset", *bankPreset)
                     && write(folder + "/numbered.aupreset", *numbered) && write(folder + "/other.aupreset", *other);
+    if (!ok)
+        std::fprintf(stderr, "AUPresetSeeds: cannot write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 # Fuzz targets for the Audio Unit side: property lists (platform::cf over libplist), the
 # wrapper's FXP/FXB loader with the test fixture plug-in behind it, and its parameter mapping
-# reader. Included by this folder's CMakeLists.txt once RDX_FUZZ and clang are checked. By hand
-# (from the build folder):
+# reader. Included by this folder's CMakeLists.txt. By hand, in the fuzz build (from its folder):
 #   bin/PropertyListFuzz -max_total_time=60 -max_len=65536 -dict=../tools/fuzz/PropertyList.dict corpus/plist ../tools/fuzz/corpus/propertylist
 #   bin/FxpFuzz -max_total_time=60 corpus/fxp tools/fuzz/seeds/fxp
 #   bin/ParameterMappingFuzz -max_total_time=60 corpus/mapping ../tools/fuzz/corpus/parametermapping
@@ -9,7 +8,9 @@
 rdx_fuzz_instrument(platform_cf)
 # The RTAS build's bundle table is a shared library over platform::cf: a program that links it
 # runs that instrumented code and needs the sanitizer and coverage runtimes as well.
-target_link_options(platform_cfregistry INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+if(rdx_libfuzzer)
+  target_link_options(platform_cfregistry INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+endif()
 # Inputs up to 1 MiB, of any nesting (515 levels of "<array>" take 3.6 KB), read on a 1 MiB
 # thread; the fuzzer holds libplist's own tree of every list the reader accepts to its limit.
 pkg_check_modules(FUZZ_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
@@ -23,7 +24,7 @@ rdx_add_fuzzer(PropertyListFuzz
 target_include_directories(PropertyListFuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/fixtures)
 
 set(rdx_fxp_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/fxp)
-add_executable(FxpSeeds FxpSeeds.cpp)
+add_executable(FxpSeeds FxpSeeds.cpp SeedWriter.h)
 target_link_libraries(FxpSeeds PRIVATE au::wrapper)
 rdx_fuzz_seeds(FuzzFxpSeeds WRITER FxpSeeds FOLDERS ${rdx_fxp_seeds} COMMENT "Writing the FXP/FXB fuzz seeds")
 
@@ -52,7 +53,7 @@ rdx_add_fuzzer(ParameterMappingFuzz
 
 # ClassInfo from any bytes, set on a component around the fixture plug-in.
 set(rdx_aupreset_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/aupreset)
-add_executable(AUPresetSeeds AUPresetSeeds.cpp)
+add_executable(AUPresetSeeds AUPresetSeeds.cpp SeedWriter.h)
 target_link_libraries(AUPresetSeeds PRIVATE au::wrapper)
 rdx_fuzz_seeds(FuzzAUPresetSeeds WRITER AUPresetSeeds FOLDERS ${rdx_aupreset_seeds}
   COMMENT "Writing the ClassInfo fuzz seeds")

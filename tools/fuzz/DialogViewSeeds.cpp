@@ -6,6 +6,7 @@
 // fuzzer take inputs of that size), and a few descriptions of their own.
 #include "DialogItem.h"
 #include "DialogViewInput.h"
+#include "SeedWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -78,10 +79,10 @@ std::vector<Record> popupChain(int16_t id, int levels)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: DialogViewSeeds FOLDER\n");
-        return 2;
-    }
+    const int refused = fuzzseeds::checkFolders(argc, argv, 1, "DialogViewSeeds FOLDER",
+                                                "Writes the dialog view seeds seed0.bin, seed1.bin, ... into FOLDER.");
+    if (refused >= 0)
+        return refused;
     const std::string folder = argv[1];
     const uint8_t word[2] = {0, 128};
     const std::vector<std::vector<Record>> seeds = {

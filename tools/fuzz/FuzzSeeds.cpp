@@ -2,6 +2,7 @@
 // content writers so that fuzzing starts from files the readers accept.
 //   FuzzSeeds <midi folder> <wav folder>
 #include "MidiFileWriter.h"
+#include "SeedWriter.h"
 #include "WavWriter.h"
 
 #include <cmath>
@@ -12,10 +13,11 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: FuzzSeeds <midi folder> <wav folder>\n");
-        return 2;
-    }
+    const int refused = fuzzseeds::checkFolders(argc, argv, 2, "FuzzSeeds <midi folder> <wav folder>",
+                                                "Writes pattern.mid and single.mid into the MIDI folder, sine.wav and short.wav into\n"
+                                                "the WAV folder.");
+    if (refused >= 0)
+        return refused;
     const std::string midi = argv[1];
     const std::string wav = argv[2];
     try {

@@ -2,6 +2,7 @@
 // parameters) into the folder given: a program and a bank of values, both chunk forms, and a
 // program that holds too few values.
 #include "FxpCodec.h"
+#include "SeedWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -22,10 +23,10 @@ bool write(const std::string& path, const std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: FxpSeeds FOLDER\n");
-        return 2;
-    }
+    const int refused = fuzzseeds::checkFolders(argc, argv, 1, "FxpSeeds FOLDER",
+                                                "Writes program.fxp, bank.fxb, chunk.fxp, chunk.fxb and short.fxp into FOLDER.");
+    if (refused >= 0)
+        return refused;
     const std::string folder = argv[1];
     fxp::PluginInfo info;
     info.uniqueId = 0x46697874;  // 'Fixt'
@@ -39,5 +40,7 @@ int main(int argc, char** argv)
                       && write(folder + "/chunk.fxp", fxp::writeProgramChunk(info, "Chunk", chunk, sizeof chunk))
                       && write(folder + "/chunk.fxb", fxp::writeBankChunk(info, chunk, sizeof chunk))
                       && write(folder + "/short.fxp", fxp::writeProgram(info, "Short", {0.5f, 0.5f}));
+    if (!good)
+        std::fprintf(stderr, "FxpSeeds: cannot write into %s\n", folder.c_str());
     return good ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 # Fuzz targets for the RTAS settings chunk reader and the dialog resource readers; included by
-# this folder's CMakeLists.txt once RDX_FUZZ and clang are checked. The chunk reader's seed is a
-# chunk written at build time by RtasChunkSample.
-# By hand, for 60 s (from the build folder):
+# this folder's CMakeLists.txt. The chunk reader's seed is a chunk written at build time by
+# RtasChunkSample. By hand, for 60 s, in the fuzz build (from its folder):
 #   bin/ChunkDataFuzz -max_total_time=60 tools/fuzz/ChunkDataFuzz-corpus tools/fuzz/seeds/chunk
 set(rdx_chunk_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/chunk)
 add_custom_command(OUTPUT ${rdx_chunk_seeds}/chunk.bin
@@ -33,7 +32,7 @@ rdx_add_fuzzer(DialogResourceFuzz
 #   LSAN_OPTIONS=suppressions=../tests/lsan-suppressions.txt \
 #     bin/DialogViewFuzz -max_total_time=600 tools/fuzz/DialogViewFuzz-corpus tools/fuzz/seeds/dialogview
 set(rdx_dialogview_seeds ${CMAKE_CURRENT_BINARY_DIR}/seeds/dialogview)
-add_executable(DialogViewSeeds DialogViewSeeds.cpp DialogViewInput.h)
+add_executable(DialogViewSeeds DialogViewSeeds.cpp DialogViewInput.h SeedWriter.h)
 target_link_libraries(DialogViewSeeds PRIVATE rtas::library)
 rdx_fuzz_seeds(FuzzDialogViewSeeds WRITER DialogViewSeeds FOLDERS ${rdx_dialogview_seeds}
   COMMENT "Writing the dialog view fuzz seeds")
@@ -41,7 +40,6 @@ rdx_add_fuzzer(DialogViewFuzz
   SOURCES DialogViewFuzz.cpp DialogViewInput.h
   LIBS rtas::library platform::runloop_shared
   CORPUS ${rdx_dialogview_seeds}
-  RUNS 3000)
-add_dependencies(DialogViewFuzz FuzzDialogViewSeeds)
-set_tests_properties(DialogViewFuzz PROPERTIES
+  RUNS 3000
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt")
+add_dependencies(DialogViewFuzz FuzzDialogViewSeeds)

@@ -5,6 +5,7 @@
 // it reads is read by TinyXML itself as well, on a stack far larger than the reader sizes its
 // own, whose tree must then nest no deeper than the reader's limit. A failed check traps.
 #include "ContentConfig.h"
+#include "FuzzScratch.h"
 #include "KeyLookup.h"
 #include "SetupData.h"
 #include "SetupDataParseXml.h"
@@ -123,8 +124,7 @@ void checkAcceptedDepth(const std::string& path, std::size_t levels)
 
 const std::string& descriptionPath()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("rdx-fuzz-SetupData-" + std::to_string(getpid()) + ".xml")).string();
+    static const std::string path = fuzzscratch::folder() + "/SetupData.xml";
     return path;
 }
 

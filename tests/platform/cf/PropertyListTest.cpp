@@ -1,5 +1,6 @@
 #include "Collections.h"
 #include "Data.h"
+#include "NestedPlist.h"
 #include "NestingTricks.h"
 #include "Number.h"
 #include "PropertyList.h"

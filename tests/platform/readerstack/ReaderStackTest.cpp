@@ -1,5 +1,6 @@
 #include "ReaderStack.h"
 
+#include "NestedPlist.h"
 #include "NestingTricks.h"
 
 #include <plist/plist.h>

@@ -1,0 +1,133 @@
+// FuzzRegressions FOLDER: writes the inputs that once crashed a reader or failed a fuzz target's
+// check and are too large, or too binary, to keep in the tree (the others are files in
+// tools/fuzz/regressions/), one folder a target: FOLDER/SetupDataFuzz, FOLDER/PropertyListFuzz
+// and FOLDER/MidiFileFuzz. The same bytes every time.
+//
+// Most are nesting: 200,000 levels, plainly and behind each construct that hid them from a
+// reading that did not end it where TinyXML or libplist does, for the kit description and for
+// property lists alike. Either reader builds such a tree, and frees it, by recursion; at that
+// depth the stack of any thread runs out.
+#include "NestedPlist.h"
+#include "SeedWriter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int levels = 200000;
+
+// head, `levels` times open, middle, `levels` times close, tail.
+struct Nesting {
+    const char* name;
+    std::string head;
+    std::string open;
+    std::string middle;
+    std::string close;
+    std::string tail;
+
+    std::string text() const
+    {
+        std::string text = head;
+        text.reserve(head.size() + levels * (open.size() + close.size()) + middle.size() + tail.size());
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        text += middle;
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text + tail;
+    }
+};
+
+// The same constructs around elements `tag` under the root `root` (and what comes before it).
+std::vector<Nesting> nestings(const std::string& prologue, const std::string& root, const std::string& tag)
+{
+    const std::string start = "<" + root + ">", end = "</" + root + ">";
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    return {
+        {"plain", prologue + start, open, "", close, end},
+        // TinyXML honours single quotes in a tag, libplist does not.
+        {"after-a-single-quote", prologue + start + "<" + tag + " x='>", open, "'>", close, close + end},
+        // TinyXML ends a processing instruction at its first '>', libplist at "?>".
+        {"after-a-processing-instruction", prologue + start + "<?pi >", open, "?>", close, end},
+        // libplist passes over a DOCTYPE's internal subset, TinyXML ends the DOCTYPE at its first '>'.
+        {"after-a-doctype-internal-subset", prologue + start + "<!DOCTYPE x [ >", open, " ]>", close, end},
+        // TinyXML reads a UTF-8 lead byte together with the next bytes, the '<' of an end tag too.
+        {"after-utf8-lead-bytes", "<?xml version=\"1.0\"?>" + start + open, "\xC3" + close + open, "", close, end},
+        // TinyXML reads "&#x" and "&#" up to the next ';', end tags included.
+        {"in-hex-character-references", prologue + start, open + "&#x" + close + "x41;", "", close, end},
+        {"in-decimal-character-references", prologue + start, open + "&#" + close + "#65;", "", close, end},
+        // TinyXML opens a quoted value in the declaration only after '=': its declaration ends at
+        // the second "?>", where a reading that took the first quote for one ends it at the first
+        // and takes the rest for a comment.
+        {"after-the-declaration", "<?xml foo\"bar version=\"x ?><!-- \"?>" + start, open, "", close, end},
+    };
+}
+
+bool write(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// A format 0 MIDI file of one track whose three notes are each 2^63 - 1 ticks after the one
+// before: the track's time passes 2^64, where it once wrapped and put the last note first.
+std::string notesPastTheEndOfTime()
+{
+    std::string track;
+    for (int note = 0; note < 3; ++note) {
+        track += std::string(8, char(0xFF)) + char(0x7F);   // the largest delta time: 63 bits set
+        track += std::string{char(0x90), char(36 + note), char(100)};
+    }
+    track += std::string{0, char(0xFF), 0x2F, 0};
+    std::string file("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk", 18);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        file += char((track.size() >> shift) & 0xFF);
+    return file + track;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int refused = fuzzseeds::checkFolders(
+        argc, argv, 1, "FuzzRegressions FOLDER",
+        "Writes the large fuzz regression inputs into FOLDER/SetupDataFuzz (kit descriptions nested\n"
+        "200,000 deep behind each construct), FOLDER/PropertyListFuzz (the same as property lists,\n"
+        "binary lists nested, referring back, or sharing objects) and FOLDER/MidiFileFuzz.");
+    if (refused >= 0)
+        return refused;
+    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path setupData = folder / "SetupDataFuzz", propertyList = folder / "PropertyListFuzz",
+                                midi = folder / "MidiFileFuzz";
+    std::error_code error;
+    for (const auto& made : {setupData, propertyList, midi})
+        std::filesystem::create_directories(made, error);
+
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    for (const Nesting& n : nestings(declaration, "SetupData", "a"))
+        files.emplace_back(setupData / (std::string("nested-") + n.name + ".xml"), n.text());
+    for (const Nesting& n : nestings(declaration, "plist", "array"))
+        files.emplace_back(propertyList / (std::string("nested-") + n.name + ".xml"), n.text());
+    files.emplace_back(propertyList / "binary-nested.plist", testfiles::nestedBinary(levels));
+    files.emplace_back(propertyList / "binary-referring-back.plist", testfiles::nestedBinary(3, 0));
+    // 552 bytes that libplist copied into 2^40 arrays.
+    files.emplace_back(propertyList / "binary-shared-40-times.plist", testfiles::nestedBinary(40, -1, true));
+    files.emplace_back(midi / "notes-past-the-end-of-time.mid", notesPastTheEndOfTime());
+    for (const auto& [path, bytes] : files) {
+        if (!write(path, bytes)) {
+            std::fprintf(stderr, "FuzzRegressions: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

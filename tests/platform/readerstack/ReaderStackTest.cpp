@@ -52,7 +52,7 @@ std::size_t stackUsed(std::size_t size, const std::function<void()>& work)
 // the levels added, so that what the thread takes whatever the depth does not count.
 std::size_t stackPerLevel(const std::function<void(int levels)>& read)
 {
-    constexpr int shallow = 2000, deep = 20000;
+    constexpr int shallow = 1000, deep = 10000; // TinyXML takes time with the square of the depth
     constexpr std::size_t size = std::size_t(64) << 20;
     const std::size_t few = stackUsed(size, [&] { read(shallow); });
     const std::size_t many = stackUsed(size, [&] { read(deep); });

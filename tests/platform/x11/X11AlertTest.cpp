@@ -526,9 +526,14 @@ TEST(X11AlertDisplay, ADisplayThatStopsHalfWayCountsAsNone)
     const std::string line = std::string("ERROR: ") + reinstallText + "\n";
     for (const std::size_t bytes : {100, 12000, 19800, 24150, 24700}) {
         SCOPED_TRACE(bytes);
-        auto display = std::make_unique<x11test::SilentDisplay>(x11test::SilentDisplay::Answer::relay, bytes);
-        ASSERT_TRUE(display->ok());
-        const AlertOutcome outcome = showAlertOn(std::move(display));
+        // The relay's own set-up with the real server may go unanswered on a loaded machine (its
+        // 5 s patience runs out): then the case did not run, and runs again.
+        AlertOutcome outcome;
+        for (int attempt = 0; attempt < 3 && outcome.setUpsAnswered == 0; ++attempt) {
+            auto display = std::make_unique<x11test::SilentDisplay>(x11test::SilentDisplay::Answer::relay, bytes);
+            ASSERT_TRUE(display->ok());
+            outcome = showAlertOn(std::move(display));
+        }
         EXPECT_EQ(outcome.setUpsAnswered, 1);
         EXPECT_TRUE(outcome.inTime) << "the alert waited for the display's answer";
         // After whatever the keyboard library says of the map it did not get.

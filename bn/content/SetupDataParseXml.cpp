@@ -190,10 +190,8 @@ void SetupDataParseXml::parse()
     auto refuse = [this](const std::string& what) { return std::logic_error("parse: LoadFile : \"" + path_ + "\" " + what); };
     platform::OpenFailure failure = platform::OpenFailure::none;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openPlainFileStream(path_.c_str(), failure), std::fclose);
-    if (failure == platform::OpenFailure::missing)
-        throw refuse("is missing");
-    if (failure == platform::OpenFailure::notAFile)
-        throw refuse("is not a file");
+    if (failure != platform::OpenFailure::none)
+        throw refuse(platform::openFailureWords(failure));
     std::string text;
     char block[65536];
     for (std::size_t count = 0; file && (count = std::fread(block, 1, sizeof block, file.get())) > 0;)

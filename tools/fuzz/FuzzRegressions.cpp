@@ -8,6 +8,7 @@
 // property lists alike. Either reader builds such a tree, and frees it, by recursion; at that
 // depth the stack of any thread runs out.
 #include "NestedPlist.h"
+#include "NestingTricks.h"
 #include "SeedWriter.h"
 
 #include <cstdint>
@@ -15,59 +16,13 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int levels = 200000;
-
-// head, `levels` times open, middle, `levels` times close, tail.
-struct Nesting {
-    const char* name;
-    std::string head;
-    std::string open;
-    std::string middle;
-    std::string close;
-    std::string tail;
-
-    std::string text() const
-    {
-        std::string text = head;
-        text.reserve(head.size() + levels * (open.size() + close.size()) + middle.size() + tail.size());
-        for (int i = 0; i < levels; ++i)
-            text += open;
-        text += middle;
-        for (int i = 0; i < levels; ++i)
-            text += close;
-        return text + tail;
-    }
-};
-
-// The same constructs around elements `tag` under the root `root` (and what comes before it).
-std::vector<Nesting> nestings(const std::string& prologue, const std::string& root, const std::string& tag)
-{
-    const std::string start = "<" + root + ">", end = "</" + root + ">";
-    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
-    return {
-        {"plain", prologue + start, open, "", close, end},
-        // TinyXML honours single quotes in a tag, libplist does not.
-        {"after-a-single-quote", prologue + start + "<" + tag + " x='>", open, "'>", close, close + end},
-        // TinyXML ends a processing instruction at its first '>', libplist at "?>".
-        {"after-a-processing-instruction", prologue + start + "<?pi >", open, "?>", close, end},
-        // libplist passes over a DOCTYPE's internal subset, TinyXML ends the DOCTYPE at its first '>'.
-        {"after-a-doctype-internal-subset", prologue + start + "<!DOCTYPE x [ >", open, " ]>", close, end},
-        // TinyXML reads a UTF-8 lead byte together with the next bytes, the '<' of an end tag too.
-        {"after-utf8-lead-bytes", "<?xml version=\"1.0\"?>" + start + open, "\xC3" + close + open, "", close, end},
-        // TinyXML reads "&#x" and "&#" up to the next ';', end tags included.
-        {"in-hex-character-references", prologue + start, open + "&#x" + close + "x41;", "", close, end},
-        {"in-decimal-character-references", prologue + start, open + "&#" + close + "#65;", "", close, end},
-        // TinyXML opens a quoted value in the declaration only after '=': its declaration ends at
-        // the second "?>", where a reading that took the first quote for one ends it at the first
-        // and takes the rest for a comment.
-        {"after-the-declaration", "<?xml foo\"bar version=\"x ?><!-- \"?>" + start, open, "", close, end},
-    };
-}
 
 bool write(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -114,10 +69,13 @@ int main(int argc, char** argv)
 
     std::vector<std::pair<std::filesystem::path, std::string>> files;
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    for (const Nesting& n : nestings(declaration, "SetupData", "a"))
-        files.emplace_back(setupData / (std::string("nested-") + n.name + ".xml"), n.text());
-    for (const Nesting& n : nestings(declaration, "plist", "array"))
-        files.emplace_back(propertyList / (std::string("nested-") + n.name + ".xml"), n.text());
+    for (const auto& [tag, root, target] : {std::make_tuple("a", "SetupData", setupData), std::make_tuple("array", "plist", propertyList)}) {
+        for (const testfiles::NestingTrick& trick : testfiles::nestingTricks(tag, levels)) {
+            const std::string prolog = trick.prolog.empty() ? declaration : trick.prolog;
+            files.emplace_back(target / ("nested-" + trick.fileName + ".xml"),
+                               prolog + "<" + root + ">" + trick.body + "</" + root + ">");
+        }
+    }
     files.emplace_back(propertyList / "binary-nested.plist", testfiles::nestedBinary(levels));
     files.emplace_back(propertyList / "binary-referring-back.plist", testfiles::nestedBinary(3, 0));
     // 552 bytes that libplist copied into 2^40 arrays.

@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
-#include <pthread.h>
 #include <unistd.h>
 
 namespace fuzzscratch {
@@ -46,22 +44,6 @@ inline void require(bool condition)
 {
     if (!condition)
         __builtin_trap();
-}
-
-// The stack of a small host worker thread: readers must hold on one, whatever the input.
-constexpr std::size_t hostThreadStack = std::size_t(1) << 20;
-
-// Runs `work` on a new thread with a stack of `bytes` and waits for it.
-inline void onStackOf(std::size_t bytes, const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    pthread_t thread;
-    if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, bytes) != 0 ||
-        pthread_create(&thread, &attributes, [](void* job) -> void* { (*static_cast<const std::function<void()>*>(job))(); return nullptr; },
-                       const_cast<std::function<void()>*>(&work)) != 0)
-        std::abort();
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 }  // namespace fuzzscratch

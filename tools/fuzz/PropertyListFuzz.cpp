@@ -5,6 +5,7 @@
 // builds it no deeper than the reader's limit. A failed check traps.
 #include "Data.h"
 #include "FuzzScratch.h"
+#include "NestingTricks.h"
 #include "PlistLevels.h"
 #include "PropertyList.h"
 #include "ReaderStack.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     using fuzzscratch::require;
     std::string error;
     Ref<Value> tree;
-    fuzzscratch::onStackOf(fuzzscratch::hostThreadStack, [&] { tree = Ref<Value>(createPropertyListFromBytes(data, size, &error)); });
+    testfiles::onStackOf(testfiles::hostThreadStack, [&] { tree = Ref<Value>(createPropertyListFromBytes(data, size, &error)); });
     if (!tree)
         return 0;
     require(!libplistNestsTooDeep(data, size));

@@ -7,10 +7,10 @@
 #include "ContentConfig.h"
 #include "FuzzScratch.h"
 #include "KeyLookup.h"
+#include "NestingTricks.h"
+#include "ReaderStack.h"
 #include "SetupData.h"
 #include "SetupDataParseXml.h"
-#include "FuzzScratch.h"
-#include "ReaderStack.h"
 
 #include <boost/lexical_cast.hpp>
 #include <tinyxml.h>
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     bn::SetupData setup;
     bool accepted = false;
-    fuzzscratch::onStackOf(fuzzscratch::hostThreadStack, [&] {
+    testfiles::onStackOf(testfiles::hostThreadStack, [&] {
         try {
             bn::SetupDataParseXml reader(descriptionPath(), &setup);
             reader.parse();

@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t nameReserve = 128;
 
 const char* const reinstallText = "Unable to find some samples. Please re-install Brennic Ritmova Drum.";
-const char* const errorTitle = "ERROR";
 
 // The failures of one load that its first box names; the rest are counted after them.
 constexpr std::size_t listedFailures = 10;
@@ -46,9 +45,9 @@ void reportLoadErrors(std::vector<std::string> texts, const char* failure) noexc
                 shown += "\nand " + std::to_string(texts.size() - listedFailures) + " more";
             std::fputs(all.c_str(), stdout);
             std::fflush(stdout);
-            messageBox(shown.c_str(), errorTitle);
+            messageBox(shown.c_str(), loadErrorTitle);
         }
-        messageBox(reinstallText, errorTitle);
+        messageBox(reinstallText, loadErrorTitle);
     } catch (...) {
     }
 }

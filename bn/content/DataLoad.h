@@ -72,6 +72,10 @@
 
 namespace bn {
 
+// The title of the loader's message boxes, and of no other box: a program that loads the plug-in
+// learns from it that a kit did not load.
+inline constexpr char loadErrorTitle[] = "ERROR";
+
 // Owns the content model (SetupDataLocal) of one plug-in instance and takes kit requests for the
 // loader thread, which runs run() from construction to destruction.
 //

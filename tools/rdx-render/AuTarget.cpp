@@ -3,7 +3,7 @@
 #include "KitProbe.h"
 #include "AuHost.h"
 #include "PluginAudioData.h"
-#include "PluginTarget.h"
+#include "RhythmInfo.h"
 
 #include <algorithm>
 
@@ -152,12 +152,13 @@ bool AuTarget::anyOutputSounds(int frames) const
     return false;
 }
 
-int AuTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
+int AuTarget::preRoll(int kitRow, const HostTime& stopped)
 {
     // As the plug-in path waits (PluginTarget::preRoll): a quiet probe note on the kit's highest
     // key each slice until it sounds, then exact silence, with the limiters off and the standard
     // note mapping; the switches keep their values in the unit's own units.
     using Clock = std::chrono::steady_clock;
+    kitName_ = g_kitInfo.at(static_cast<std::size_t>(kitRow));
     HostTime time = stopped;
     time.samplePosition = 0.0;
     float limiterSwitch = 0.0f;
@@ -175,7 +176,7 @@ int AuTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
                                renderFloat(time, blockFrames_);
                                return anyOutputSounds(blockFrames_);
                            },
-                           blockFrames_, double(sampleRate_), "the Audio Unit"});
+                           blockFrames_, double(sampleRate_), "the Audio Unit", [this] { return boxes_.seen(); }, kitName_});
     check(unit_->setParameter(uint32_t(kParamLimiterOnOff), limiterSwitch), "SetParameter");
     check(unit_->setParameter(uint32_t(kParamMapping), mapping), "SetParameter");
     // Then the extra pre-roll, paced.
@@ -189,6 +190,14 @@ int AuTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
             std::this_thread::sleep_for(std::chrono::duration<double>(pacing_.pauseSeconds));
     }
     return blocks;
+}
+
+void AuTarget::close()
+{
+    const int32_t closed = unit_->close();
+    if (!kitName_.empty() && boxes_.seen())
+        throw std::runtime_error(kitNotLoaded(kitName_));
+    check(closed, "close");
 }
 
 }  // namespace rdx::render

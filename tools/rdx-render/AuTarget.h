@@ -4,8 +4,10 @@
 // units of their ParameterInfo ranges, MIDI through MusicDeviceMIDIEvent, the host's tempo, beat
 // and transport through the host callbacks, and the 8 stereo buses pulled once per time stamp.
 // The wrapper renders in single precision; the outputs are widened to doubles. The pre-roll
-// waits for the kit as the plug-in path's does (a probe note), then renders the extra pre-roll. The program must export the process
-// services (rdx_export_process_services).
+// waits for the kit as the plug-in path's does (a probe note, and the loader's message boxes),
+// then renders the extra pre-roll. The program must export the process services
+// (rdx_export_process_services).
+#include "LoaderBoxes.h"
 #include "RenderTarget.h"
 
 #include "AudioUnitRecords.h"
@@ -36,6 +38,8 @@ public:
     void setParameter(int index, float normalised) override;
     void render(const std::vector<BlockMidi>& midi, const HostTime& time, double* const* outputs, int frames) override;
     int preRoll(int kitRow, const HostTime& stopped) override;
+    // Closes the unit; throws when the plug-in's loader showed its message boxes meanwhile.
+    void close() override;
 
     // One slice of every bus into the float buffers (bus-major, 2 channels each); what
     // render does before widening. For the benchmark.
@@ -50,7 +54,9 @@ private:
     void check(int32_t status, const char* what) const;
     bool anyOutputSounds(int frames) const;
 
+    LoaderBoxes boxes_;   // before the unit, after it
     std::unique_ptr<rdx::auhost::HostedUnit> unit_;
+    std::string kitName_;   // of the last pre-roll
     rdx::vsthost::PreRoll pacing_;
     bool zeroCopy_;
     int sampleRate_ = 44100;

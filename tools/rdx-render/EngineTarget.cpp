@@ -134,7 +134,7 @@ int EngineTarget::preRoll(int kitRow, const HostTime& stopped)
             std::this_thread::sleep_for(loaderTurn);
     } while (engine_->isKitLoading());
     if (!kitInPlace(kitName))
-        throw std::runtime_error("the kit \"" + kitName + "\" did not load (the loader's messages above tell why)");
+        throw std::runtime_error(kitNotLoaded(kitName));
     return blocks;
 }
 

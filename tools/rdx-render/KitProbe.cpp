@@ -8,13 +8,23 @@
 
 namespace rdx::render {
 
+std::string kitNotLoaded(const std::string& kitName)
+{
+    return "the kit \"" + kitName + "\" did not load (the loader's messages above tell why)";
+}
+
 int awaitKit(const KitProbe& probe)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto waited = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto checkLoad = [&probe] {
+        if (probe.loadFailed && probe.loadFailed())
+            throw std::runtime_error(kitNotLoaded(probe.kitName));
+    };
     int blocks = 0;
     for (bool sounded = false; !sounded; ++blocks) {
+        checkLoad();
         if (waited() > probeTimeoutSeconds)
             throw std::runtime_error("the kit did not load within " + std::to_string(int(probeTimeoutSeconds)) +
                                      " s (the plug-in's messages above tell why)");
@@ -26,10 +36,12 @@ int awaitKit(const KitProbe& probe)
     probe.note(0x80, 0);
     const long silenceFrames = std::lround(probeSilenceSeconds * probe.sampleRate);
     for (long silent = 0; silent < silenceFrames; ++blocks) {
+        checkLoad();
         if (waited() > 2 * probeTimeoutSeconds)
             throw std::runtime_error(std::string(probe.targetName) + " did not fall silent after its pre-roll");
         silent = probe.render() ? 0 : silent + probe.blockFrames;
     }
+    checkLoad();
     return blocks;
 }
 

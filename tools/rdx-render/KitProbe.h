@@ -1,8 +1,10 @@
 #pragma once
 // How a render through a host interface knows that the kit is in: the plug-in formats say
-// nothing of the loader, so a quiet probe note tells.
+// nothing of the loader, so a quiet probe note tells, and the loader's message boxes tell that
+// it is not (LoaderBoxes).
 #include <chrono>
 #include <functional>
+#include <string>
 
 namespace rdx::render {
 
@@ -26,15 +28,23 @@ struct KitProbe {
     long blockFrames = 0;
     double sampleRate = 0.0;
     const char* targetName = "the plug-in";   // for the error text
+    // Whether the target has said that the kit did not load (its loader's message boxes came).
+    std::function<bool()> loadFailed;
+    std::string kitName;
 };
+
+// What a render says of a kit that did not load, after the program's name; the loader's messages
+// above it tell why.
+std::string kitNotLoaded(const std::string& kitName);
 
 // Strikes the probe note before each block until an output sounds (sleeping loaderTurn after each
 // silent one), releases it, and renders on until every output has been exactly silent for
 // probeSilenceSeconds. The caller switches the
 // limiters off meanwhile (a limiter keeps its state while off; run over the probe its gain would
-// not come back to 1 bit for bit). Returns the blocks rendered. Throws std::runtime_error when the
-// probe does not sound within probeTimeoutSeconds of wall-clock time (the kit did not load) or does
-// not fall silent within twice that.
+// not come back to 1 bit for bit). Returns the blocks rendered. Throws std::runtime_error with
+// kitNotLoaded as soon as loadFailed answers true (also once the probe has sounded: the probe may
+// sound before the boxes come), when the probe does not sound within probeTimeoutSeconds of
+// wall-clock time (the kit did not load) or does not fall silent within twice that.
 int awaitKit(const KitProbe& probe);
 
 }  // namespace rdx::render

@@ -2,6 +2,7 @@
 
 #include "KitProbe.h"
 #include "PluginAudioData.h"
+#include "RhythmInfo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,8 +86,9 @@ bool PluginTarget::anyOutputSounds(int frames) const
     return false;
 }
 
-int PluginTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
+int PluginTarget::preRoll(int kitRow, const HostTime& stopped)
 {
+    kitName_ = g_kitInfo.at(static_cast<std::size_t>(kitRow));
     setTime(stopped);
     const int frames = plugin_->blockSize();
     const float limiterSwitch = plugin_->getParameter(kParamLimiterOnOff);
@@ -98,12 +100,19 @@ int PluginTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
                                plugin_->process(frames);
                                return anyOutputSounds(frames);
                            },
-                           frames, plugin_->sampleRate(), "the plug-in"});
+                           frames, plugin_->sampleRate(), "the plug-in", [this] { return boxes_.seen(); }, kitName_});
     plugin_->setParameter(kParamLimiterOnOff, limiterSwitch);
     plugin_->setParameter(kParamMapping, mapping);
     if (extra_.minBlocks > 0 || extra_.minSeconds > 0.0)
         blocks += rdx::vsthost::preRoll(*plugin_, extra_);
     return blocks;
+}
+
+void PluginTarget::close()
+{
+    plugin_.reset();
+    if (!kitName_.empty() && boxes_.seen())
+        throw std::runtime_error(kitNotLoaded(kitName_));
 }
 
 }  // namespace rdx::render

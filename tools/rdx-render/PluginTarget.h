@@ -3,6 +3,7 @@
 // host drives it: MIDI through the event opcode before each render, the host's transport through
 // the time info, double-precision render calls. The interface tells nothing of the loader, so the
 // pre-roll is paced like a host's: a number of blocks and a stretch of wall-clock time.
+#include "LoaderBoxes.h"
 #include "RenderTarget.h"
 
 #include "VstHost.h"
@@ -35,10 +36,12 @@ public:
     // has been exactly silent for probeSilenceSeconds. Meanwhile the limiters are off (a limiter
     // keeps its state while off; run over the probe its gain would not come back to 1 bit for
     // bit) and the standard note mapping is on; both switches are restored afterwards. Then the
-    // extra pre-roll. Throws std::runtime_error when the probe does not sound within
-    // probeTimeoutSeconds of wall-clock time (the kit did not load).
+    // extra pre-roll. Throws std::runtime_error when the plug-in's loader shows its message boxes
+    // (the kit of `kitRow` did not load) or the probe does not sound within probeTimeoutSeconds of
+    // wall-clock time.
     int preRoll(int kitRow, const HostTime& stopped) override;
-
+    // Closes the plug-in; throws when its loader showed its message boxes meanwhile.
+    void close() override;
 
     const std::string& path() const { return library_.path(); }
 
@@ -46,9 +49,11 @@ private:
     void setTime(const HostTime& time);
     bool anyOutputSounds(int frames) const;
 
+    LoaderBoxes boxes_;   // before the plug-in, after it
     rdx::vsthost::PluginLibrary library_;
     std::unique_ptr<rdx::vsthost::HostedPlugin> plugin_;
     rdx::vsthost::PreRoll extra_;
+    std::string kitName_;   // of the last pre-roll
 };
 
 }  // namespace rdx::render

@@ -220,6 +220,8 @@ int run(const std::string& program, int argc, const char* const* argv, const std
     BusAnalysis analysis;
     const bool analyse = options.engine == EnginePath::AudioUnit;
     const RenderReport report = analyse ? renderer.run(output, std::ref(progress), std::ref(analysis)) : renderer.run(output, std::ref(progress));
+    // Where the kit turns out not to have loaded, the files go unwritten.
+    target->close();
     // The engine driven here is done with; the plug-in bundles stay where they were loaded.
     std::optional<BackgroundRelease> release;
     if (options.engine == EnginePath::Direct)

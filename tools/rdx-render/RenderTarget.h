@@ -59,6 +59,12 @@ public:
     // is ready to play (or, where the target cannot tell, as long as a host would wait). Returns
     // the number of blocks. Throws std::runtime_error when the kit does not load.
     virtual int preRoll(int kitRow, const HostTime& stopped) = 0;
+
+    // After the last render call, before the render is kept: ends the session as a host ends it
+    // where the target learns something only then (a plug-in closes, and its loader has told
+    // everything once it is closed). Throws std::runtime_error when the kit of the pre-roll turns
+    // out not to have loaded. No call after it but the destructor.
+    virtual void close() {}
 };
 
 }  // namespace rdx::render

@@ -4,6 +4,7 @@
 #include "ControlValues.h"
 #include "PluginAudioData.h"
 #include "ProToolsFake.h"
+#include "RhythmInfo.h"
 #include "RtasHost.h"
 
 #include <algorithm>
@@ -52,10 +53,23 @@ RtasTarget::RtasTarget(const std::string& bundlePath, const rdx::vsthost::PreRol
 
 RtasTarget::~RtasTarget()
 {
+    closeInstance();
+    host_->close();
+}
+
+void RtasTarget::closeInstance()
+{
     ProToolsFakeSetMIDIEvents(nodeEntry, 0, nullptr);
     if (index_ >= 0)
         host_->call<rtas::Routine20>(20, typeId_, index_);
-    host_->close();
+    index_ = -1;
+}
+
+void RtasTarget::close()
+{
+    closeInstance();
+    if (!kitName_.empty() && boxes_.seen())
+        throw std::runtime_error(kitNotLoaded(kitName_));
 }
 
 void RtasTarget::check(std::int32_t status, const char* what) const
@@ -166,9 +180,10 @@ bool RtasTarget::anyChannelSounds(int frames) const
     return false;
 }
 
-int RtasTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
+int RtasTarget::preRoll(int kitRow, const HostTime& stopped)
 {
     using Clock = std::chrono::steady_clock;
+    kitName_ = g_kitInfo.at(static_cast<std::size_t>(kitRow));
     ensureInstance();
     HostTime time = stopped;
     time.samplePosition = 0.0;
@@ -192,7 +207,7 @@ int RtasTarget::preRoll(int /*kitRow*/, const HostTime& stopped)
                                pending = false;
                                return anyChannelSounds(blockFrames_);
                            },
-                           blockFrames_, double(sampleRate_), "the RTAS plug-in"});
+                           blockFrames_, double(sampleRate_), "the RTAS plug-in", [this] { return boxes_.seen(); }, kitName_});
     setControlValue(limiter, limiterWas);
     setControlValue(mapping, mappingWas);
     // The extra pre-roll, paced as a host's.

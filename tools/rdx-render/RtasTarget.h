@@ -8,6 +8,7 @@
 // outputs); the 16 outputs are widened to doubles. The interface tells nothing of the loader, so
 // the pre-roll listens for the kit (see preRoll). One per process (the host's callback is a plain
 // function); main thread only.
+#include "LoaderBoxes.h"
 #include "RenderTarget.h"
 
 #include "VstHost.h"
@@ -46,9 +47,12 @@ public:
     // channel has been exactly silent for probeSilenceSeconds. Meanwhile the limiters are off (a
     // limiter keeps its state while off) and the standard note mapping is on; both controls get
     // their values back afterwards. Then the extra pre-roll. Throws std::runtime_error when the
-    // probe does not sound within probeTimeoutSeconds (the kit did not load).
+    // plug-in's loader shows its message boxes (the kit of `kitRow` did not load) or the probe
+    // does not sound within probeTimeoutSeconds.
     int preRoll(int kitRow, const HostTime& stopped) override;
-
+    // Closes the instance (selector 20); throws when the plug-in's loader showed its message boxes
+    // meanwhile.
+    void close() override;
 
     // One block through the render callback after handing over the packets (16 bytes each) and
     // the host time; what render does before widening. For the tests and the benchmark.
@@ -70,8 +74,10 @@ public:
 private:
     void check(std::int32_t status, const char* what) const;
     void ensureInstance();
+    void closeInstance();
     bool anyChannelSounds(int frames) const;
 
+    LoaderBoxes boxes_;   // before the bundle, after it
     std::unique_ptr<rdx::rtashost::Host> host_;
     std::unique_ptr<rdx::rtashost::PublishedPlugIn> plugIn_;
     std::unique_ptr<rdx::rtashost::RenderBlock> block_;
@@ -80,6 +86,7 @@ private:
     std::uint32_t typeId_ = 0;
     std::int32_t index_ = -1;
     int blockFrames_ = 512;
+    std::string kitName_;   // of the last pre-roll
     std::vector<std::uint8_t> packets_;
 };
 

@@ -1,11 +1,17 @@
 // rdx-render as a user runs it: what --help says, and the command lines it refuses with a message,
-// status 1 and no file written.
+// status 1 and no file written; and the renders of auhost and rtas_host, which go through the same
+// command, on a kit that does not load.
+#include "MainPath.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -63,6 +69,101 @@ TEST(RenderCommand, RefusesWhatWouldNotPlayOrNotFitWithTheOptionGiven)
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// A copy of the generated content in `folder` that costs a link per file: every folder linked
+// whole but the one that holds `damaged` (a path under "samples/"), whose files are linked one by
+// one but that one, which is missing or, with `asFolder`, a folder.
+void writeDamagedContent(const fs::path& folder, const fs::path& damaged, bool asFolder)
+{
+    const fs::path source(content);
+    fs::create_directories(folder / "samples");
+    fs::create_directory_symlink(source / "data", folder / "data");
+    const fs::path kept = damaged.parent_path().filename();
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "samples")) {
+        if (entry.path().filename() != kept) {
+            fs::create_directory_symlink(entry.path(), folder / "samples" / entry.path().filename());
+            continue;
+        }
+        fs::create_directory(folder / "samples" / kept);
+        for (const fs::directory_entry& file : fs::directory_iterator(entry.path()))
+            if (file.path().filename() != damaged.filename())
+                fs::create_symlink(file.path(), folder / "samples" / kept / file.path().filename());
+    }
+    ASSERT_TRUE(fs::exists(source / damaged)) << damaged;
+    if (asFolder)
+        fs::create_directory(folder / damaged);
+}
+
+// `command` in a mount namespace of its own, in which the plug-in's default data folder shows
+// `folder` (its "rdx.ini" hidden with the rest): the bundles read no other folder, and the
+// installed one stays as it is. Needs that folder as the mount point.
+std::string seeingDataFolder(const std::string& folder, const std::string& command)
+{
+    const std::string installed = fs::path(getPreferencesFile()).parent_path().string();
+    return std::string(::geteuid() == 0 ? "unshare --mount" : "unshare --user --map-root-user --mount") +
+           " sh -c 'mount --bind \"$0\" \"$1\" && shift && exec \"$@\"' " + testfiles::shellQuoted(folder) + " " +
+           testfiles::shellQuoted(installed) + " " + command;
+}
+
+// One sample of the kit rendered is missing, or a folder stands in its place: through the
+// plug-in, its Audio Unit and its RTAS bundle the render ends as the engine driven directly does,
+// naming the kit, with status 1 and no file at all in the output folder (neither the WAV, nor the
+// files of --outputs pairs, nor a temporary one).
+TEST(RenderCommand, AKitThatDidNotLoadEndsEveryPathWithItsNameAndNoFile)
+{
+    const std::string installed = fs::path(getPreferencesFile()).parent_path().string();
+    testfiles::TempFolder probe;
+    const std::string canSee = seeingDataFolder(probe.path(), "true");
+    if (!fs::is_directory(installed) || std::system(canSee.c_str()) != 0) {
+        if (std::getenv("CI") != nullptr)
+            FAIL() << "cannot show another folder as " << installed << " (is it installed? may unshare run?)";
+        GTEST_SKIP() << "cannot show another folder as " << installed << ": install the content (scripts/setup)";
+    }
+    struct Path {
+        const char* name;
+        std::string command;
+    };
+    const Path paths[] = {
+        {"rdx-render --direct", testfiles::shellQuoted(tool) + " --direct"},
+        {"rdx-render", testfiles::shellQuoted(tool)},
+        {"auhost", testfiles::shellQuoted(AUHOST) + " --bundle " + testfiles::shellQuoted(RDX_VST_BUNDLE)},
+        {"rtas_host", testfiles::shellQuoted(RTAS_HOST) + " --bundle " + testfiles::shellQuoted(RDX_RTAS_BUNDLE) + " render"},
+    };
+    struct Damage {
+        const char* name;
+        bool asFolder;
+        const char* layout;
+    };
+    const Damage damages[] = {{"a missing sample", false, "sum"}, {"a folder in place of a sample", true, "pairs"}};
+    // Kit 6 plays this file in its snare, far below the probe's key.
+    const fs::path damaged = "samples/Renown/Snare-P-1.wav-L";
+    for (const Damage& damage : damages) {
+        testfiles::TempFolder data;
+        writeDamagedContent(data.path(), damaged, damage.asFolder);
+        for (const Path& path : paths) {
+            SCOPED_TRACE(testing::Message() << path.name << ", " << damage.name);
+            testfiles::TempFolder home;   // the Audio Unit converts the presets under $HOME at open
+            const fs::path out = fs::path(home.path()) / "out";
+            fs::create_directory(out);
+            const std::string said = home.file("said.txt");
+            int status = 0;
+            const std::string errors = testfiles::runCommand(
+                "HOME=" + testfiles::shellQuoted(home.path()) + " " +
+                    seeingDataFolder(data.path(), path.command + " --rhythm Maksum --kit 6 --bars 1 --quiet --outputs " +
+                                                      damage.layout + " --out " + testfiles::shellQuoted((out / "kit.wav").string())) +
+                    " 2>&1 >" + testfiles::shellQuoted(said),
+                status);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << errors;
+            EXPECT_NE(errors.find("the kit \"Gretsch Renown Maple Processed\" did not load (the loader's messages above tell why)"),
+                      std::string::npos)
+                << errors;
+            const auto output = testfiles::readBytes(said);
+            EXPECT_EQ(std::string(output.begin(), output.end()).find("kit ready"), std::string::npos);
+            for (const fs::directory_entry& left : fs::directory_iterator(out))
+                ADD_FAILURE() << "left behind: " << left.path();
+        }
     }
 }
 

@@ -98,7 +98,7 @@ void BM_BarePlugIn(benchmark::State& state)
                                }
                                return false;
                            },
-                           maxFrames, sampleRate, "the plug-in", {}, {}});
+                           maxFrames, sampleRate, "the plug-in", nullptr});
     plugin.setParameter(kParamPlay, 1.0f);
 
     std::vector<float> data(outputCount * maxFrames);

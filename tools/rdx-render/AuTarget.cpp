@@ -158,7 +158,7 @@ int AuTarget::preRoll(int kitRow, const HostTime& stopped)
     // key each slice until it sounds, then exact silence, with the limiters off and the standard
     // note mapping; the switches keep their values in the unit's own units.
     using Clock = std::chrono::steady_clock;
-    kitName_ = g_kitInfo.at(static_cast<std::size_t>(kitRow));
+    boxes_.setKit(g_kitInfo.at(static_cast<std::size_t>(kitRow)));
     HostTime time = stopped;
     time.samplePosition = 0.0;
     float limiterSwitch = 0.0f;
@@ -176,7 +176,7 @@ int AuTarget::preRoll(int kitRow, const HostTime& stopped)
                                renderFloat(time, blockFrames_);
                                return anyOutputSounds(blockFrames_);
                            },
-                           blockFrames_, double(sampleRate_), "the Audio Unit", [this] { return boxes_.seen(); }, kitName_});
+                           blockFrames_, double(sampleRate_), "the Audio Unit", &boxes_});
     check(unit_->setParameter(uint32_t(kParamLimiterOnOff), limiterSwitch), "SetParameter");
     check(unit_->setParameter(uint32_t(kParamMapping), mapping), "SetParameter");
     // Then the extra pre-roll, paced.
@@ -195,8 +195,7 @@ int AuTarget::preRoll(int kitRow, const HostTime& stopped)
 void AuTarget::close()
 {
     const int32_t closed = unit_->close();
-    if (!kitName_.empty() && boxes_.seen())
-        throw std::runtime_error(kitNotLoaded(kitName_));
+    boxes_.check();
     check(closed, "close");
 }
 

@@ -56,7 +56,6 @@ private:
 
     LoaderBoxes boxes_;   // before the unit, after it
     std::unique_ptr<rdx::auhost::HostedUnit> unit_;
-    std::string kitName_;   // of the last pre-roll
     rdx::vsthost::PreRoll pacing_;
     bool zeroCopy_;
     int sampleRate_ = 44100;

@@ -1,5 +1,7 @@
 #include "KitProbe.h"
 
+#include "LoaderBoxes.h"
+
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -19,8 +21,8 @@ int awaitKit(const KitProbe& probe)
     const auto start = Clock::now();
     const auto waited = [&start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     const auto checkLoad = [&probe] {
-        if (probe.loadFailed && probe.loadFailed())
-            throw std::runtime_error(kitNotLoaded(probe.kitName));
+        if (probe.boxes != nullptr)
+            probe.boxes->check();
     };
     int blocks = 0;
     for (bool sounded = false; !sounded; ++blocks) {

@@ -8,6 +8,8 @@
 
 namespace rdx::render {
 
+class LoaderBoxes;
+
 // Key 64 at velocity 1: the frame drum's slap, which every kit maps and which is each kit's
 // highest key, so it sounds only once the whole kit is in.
 constexpr int probeKey = 64;
@@ -28,9 +30,8 @@ struct KitProbe {
     long blockFrames = 0;
     double sampleRate = 0.0;
     const char* targetName = "the plug-in";   // for the error text
-    // Whether the target has said that the kit did not load (its loader's message boxes came).
-    std::function<bool()> loadFailed;
-    std::string kitName;
+    // What the target's loader says of the kit (null: nothing is listened to).
+    const LoaderBoxes* boxes = nullptr;
 };
 
 // What a render says of a kit that did not load, after the program's name; the loader's messages
@@ -41,10 +42,11 @@ std::string kitNotLoaded(const std::string& kitName);
 // silent one), releases it, and renders on until every output has been exactly silent for
 // probeSilenceSeconds. The caller switches the
 // limiters off meanwhile (a limiter keeps its state while off; run over the probe its gain would
-// not come back to 1 bit for bit). Returns the blocks rendered. Throws std::runtime_error with
-// kitNotLoaded as soon as loadFailed answers true (also once the probe has sounded: the probe may
-// sound before the boxes come), when the probe does not sound within probeTimeoutSeconds of
-// wall-clock time (the kit did not load) or does not fall silent within twice that.
+// not come back to 1 bit for bit). Returns the blocks rendered. Throws std::runtime_error: that of
+// LoaderBoxes::check as soon as the loader's boxes have come (also once the probe has sounded: a
+// kit loads its other keys without those that failed, and the boxes come as the load ends); and
+// when the probe does not sound within probeTimeoutSeconds of wall-clock time (the kit did not
+// load) or does not fall silent within twice that.
 int awaitKit(const KitProbe& probe);
 
 }  // namespace rdx::render

@@ -1,8 +1,10 @@
 #include "LoaderBoxes.h"
 
 #include "DataLoad.h"
+#include "KitProbe.h"
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -42,10 +44,15 @@ LoaderBoxes::~LoaderBoxes()
     platform::setAlertHandler(std::move(previous));
 }
 
-bool LoaderBoxes::seen() const
+void LoaderBoxes::check() const
 {
-    const std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->seen;
+    bool seen = false;
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        seen = state_->seen;
+    }
+    if (seen && !kitName_.empty())
+        throw std::runtime_error(kitNotLoaded(kitName_));
 }
 
 }  // namespace rdx::render

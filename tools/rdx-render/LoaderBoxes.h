@@ -9,6 +9,7 @@
 #include "Alert.h"
 
 #include <memory>
+#include <string>
 
 namespace rdx::render {
 
@@ -23,13 +24,17 @@ public:
     LoaderBoxes(const LoaderBoxes&) = delete;
     LoaderBoxes& operator=(const LoaderBoxes&) = delete;
 
-    // Any thread: whether a loader's box came since construction.
-    bool seen() const;
+    // The kit the render waits for (its name in the kit table).
+    void setKit(const std::string& kitName) { kitName_ = kitName; }
+    // Any thread: throws std::runtime_error with kitNotLoaded once a loader's box came since
+    // construction and a kit was set.
+    void check() const;
 
 private:
     struct State;
     // Shared with the handler, which the alert layer may still call after the destructor.
     std::shared_ptr<State> state_;
+    std::string kitName_;
 };
 
 }  // namespace rdx::render

@@ -88,7 +88,7 @@ bool PluginTarget::anyOutputSounds(int frames) const
 
 int PluginTarget::preRoll(int kitRow, const HostTime& stopped)
 {
-    kitName_ = g_kitInfo.at(static_cast<std::size_t>(kitRow));
+    boxes_.setKit(g_kitInfo.at(static_cast<std::size_t>(kitRow)));
     setTime(stopped);
     const int frames = plugin_->blockSize();
     const float limiterSwitch = plugin_->getParameter(kParamLimiterOnOff);
@@ -100,7 +100,7 @@ int PluginTarget::preRoll(int kitRow, const HostTime& stopped)
                                plugin_->process(frames);
                                return anyOutputSounds(frames);
                            },
-                           frames, plugin_->sampleRate(), "the plug-in", [this] { return boxes_.seen(); }, kitName_});
+                           frames, plugin_->sampleRate(), "the plug-in", &boxes_});
     plugin_->setParameter(kParamLimiterOnOff, limiterSwitch);
     plugin_->setParameter(kParamMapping, mapping);
     if (extra_.minBlocks > 0 || extra_.minSeconds > 0.0)
@@ -111,8 +111,7 @@ int PluginTarget::preRoll(int kitRow, const HostTime& stopped)
 void PluginTarget::close()
 {
     plugin_.reset();
-    if (!kitName_.empty() && boxes_.seen())
-        throw std::runtime_error(kitNotLoaded(kitName_));
+    boxes_.check();
 }
 
 }  // namespace rdx::render

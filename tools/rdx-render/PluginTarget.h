@@ -53,7 +53,6 @@ private:
     rdx::vsthost::PluginLibrary library_;
     std::unique_ptr<rdx::vsthost::HostedPlugin> plugin_;
     rdx::vsthost::PreRoll extra_;
-    std::string kitName_;   // of the last pre-roll
 };
 
 }  // namespace rdx::render

@@ -68,8 +68,7 @@ void RtasTarget::closeInstance()
 void RtasTarget::close()
 {
     closeInstance();
-    if (!kitName_.empty() && boxes_.seen())
-        throw std::runtime_error(kitNotLoaded(kitName_));
+    boxes_.check();
 }
 
 void RtasTarget::check(std::int32_t status, const char* what) const
@@ -183,7 +182,7 @@ bool RtasTarget::anyChannelSounds(int frames) const
 int RtasTarget::preRoll(int kitRow, const HostTime& stopped)
 {
     using Clock = std::chrono::steady_clock;
-    kitName_ = g_kitInfo.at(static_cast<std::size_t>(kitRow));
+    boxes_.setKit(g_kitInfo.at(static_cast<std::size_t>(kitRow)));
     ensureInstance();
     HostTime time = stopped;
     time.samplePosition = 0.0;
@@ -207,7 +206,7 @@ int RtasTarget::preRoll(int kitRow, const HostTime& stopped)
                                pending = false;
                                return anyChannelSounds(blockFrames_);
                            },
-                           blockFrames_, double(sampleRate_), "the RTAS plug-in", [this] { return boxes_.seen(); }, kitName_});
+                           blockFrames_, double(sampleRate_), "the RTAS plug-in", &boxes_});
     setControlValue(limiter, limiterWas);
     setControlValue(mapping, mappingWas);
     // The extra pre-roll, paced as a host's.

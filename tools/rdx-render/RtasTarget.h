@@ -86,7 +86,6 @@ private:
     std::uint32_t typeId_ = 0;
     std::int32_t index_ = -1;
     int blockFrames_ = 512;
-    std::string kitName_;   // of the last pre-roll
     std::vector<std::uint8_t> packets_;
 };
 

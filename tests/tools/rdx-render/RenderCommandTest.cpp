@@ -96,15 +96,21 @@ void writeDamagedContent(const fs::path& folder, const fs::path& damaged, bool a
         fs::create_directory(folder / damaged);
 }
 
+// The folder that holds the plug-in's "rdx.ini", and is its data folder unless that file names
+// another.
+std::string defaultDataFolder()
+{
+    return fs::path(getPreferencesFile()).parent_path().string();
+}
+
 // `command` in a mount namespace of its own, in which the plug-in's default data folder shows
 // `folder` (its "rdx.ini" hidden with the rest): the bundles read no other folder, and the
 // installed one stays as it is. Needs that folder as the mount point.
 std::string seeingDataFolder(const std::string& folder, const std::string& command)
 {
-    const std::string installed = fs::path(getPreferencesFile()).parent_path().string();
     return std::string(::geteuid() == 0 ? "unshare --mount" : "unshare --user --map-root-user --mount") +
            " sh -c 'mount --bind \"$0\" \"$1\" && shift && exec \"$@\"' " + testfiles::shellQuoted(folder) + " " +
-           testfiles::shellQuoted(installed) + " " + command;
+           testfiles::shellQuoted(defaultDataFolder()) + " " + command;
 }
 
 // One sample of the kit rendered is missing, or a folder stands in its place: through the
@@ -113,9 +119,9 @@ std::string seeingDataFolder(const std::string& folder, const std::string& comma
 // files of --outputs pairs, nor a temporary one).
 TEST(RenderCommand, AKitThatDidNotLoadEndsEveryPathWithItsNameAndNoFile)
 {
-    const std::string installed = fs::path(getPreferencesFile()).parent_path().string();
+    const std::string installed = defaultDataFolder();
     testfiles::TempFolder probe;
-    const std::string canSee = seeingDataFolder(probe.path(), "true");
+    const std::string canSee = seeingDataFolder(probe.path(), "true") + " >/dev/null 2>&1";
     if (!fs::is_directory(installed) || std::system(canSee.c_str()) != 0) {
         if (std::getenv("CI") != nullptr)
             FAIL() << "cannot show another folder as " << installed << " (is it installed? may unshare run?)";
@@ -141,7 +147,7 @@ TEST(RenderCommand, AKitThatDidNotLoadEndsEveryPathWithItsNameAndNoFile)
     const fs::path damaged = "samples/Renown/Snare-P-1.wav-L";
     for (const Damage& damage : damages) {
         testfiles::TempFolder data;
-        writeDamagedContent(data.path(), damaged, damage.asFolder);
+        ASSERT_NO_FATAL_FAILURE(writeDamagedContent(data.path(), damaged, damage.asFolder));
         for (const Path& path : paths) {
             SCOPED_TRACE(testing::Message() << path.name << ", " << damage.name);
             testfiles::TempFolder home;   // the Audio Unit converts the presets under $HOME at open

@@ -18,13 +18,15 @@ struct ToolRun {
     std::string output;   // standard output alone, or with standard error
 };
 
-// Runs command in folder, so that a program that takes an option for a file name writes it there.
+// Runs command in folder, so that a program that takes an option for a file name writes it there,
+// without a display and with a home of its own, whatever the caller has.
 ToolRun runIn(const testfiles::TempFolder& folder, const std::string& command, bool withErrors)
 {
     ToolRun run;
     int status = -1;
-    run.output = testfiles::runCommand("cd " + shellQuoted(folder.path()) + " && " + command +
-                                           (withErrors ? " 2>&1" : " 2>/dev/null"),
+    const testfiles::TempFolder home;
+    run.output = testfiles::runCommand("cd " + shellQuoted(folder.path()) + " && env -u DISPLAY HOME=" + shellQuoted(home.path()) + " " +
+                                           command + (withErrors ? " 2>&1" : " 2>/dev/null"),
                                        status);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -99,6 +101,12 @@ TEST(ToolUsage, BadValuesAreRefusedWithAMessageBeforeAnythingIsWritten)
         {shellQuoted(RDX_TOOL_AUHOST) + " --bundle missing.vst --factory-preset -1 --class-info state.aupreset", 2,
          "auhost: --factory-preset takes a factory preset's number, 0 or above, not -1\n"},
         {shellQuoted(RDX_TOOL_AUHOST) + " --class-info state.aupreset", 2, "auhost: --bundle is required\n"},
+        // A bundle that holds no Audio Unit, in each of auhost's ways of opening one.
+        {shellQuoted(RDX_TOOL_AUHOST) + " --bundle " + shellQuoted(emptyBundle.path()) + " --open-close", 1,
+         "auhost: no Audio Unit in " + emptyBundle.path() + "; "},
+        {shellQuoted(RDX_TOOL_AUHOST) + " --bundle " + shellQuoted(emptyBundle.path()) + " --view --seconds 0", 1,
+         "auhost: no Audio Unit in " + emptyBundle.path() + "; "},
+        {shellQuoted(RDX_TOOL_RTAS_HOST) + " --bundle missing.dpm probe", 1, "rtas_host: no bundle at missing.dpm\n"},
         {shellQuoted(RDX_TOOL_MAKE_SKINS) + " --out", 2, "usage: make-skins OUT\n"},
         {shellQuoted(RDX_TOOL_MAKE_AU_PARAMETERS) + " --out", 2, "usage: make-au-parameters FILE\n"},
     };

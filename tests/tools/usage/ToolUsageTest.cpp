@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fnmatch.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +79,46 @@ TEST(ToolUsage, HelpPrintsTheWholeUsageAndWritesNothing)
             EXPECT_NE(run.output.find(shown), std::string::npos) << shown << "\n" << run.output;
         EXPECT_TRUE(isEmptyFolder(folder.path())) << "--help wrote into the working folder";
     }
+}
+
+// What the README says of the programs in build/bin holds for each one built: --help prints its
+// own usage, or the program is of a kind the README names by a pattern (`*_bench`), which answers
+// with the benchmark library's options that the README quotes. Either way it exits 0 and writes
+// nothing.
+TEST(ToolUsage, EveryProgramInBinAnswersHelpAsTheReadmeSays)
+{
+    const auto bytes = testfiles::readBytes(RDX_README);
+    const std::string readme(bytes.begin(), bytes.end());
+    std::vector<std::string> patterns;   // the README's `...*...` without a blank
+    for (std::size_t at = readme.find('`'); at != std::string::npos;) {
+        const std::size_t end = readme.find('`', at + 1);
+        if (end == std::string::npos)
+            break;
+        const std::string quoted = readme.substr(at + 1, end - at - 1);
+        if (quoted.find('*') != std::string::npos && quoted.find(' ') == std::string::npos)
+            patterns.push_back(quoted);
+        at = readme.find('`', end + 1);
+    }
+    int programs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(RDX_BIN_DIR)) {
+        if (!entry.is_regular_file() || ::access(entry.path().c_str(), X_OK) != 0)
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++programs;
+        testfiles::TempFolder folder;
+        const ToolRun run = runIn(folder, shellQuoted(entry.path().string()) + " --help", false);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(isEmptyFolder(folder.path())) << "--help wrote into the working folder";
+        if (run.output.rfind("usage: " + name + " ", 0) == 0)
+            continue;
+        const bool named = std::any_of(patterns.begin(), patterns.end(),
+                                       [&](const std::string& pattern) { return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0; });
+        EXPECT_TRUE(named) << "no usage of its own, and no kind of program the README names:\n" << run.output.substr(0, 300);
+        for (const char* option : {"--benchmark_filter=", "--benchmark_out="})
+            EXPECT_NE(run.output.find(option), std::string::npos) << option << "\n" << run.output.substr(0, 300);
+    }
+    EXPECT_GE(programs, 10) << RDX_BIN_DIR;
 }
 
 TEST(ToolUsage, BadValuesAreRefusedWithAMessageBeforeAnythingIsWritten)

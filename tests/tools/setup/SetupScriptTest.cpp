@@ -51,8 +51,8 @@ std::vector<std::string> treeOf(const std::string& root)
 // folder above theirs), with the content generator build/bin/make-content, and a folder for
 // PATH: bash and the text tools beside stand-ins for every program that installs, builds or
 // runs something (apt-get, sudo, dpkg-query, cmake, ninja, ctest, xvfb-run, ...). A stand-in,
-// and the generator, notes its name and arguments as a line of "calls" and exits 0, or with the
-// status `fail` gives it.
+// and the generator, notes its name and arguments as a line of "calls" and exits 0, or 1 for
+// the programs `failing` names.
 struct ScriptTree {
     explicit ScriptTree(const std::vector<std::string>& failing = {})
     {

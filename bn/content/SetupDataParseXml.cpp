@@ -218,11 +218,18 @@ void SetupDataParseXml::parse()
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
         if (elementDepth(document) > maxDescriptionDepth)
             throw refuse("nests deeper than " + std::to_string(maxDescriptionDepth) + " levels");
+        // TinyXML reads nothing of a text that does not begin with markup (after a byte order
+        // mark and blanks), and says only "Error document empty." at line 0. It reads up to the
+        // first zero byte.
+        if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+            const bool markup = text.find('<') < text.find('\0');
+            throw refuse(markup ? "is not well-formed XML: it begins with text, not with markup"
+                                : "is not well-formed XML: it holds no XML element");
+        }
         if (document.Error()) {
             const std::string why = std::string(document.ErrorDesc()) + " (line " + std::to_string(document.ErrorRow()) +
                                     ", column " + std::to_string(document.ErrorCol()) + ")";
-            const bool cutShort = document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY &&
-                                  endsInsideMarkup(text, document.ErrorRow(), document.ErrorCol());
+            const bool cutShort = endsInsideMarkup(text, document.ErrorRow(), document.ErrorCol());
             throw refuse((cutShort ? "is cut short: " : "is not well-formed XML: ") + why);
         }
         read(document);

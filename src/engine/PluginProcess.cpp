@@ -77,12 +77,14 @@ std::vector<bn::Rhythm> PluginProcess::readRhythms()
             if (problem.path == path)
                 what = problem.what;
         std::string text = "PluginProcess::readRhythms: The first rhythm has no variation : " + path + " " + what;
-        // A data folder the user named that is not there: shown where a user of a host with a
-        // window sees it, with the file to mend.
+        // A data folder the user named, missing or without its content: shown where a user of a
+        // host with a window sees it, with the file to mend.
         const std::string settingsFile = bn::dataFolderSettingsFile();
-        std::error_code error;
-        if (!settingsFile.empty() && !std::filesystem::is_directory(dataFolder, error)) {
-            text += ": the data folder \"" + dataFolder + "\" that the settings file \"" + settingsFile + "\" names does not exist";
+        if (!settingsFile.empty()) {
+            std::error_code error;
+            text += std::filesystem::is_directory(dataFolder, error)
+                        ? ": the settings file \"" + settingsFile + "\" names the data folder \"" + dataFolder + "\""
+                        : ": the data folder \"" + dataFolder + "\" that the settings file \"" + settingsFile + "\" names does not exist";
             bn::messageBox(text.c_str(), "Error");
         }
         throw std::out_of_range(text);

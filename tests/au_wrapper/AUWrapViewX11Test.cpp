@@ -46,8 +46,10 @@ TEST(AUWrapViewX11, AuhostsWindowShowsEditorSnapshotsPicture)
     }
     testfiles::TempFolder folder;
     const std::string shot = folder.file("au-view.png"), picture = folder.file("snapshot.png");
-    testfiles::Outcome r = testfiles::runProgram(std::string(AUHOST) + " --bundle " + testfiles::shellQuoted(RDX_VST_BUNDLE) +
-                                                 " --view --seconds 3 --screenshot " + testfiles::shellQuoted(shot));
+    // A home of the test's own: the unit converts presets under $HOME/Library/Audio.
+    testfiles::Outcome r = testfiles::runProgram("HOME=" + testfiles::shellQuoted(folder.path()) + " " + AUHOST + " --bundle " +
+                                                 testfiles::shellQuoted(RDX_VST_BUNDLE) + " --view --seconds 3 --screenshot " +
+                                                 testfiles::shellQuoted(shot));
     ASSERT_EQ(r.status, 0) << r.output;
     r = testfiles::runProgram(std::string(RDX_EDITOR_SNAPSHOT) + " --out " + testfiles::shellQuoted(picture));
     ASSERT_EQ(r.status, 0) << r.output;

@@ -569,12 +569,15 @@ TEST(EngineConstruction, FailsWithAClearErrorOnBadContent)
 }
 
 // The settings file's faults stop the engine, and are shown in the "Error" box naming the file:
-// a data folder it names that is not there (every file below it is missing), a line it cannot read.
+// a data folder it names that is not there (every file below it is missing) or holds no content,
+// a line it cannot read.
 TEST(EngineConstruction, TheSettingsFilesFaultsAreShownWithItsName)
 {
     TempFolder folder;
     const std::string ini = folder.path("rdx.ini");
     const std::string absent = folder.path("Drums");
+    const std::string empty = folder.path("Empty");
+    std::filesystem::create_directories(empty);
     struct Case {
         const char* what;
         std::string settings;
@@ -584,6 +587,9 @@ TEST(EngineConstruction, TheSettingsFilesFaultsAreShownWithItsName)
         {"a data folder that is not there", "DataFolder = " + absent + "\n",
          "PluginProcess::readRhythms: The first rhythm has no variation : " + absent + "/data/100.mid is missing (there is no folder \"" +
              absent + "/data\"): the data folder \"" + absent + "\" that the settings file \"" + ini + "\" names does not exist"},
+        {"a data folder that holds no content", "DataFolder = " + empty + "\n",
+         "PluginProcess::readRhythms: The first rhythm has no variation : " + empty + "/data/100.mid is missing (there is no folder \"" +
+             empty + "/data\"): the settings file \"" + ini + "\" names the data folder \"" + empty + "\""},
         {"a line it cannot read", "DataFolder = " + RenderData::folder() + "\nhello\n",
          "getMainPath: the options configuration file contains an invalid line 'hello' in the settings file \"" + ini + "\""},
     };

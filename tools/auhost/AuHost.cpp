@@ -63,11 +63,11 @@ HostedUnit::HostedUnit(const std::string& bundlePath)
     cf::Ref<cf::Url> url(cf::Url::createWithPath(bundlePath, true));
     bundle_ = url ? cf::BundleValue::create(url.get()) : nullptr;
     if (bundle_ == nullptr)
-        throw std::runtime_error("auhost: no bundle at " + bundlePath);
+        throw std::runtime_error("no bundle at " + bundlePath);
     std::vector<std::string> errors;
     components_ = registerBundleComponents(*bundle_, &errors);
     if (components_.empty()) {
-        std::string text = "auhost: no Audio Unit in " + bundlePath;
+        std::string text = "no Audio Unit in " + bundlePath;
         for (const std::string& error : errors)
             text += "; " + error;
         bundle_->release();

@@ -352,7 +352,7 @@ int main(int argc, char** argv)
         }
         std::printf("close %s\n", statusText(check(unit.close())).c_str());
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "%s\n", failure.what());
+        std::fprintf(stderr, "auhost: %s\n", failure.what());
         return 1;
     }
     return exitStatus;

@@ -121,12 +121,22 @@ RenderPlan makePlan(const RenderOptions& options, const std::string& dataFolder)
 {
     RenderPlan plan;
     plan.dataFolder = dataFolder;
+    // The folder is named with where it came from: --data, the settings file, or neither (the
+    // default folder, which scripts/install-content fills, as it fills the one the settings
+    // file names).
+    std::string folder = "the data folder \"" + dataFolder + "\"";
+    std::string advice = ": run scripts/install-content, or name one with --data DIR";
+    const std::string settingsFile = bn::dataFolderSettingsFile();
+    if (!options.dataFolder.empty()) {
+        folder += " that --data names";
+        advice.clear();
+    } else if (!settingsFile.empty()) {
+        folder += " that the settings file \"" + settingsFile + "\" names";
+    }
     if (!isFolder(dataFolder))
-        throw std::runtime_error("the data folder \"" + dataFolder +
-                                 "\" does not exist: run scripts/install-content, or name one with --data DIR");
+        throw std::runtime_error(folder + " does not exist" + advice);
     if (!bn::checkFileReadable(dataFolder + "/data/SetupData.xml"))
-        throw std::runtime_error("the data folder \"" + dataFolder +
-                                 "\" has no readable \"data/SetupData.xml\": run scripts/install-content, or name one with --data DIR");
+        throw std::runtime_error(folder + " has no readable \"data/SetupData.xml\"" + advice);
 
     plan.kitRow = findKitRow(options.kit);
     plan.bpm = options.bpm;

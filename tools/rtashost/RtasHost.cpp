@@ -44,10 +44,10 @@ void Host::open(const std::string& bundlePath)
     close();
     CfBundleRef bundle = CfBundleCreate(bundlePath.c_str());
     if (bundle == nullptr)
-        throw std::runtime_error("rtashost: no bundle at " + bundlePath);
+        throw std::runtime_error("no bundle at " + bundlePath);
     if (!CfBundleLoadExecutable(bundle)) {
         CfBundleRelease(bundle);
-        throw std::runtime_error("rtashost: cannot load the executable of " + bundlePath);
+        throw std::runtime_error("cannot load the executable of " + bundlePath);
     }
     newMachOPlugIn_ = reinterpret_cast<NewMachOPlugInProc>(CfBundleFunction(bundle, "NewMachOPlugIn"));
     closeMachOPlugIn_ = reinterpret_cast<CloseMachOPlugInProc>(CfBundleFunction(bundle, "CloseMachOPlugIn"));
@@ -55,7 +55,7 @@ void Host::open(const std::string& bundlePath)
     if (newMachOPlugIn_ == nullptr || closeMachOPlugIn_ == nullptr || descriptor_ == nullptr) {
         CfBundleUnloadExecutable(bundle);
         CfBundleRelease(bundle);
-        throw std::runtime_error("rtashost: " + bundlePath + " lacks an RTAS entry point");
+        throw std::runtime_error(bundlePath + " lacks an RTAS entry point");
     }
     bundle_ = bundle;
 }

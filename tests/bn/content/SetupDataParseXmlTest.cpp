@@ -254,7 +254,12 @@ TEST(SetupDataParseXml, FileThatDoesNotLoadSaysWhichAndWhy)
         {test::writeDescription("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SetupData><VelocityGroup><Name>Six\xC3"), "is cut short:"},
         {test::writeDescription("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SetupData><VelocityGroup><Name>Six\xF4"), "is cut short:"},
         {test::writeDescription("<SetupData><Kit></Kat></SetupData>"), "is not well-formed XML:"},
-        {test::writeDescription("RIFF\x04\x01 not a description"), "is not well-formed XML:"},
+        // Bytes of another kind, plain text: TinyXML sees no markup and says "Error document empty.".
+        {test::writeDescription("RIFF\x04\x01 not a description"), "is not well-formed XML: it holds no XML element"},
+        {test::writeDescription(std::string("\x7f" "ELF\x02\x01\x01\0\0<\x01", 11)), "is not well-formed XML: it holds no XML element"},
+        {test::writeDescription("Kit 1: Kick, Snare, Tom\n"), "is not well-formed XML: it holds no XML element"},
+        {test::writeDescription("\xEF\xBB\xBF\n"), "is not well-formed XML: it holds no XML element"},
+        {test::writeDescription("Kits follow.\n<SetupData></SetupData>\n"), "is not well-formed XML: it begins with text, not with markup"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,6 +1,7 @@
 #include "OutputFiles.h"
 #include "RenderPlan.h"
 
+#include "MainPath.h"
 #include "MidiFileWriter.h"
 #include "TestFiles.h"
 
@@ -136,6 +137,47 @@ TEST(RenderPlan, FailsWithAClearMessage)
         o.midiFile = c.midi;
         const std::string message = errorOf([&] { makePlan(o, c.folder); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+// A data folder without content is named with where it came from, and the advice fits: --data
+// (which the user mends in the command), the settings file, or neither (the default folder).
+TEST(RenderPlan, AFolderWithoutContentIsNamedWithWhereItCameFrom)
+{
+    testfiles::TempFolder folder;
+    const std::string absent = folder.file("nowhere");
+    const std::string empty = folder.file("empty");
+    std::filesystem::create_directories(empty);
+    const std::string ini = folder.file("rdx.ini");
+    const std::string advice = ": run scripts/install-content, or name one with --data DIR";
+    struct Case {
+        const char* source;   // "--data", "rdx.ini" or "default"
+        std::string folder;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--data", absent, "the data folder \"" + absent + "\" that --data names does not exist"},
+        {"--data", empty, "the data folder \"" + empty + "\" that --data names has no readable \"data/SetupData.xml\""},
+        {"rdx.ini", absent, "the data folder \"" + absent + "\" that the settings file \"" + ini + "\" names does not exist" + advice},
+        {"rdx.ini", empty,
+         "the data folder \"" + empty + "\" that the settings file \"" + ini + "\" names has no readable \"data/SetupData.xml\"" + advice},
+        {"default", absent, "the data folder \"" + absent + "\" does not exist" + advice},
+        {"default", empty, "the data folder \"" + empty + "\" has no readable \"data/SetupData.xml\"" + advice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.folder);
+        RenderOptions o = optionsFor("Maksum");
+        std::string dataFolder = c.folder;
+        if (std::string(c.source) == "--data") {
+            o.dataFolder = c.folder;
+        } else if (std::string(c.source) == "rdx.ini") {
+            testfiles::writeText(ini, "DataFolder = " + c.folder + "\n");
+            bn::overridePreferencesFile(ini);
+            dataFolder = rdx::render::resolveDataFolder(o.dataFolder);
+            EXPECT_EQ(dataFolder, c.folder);
+        }
+        EXPECT_EQ(errorOf([&] { makePlan(o, dataFolder); }), c.message);
+        bn::overridePreferencesFile("");
     }
 }
 

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fnmatch.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,13 +22,15 @@ struct ToolRun {
     std::string output;   // standard output alone, or with standard error
 };
 
-// Runs command in folder, so that a program that takes an option for a file name writes it there.
+// Runs command in folder, so that a program that takes an option for a file name writes it there,
+// without a display and with a home of its own, whatever the caller has.
 ToolRun runIn(const testfiles::TempFolder& folder, const std::string& command, bool withErrors)
 {
     ToolRun run;
     int status = -1;
-    run.output = testfiles::runCommand("cd " + shellQuoted(folder.path()) + " && " + command +
-                                           (withErrors ? " 2>&1" : " 2>/dev/null"),
+    const testfiles::TempFolder home;
+    run.output = testfiles::runCommand("cd " + shellQuoted(folder.path()) + " && env -u DISPLAY HOME=" + shellQuoted(home.path()) + " " +
+                                           command + (withErrors ? " 2>&1" : " 2>/dev/null"),
                                        status);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -75,6 +81,46 @@ TEST(ToolUsage, HelpPrintsTheWholeUsageAndWritesNothing)
     }
 }
 
+// What the README says of the programs in build/bin holds for each one built: --help prints its
+// own usage, or the program is of a kind the README names by a pattern (`*_bench`), which answers
+// with the benchmark library's options that the README quotes. Either way it exits 0 and writes
+// nothing.
+TEST(ToolUsage, EveryProgramInBinAnswersHelpAsTheReadmeSays)
+{
+    const auto bytes = testfiles::readBytes(RDX_README);
+    const std::string readme(bytes.begin(), bytes.end());
+    std::vector<std::string> patterns;   // the README's `...*...` without a blank
+    for (std::size_t at = readme.find('`'); at != std::string::npos;) {
+        const std::size_t end = readme.find('`', at + 1);
+        if (end == std::string::npos)
+            break;
+        const std::string quoted = readme.substr(at + 1, end - at - 1);
+        if (quoted.find('*') != std::string::npos && quoted.find(' ') == std::string::npos)
+            patterns.push_back(quoted);
+        at = readme.find('`', end + 1);
+    }
+    int programs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(RDX_BIN_DIR)) {
+        if (!entry.is_regular_file() || ::access(entry.path().c_str(), X_OK) != 0)
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++programs;
+        testfiles::TempFolder folder;
+        const ToolRun run = runIn(folder, shellQuoted(entry.path().string()) + " --help", false);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(isEmptyFolder(folder.path())) << "--help wrote into the working folder";
+        if (run.output.rfind("usage: " + name + " ", 0) == 0)
+            continue;
+        const bool named = std::any_of(patterns.begin(), patterns.end(),
+                                       [&](const std::string& pattern) { return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0; });
+        EXPECT_TRUE(named) << "no usage of its own, and no kind of program the README names:\n" << run.output.substr(0, 300);
+        for (const char* option : {"--benchmark_filter=", "--benchmark_out="})
+            EXPECT_NE(run.output.find(option), std::string::npos) << option << "\n" << run.output.substr(0, 300);
+    }
+    EXPECT_GE(programs, 10) << RDX_BIN_DIR;
+}
+
 TEST(ToolUsage, BadValuesAreRefusedWithAMessageBeforeAnythingIsWritten)
 {
     testfiles::TempFolder emptyBundle;
@@ -99,6 +145,12 @@ TEST(ToolUsage, BadValuesAreRefusedWithAMessageBeforeAnythingIsWritten)
         {shellQuoted(RDX_TOOL_AUHOST) + " --bundle missing.vst --factory-preset -1 --class-info state.aupreset", 2,
          "auhost: --factory-preset takes a factory preset's number, 0 or above, not -1\n"},
         {shellQuoted(RDX_TOOL_AUHOST) + " --class-info state.aupreset", 2, "auhost: --bundle is required\n"},
+        // A bundle that holds no Audio Unit, in each of auhost's ways of opening one.
+        {shellQuoted(RDX_TOOL_AUHOST) + " --bundle " + shellQuoted(emptyBundle.path()) + " --open-close", 1,
+         "auhost: no Audio Unit in " + emptyBundle.path() + "; "},
+        {shellQuoted(RDX_TOOL_AUHOST) + " --bundle " + shellQuoted(emptyBundle.path()) + " --view --seconds 0", 1,
+         "auhost: no Audio Unit in " + emptyBundle.path() + "; "},
+        {shellQuoted(RDX_TOOL_RTAS_HOST) + " --bundle missing.dpm probe", 1, "rtas_host: no bundle at missing.dpm\n"},
         {shellQuoted(RDX_TOOL_MAKE_SKINS) + " --out", 2, "usage: make-skins OUT\n"},
         {shellQuoted(RDX_TOOL_MAKE_AU_PARAMETERS) + " --out", 2, "usage: make-au-parameters FILE\n"},
     };

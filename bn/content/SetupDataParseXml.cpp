@@ -235,7 +235,7 @@ void SetupDataParseXml::parse()
         read(document);
     });
     if (!ran)
-        throw refuse("is unreadable: no thread could be started to read it");
+        throw refuse(std::string("was not read: ") + platform::readerThreadFailureText);
 }
 
 void SetupDataParseXml::read(const TiXmlDocument& document)

@@ -23,9 +23,10 @@ namespace bn {
 //
 // Errors throw at once: std::logic_error for files that do not load ("parse: LoadFile : " + the
 // quoted path + what is wrong: "is missing", "is not a file", "is unreadable", "is empty", "nests
-// deeper than 64 levels", "is too large to read" (more tags than maxDescriptionTags), or "is
-// cut short: " (ending inside markup or with elements open) or "is not well-formed XML: " with
-// TinyXML's reason and place), missing children, unknown
+// deeper than 64 levels", "is too large to read" (more tags than maxDescriptionTags), "is cut
+// short: " (ending inside markup or with elements open) or "is not well-formed XML: " with
+// TinyXML's reason and place, or "was not read: " and platform::readerThreadFailureText when the
+// machine had no thread to read it on), missing children, unknown
 // tags and the model's own checks; boost::bad_lexical_cast for a number that is not an optional
 // sign and decimal digits within the 32-bit range. What was added before the error stays.
 class SetupDataParseXml : public Parser {

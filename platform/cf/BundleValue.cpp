@@ -173,10 +173,14 @@ const Dictionary* BundleValue::infoDictionary() const
         infoProblem_ = "\"" + path + "\" " + fault;
         return nullptr;
     }
-    Value* tree = createPropertyListFromBytes(bytes.data(), bytes.size(), nullptr);
+    std::string refusal;
+    Value* tree = createPropertyListFromBytes(bytes.data(), bytes.size(), &refusal);
+    if (tree == nullptr) {
+        infoProblem_ = "\"" + path + "\" " + propertyListRefusal(refusal);
+        return nullptr;
+    }
     if (as<Dictionary>(tree) == nullptr) {
-        if (tree != nullptr)
-            tree->release();
+        tree->release();
         infoProblem_ = "\"" + path + "\" holds no dictionary";
         return nullptr;
     }

@@ -46,7 +46,7 @@ public:
     Array* copyResourceUrlsOfType(const char* type) const;
 
     // The dictionary of "Contents/Info.plist" (borrowed, read once); null when the file is
-    // missing, unreadable or holds no dictionary.
+    // missing, unreadable, no XML property list (a binary one is refused) or holds no dictionary.
     const Dictionary* infoDictionary() const;
     // Why infoDictionary() is null: the file's path in quotes and what is wrong with it
     // ("\"/x/Contents/Info.plist\" is not a file"); empty when it is not null.

@@ -33,10 +33,15 @@ std::size_t xmlLevelBound(std::string_view text) noexcept
     return std::size_t(std::count(text.begin(), text.end(), '<'));
 }
 
-bool runOnReaderStack(std::size_t levels, std::size_t bytesPerLevel, const std::function<void()>& work)
+bool readerStackHolds(std::size_t levels, std::size_t bytesPerLevel) noexcept
 {
     const std::size_t room = readerStackLimit - readerStackMargin;
-    if (bytesPerLevel != 0 && levels > room / bytesPerLevel)
+    return bytesPerLevel == 0 || levels <= room / bytesPerLevel;
+}
+
+bool runOnReaderStack(std::size_t levels, std::size_t bytesPerLevel, const std::function<void()>& work)
+{
+    if (!readerStackHolds(levels, bytesPerLevel))
         return false;
     const std::size_t stackBytes = readerStackMargin + levels * bytesPerLevel;
     pthread_attr_t attributes;

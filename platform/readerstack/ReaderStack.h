@@ -15,11 +15,10 @@ namespace platform {
 // recursion, and a tree past the caller's limit is refused and freed on that same stack.
 //
 // Bytes of stack per level of nesting, twice or more what the readers of this system take (225
-// for TinyXML's parse and free, 49 for libplist's XML reader, 97 for its binary one, measured
-// with a painted stack; ReaderStackTest measures them again at every run).
+// for TinyXML's parse and free, 49 for libplist's XML reader, measured with a painted stack;
+// ReaderStackTest measures them again at every run).
 constexpr std::size_t tinyXmlStackPerLevel = 512;
 constexpr std::size_t plistXmlStackPerLevel = 128;
-constexpr std::size_t plistBinaryStackPerLevel = 256;
 
 // Room for the caller's own work on the reader's thread besides the levels: its frames, an
 // exception thrown and caught, a tree walked to a bounded depth.
@@ -34,9 +33,18 @@ constexpr std::size_t readerStackLimit = std::size_t(1) << 30;
 // own. Not a reading of the markup, only a count, so it holds whatever the bytes.
 std::size_t xmlLevelBound(std::string_view text) noexcept;
 
+// Whether a stack for `levels` levels of `bytesPerLevel` stays within readerStackLimit.
+bool readerStackHolds(std::size_t levels, std::size_t bytesPerLevel) noexcept;
+
 // Any thread. Runs `work` to its end on a new thread with a stack of levels * bytesPerLevel plus
 // readerStackMargin, and waits for it; an exception that leaves `work` leaves this call. False,
-// with `work` not run, when the stack would pass readerStackLimit or the thread cannot be made.
+// with `work` not run, when the stack would pass readerStackLimit (see readerStackHolds) or the
+// thread cannot be made: the system has not the memory or the threads to spare.
 bool runOnReaderStack(std::size_t levels, std::size_t bytesPerLevel, const std::function<void()>& work);
+
+// What a reader says, after the file's name, when its thread could not be made: the machine's
+// want, not the file's fault.
+constexpr const char* readerThreadFailureText =
+    "no thread could be started to read it, for want of memory or threads on this machine";
 
 } // namespace platform

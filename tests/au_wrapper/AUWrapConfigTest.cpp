@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace cf = platform::cf;
 namespace fs = std::filesystem;
@@ -54,20 +55,23 @@ TEST(AUWrapConfig, AWConfigFromInfoPlistsPlistlibWrote)
             cf::Ref<cf::Url> url(cf::Url::createWithPath(folder, true));
             cf::Ref<cf::BundleValue> bundle(cf::BundleValue::create(url.get()));
             ASSERT_TRUE(bundle);
+            // Only an XML Info.plist is read: a binary one is no dictionary at all.
+            const bool binary = c.python != nullptr && std::string(format) == "FMT_BINARY";
+            const char* const failure = binary ? "Could not get info dictionary for bundle" : c.failure;
             try {
                 const AWConfig config = loadConfiguration(*bundle);
-                ASSERT_EQ(c.failure, nullptr) << "read";
+                ASSERT_EQ(failure, nullptr) << "read";
                 EXPECT_EQ(config.autoConvertPresets, c.expected.autoConvertPresets);
                 EXPECT_EQ(config.presetIsFXB, c.expected.presetIsFXB);
                 EXPECT_EQ(config.updateNameOnLoad, c.expected.updateNameOnLoad);
                 EXPECT_EQ(config.canDoMonoIO, c.expected.canDoMonoIO);
-            } catch (const FormatException& failure) {
-                EXPECT_TRUE(c.format);
-                EXPECT_STREQ(failure.what(), c.failure);
-            } catch (const AUWrapException& failure) {
-                EXPECT_FALSE(c.format);
-                ASSERT_NE(c.failure, nullptr) << failure.what();
-                EXPECT_STREQ(failure.what(), c.failure);
+            } catch (const FormatException& thrown) {
+                EXPECT_TRUE(c.format && !binary);
+                EXPECT_STREQ(thrown.what(), failure);
+            } catch (const AUWrapException& thrown) {
+                EXPECT_FALSE(c.format && !binary);
+                ASSERT_NE(failure, nullptr) << thrown.what();
+                EXPECT_STREQ(thrown.what(), failure);
             }
         }
     }

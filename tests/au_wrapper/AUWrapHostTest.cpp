@@ -2,10 +2,12 @@
 // closes, and its ClassInfo is a preset file that Python's plistlib and struct read and write.
 
 #include "MainPath.h"
+#include "NestedPlist.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -32,16 +34,17 @@ std::string auhost(const testfiles::TempFolder& temp, const std::string& argumen
 }
 
 // A bundle around the test wrapper (the wrapper and the fixture plug-in in one shared object),
-// with one parameter and no factory preset; needs no data folder.
-std::string makeFixtureBundle(const testfiles::TempFolder& temp)
+// with one parameter and the factory presets `factoryList` names (none by default); needs no
+// data folder.
+std::string makeFixtureBundle(const testfiles::TempFolder& temp, const std::string& name = "Fixture.vst", const std::string& factoryList = "")
 {
-    const std::string bundle = temp.file("Fixture.vst");
+    const std::string bundle = temp.file(name);
     fs::create_directories(bundle + "/Contents/x86_64-linux");
     fs::create_directories(bundle + "/Contents/Resources");
     fs::copy_file(AU_TEST_WRAPPER_MODULE, bundle + "/Contents/x86_64-linux/Fixture.so");
     testfiles::writeText(bundle + "/Contents/Resources/AWParameters.txt",
                          "Index\tName\tMinimum\tMaximum\tDisplay\tUnit\tDefault\n0\tLevel\t0\t100\t=\tdB\t50\n");
-    testfiles::writeText(bundle + "/Contents/Resources/AWFactoryPresets.txt", "");
+    testfiles::writeText(bundle + "/Contents/Resources/AWFactoryPresets.txt", factoryList);
     const std::string python =
         "import plistlib,sys\n"
         "open(sys.argv[1],'wb').write(plistlib.dumps({'AWConfig': {'AutoConvertPresets': False, 'PresetIsFXB': False, "
@@ -85,6 +88,44 @@ TEST(AUWrapEntryAuhost, EveryFailedCallGivesItsReasonAndAFailingExit)
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << output;
         EXPECT_NE(output.find(c.line), std::string::npos) << output;
         EXPECT_EQ(output.rfind("close 0\n"), output.size() - 8) << output;
+    }
+}
+
+// A binary list is refused at once, named, wherever a host meets it: as a bundle's
+// "Default.aupreset" while the unit opens, and as a preset file the host sets as ClassInfo. Each
+// of these forms once took the host down (all its memory, then a crash, or an abort).
+TEST(AUWrapEntryAuhost, BinaryPresetsAreRefusedAtOnceWithTheirNames)
+{
+    testfiles::TempFolder temp;
+    const std::string bundle = makeFixtureBundle(temp, "Binary Default.vst", "Default.aupreset\n");
+    const std::string defaultPreset = bundle + "/Contents/Resources/Default.aupreset";
+    const std::string binaryWords = "it is a binary property list, and only XML property lists are read";
+    for (const testfiles::BinaryForm& form : testfiles::hostileBinaryForms()) {
+        SCOPED_TRACE(form.name);
+        const std::vector<unsigned char> bytes(form.bytes.begin(), form.bytes.end());
+        const std::string preset = temp.file(form.fileName + ".aupreset");
+        testfiles::writeBytes(preset, bytes);
+        testfiles::writeBytes(defaultPreset, bytes);
+        int status = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string output = testfiles::runCommand("HOME=" + testfiles::shellQuoted(temp.path()) + " " + AUHOST + " --bundle " +
+                                                             testfiles::shellQuoted(bundle) + " --open-close --set-class-info " +
+                                                             testfiles::shellQuoted(preset) + " 2>&1",
+                                                         status);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
+        EXPECT_NE(output.find("open 0\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("AUWrap: factory preset \"" + defaultPreset + "\": Could not create property list from XML data (" + binaryWords +
+                              "); the presets listed from it on are left out\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("factory preset 0"), std::string::npos) << output;
+        EXPECT_NE(output.find("auhost: \"" + preset + "\" cannot be read as a property list: " + binaryWords + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("set class info -50 (parameter error)\n"), std::string::npos) << output;
+        EXPECT_EQ(output.rfind("close 0\n"), output.size() - 8) << output;
+        // A host that starts, opens, refuses both and closes: well within this, where reading the
+        // lists took 10 s and more.
+        EXPECT_LT(seconds, 10.0);
     }
 }
 
@@ -133,9 +174,10 @@ TEST(AUWrapEntryAuhost, OpensReportsAndClosesTheBuiltBundle)
     EXPECT_NE(loaded.find("set class info 0\nparameter 6 \"Bpm\": 150\n"), std::string::npos) << loaded;
 }
 
-// A shipped factory preset as another writer may write it again: a single-quoted declaration (as
-// Python's ElementTree writes it) and a key holding 2,000 values. It loads as the preset does.
-TEST(AUWrapEntryAuhost, APresetWrittenWithSingleQuotesAndALongArrayLoads)
+// A shipped factory preset as other writers may write it again: a single-quoted declaration (as
+// Python's ElementTree writes it) and a key holding 2,000 values, a UTF-8 byte order mark, CR LF
+// line ends, another indentation, no DOCTYPE. Each loads as the preset does.
+TEST(AUWrapEntryAuhost, APresetWrittenByAnotherToolLoads)
 {
     if (!haveContent()) {
         if (std::getenv("CI") != nullptr)
@@ -144,22 +186,36 @@ TEST(AUWrapEntryAuhost, APresetWrittenWithSingleQuotesAndALongArrayLoads)
     }
     testfiles::TempFolder temp;
     const std::string preset = std::string(RDX_VST_BUNDLE) + "/Contents/Resources/Default.aupreset";
-    const std::string rewritten = temp.file("rewritten.aupreset");
-    const std::string python =
-        "import plistlib,sys\n"
-        "d=plistlib.load(open(sys.argv[1],'rb'))\n"
-        "d['notes']=list(range(2000))\n"
-        "x=plistlib.dumps(d).replace(b'<?xml version=\"1.0\" encoding=\"UTF-8\"?>',b\"<?xml version='1.0' encoding='UTF-8'?>\")\n"
-        "assert x.startswith(b\"<?xml version='1.0'\")\n"
-        "open(sys.argv[2],'wb').write(x)\n";
-    int status = 0;
-    const std::string written = testfiles::runCommand(std::string(PYTHON3) + " -c " + testfiles::shellQuoted(python) + " " +
-                                                          testfiles::shellQuoted(preset) + " " + testfiles::shellQuoted(rewritten) + " 2>&1",
-                                                      status);
-    ASSERT_EQ(status, 0) << written;
-    const std::string loaded = auhost(temp, "--set-class-info " + testfiles::shellQuoted(rewritten) + " --print-param 6", status);
-    ASSERT_EQ(status, 0) << loaded;
-    EXPECT_NE(loaded.find("set class info 0\n"), std::string::npos) << loaded;
+    struct Rewrite {
+        const char* name;
+        const char* python;  // from the bytes x that plistlib writes, the bytes written
+    };
+    const Rewrite rewrites[] = {
+        {"single quotes and a long array",
+         "d['notes']=list(range(2000))\n"
+         "x=plistlib.dumps(d).replace(b'<?xml version=\"1.0\" encoding=\"UTF-8\"?>',b\"<?xml version='1.0' encoding='UTF-8'?>\")\n"
+         "assert x.startswith(b\"<?xml version='1.0'\")\n"},
+        {"a UTF-8 byte order mark", "x=b'\\xef\\xbb\\xbf'+x\n"},
+        {"CR LF line ends", "x=x.replace(b'\\n',b'\\r\\n')\n"},
+        {"two spaces to a level and no DOCTYPE", "x=re.sub(rb'<!DOCTYPE[^>]*>\\n',b'',x).replace(b'\\t',b'  ')\nassert b'DOCTYPE' not in x\n"},
+        {"all of these", "x=b'\\xef\\xbb\\xbf'+x.replace(b'\"1.0\" encoding=\"UTF-8\"',b\"'1.0' encoding='UTF-8'\").replace(b'\\t',b'    ').replace(b'\\n',b'\\r\\n')\n"},
+    };
+    for (const Rewrite& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.name);
+        const std::string rewritten = temp.file("rewritten.aupreset");
+        const std::string python = std::string("import plistlib,re,sys\n"
+                                               "d=plistlib.load(open(sys.argv[1],'rb'))\n"
+                                               "x=plistlib.dumps(d)\n") +
+                                   rewrite.python + "open(sys.argv[2],'wb').write(x)\n";
+        int status = 0;
+        const std::string written = testfiles::runCommand(std::string(PYTHON3) + " -c " + testfiles::shellQuoted(python) + " " +
+                                                              testfiles::shellQuoted(preset) + " " + testfiles::shellQuoted(rewritten) + " 2>&1",
+                                                          status);
+        ASSERT_EQ(status, 0) << written;
+        const std::string loaded = auhost(temp, "--set-class-info " + testfiles::shellQuoted(rewritten) + " --print-param 6", status);
+        EXPECT_EQ(status, 0) << loaded;
+        EXPECT_NE(loaded.find("set class info 0\n"), std::string::npos) << loaded;
+    }
 }
 
 // Each factory preset the unit lists, chosen as a host's preset menu chooses it, shows the host

@@ -5,6 +5,7 @@
 #include "String.h"
 #include "Failures.h"
 #include "Fifo.h"
+#include "NestedPlist.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -147,15 +148,15 @@ TEST(AUWrapPreset, FactoryPresetsFromTheList)
 {
     testfiles::TempFolder temp;
     const std::string resources = temp.path();
-    // Presets as plistlib writes them, XML and binary.
+    // Presets as plistlib writes them; its binary form is refused.
     int status = 0;
     const std::string output = testfiles::runCommand(
         std::string(PYTHON3) + " -c " +
             testfiles::shellQuoted("import plistlib,sys\n"
                                    "for i in range(130):\n"
                                    "    d={'name':'Factory %d' % i,'vstdata':bytes([i]*8),'version':1}\n"
-                                   "    f=plistlib.FMT_BINARY if i % 2 else plistlib.FMT_XML\n"
-                                   "    open(sys.argv[1]+'/P%d.aupreset' % i,'wb').write(plistlib.dumps(d, fmt=f))\n"
+                                   "    open(sys.argv[1]+'/P%d.aupreset' % i,'wb').write(plistlib.dumps(d))\n"
+                                   "    open(sys.argv[1]+'/B%d.aupreset' % i,'wb').write(plistlib.dumps(d, fmt=plistlib.FMT_BINARY))\n"
                                    "open(sys.argv[1]+'/NoName.aupreset','wb').write(plistlib.dumps({'vstdata':b'x'}))\n"
                                    "open(sys.argv[1]+'/List.aupreset','wb').write(plistlib.dumps([1]))\n") +
             " " + testfiles::shellQuoted(resources) + " 2>&1",
@@ -167,25 +168,34 @@ TEST(AUWrapPreset, FactoryPresetsFromTheList)
     fs::create_directory(resources + "/Folder.aupreset");
     testfiles::makeFifo(resources + "/Fifo.aupreset");
     struct ListCase {
-        const char* name;
+        std::string name;
         std::string text;
         std::size_t count;
-        const char* endsAt;   // the file the line on standard error names, or null for none
-        const char* fault;    // what that line says of it
+        std::string endsAt;   // the file the line on standard error names, or empty for none
+        std::string fault;    // what that line says of it
     };
-    const ListCase cases[] = {
-        {"130 lines", all, 128, nullptr, ""},
+    const std::string binaryFault = ": Could not create property list from XML data (it is a binary property list, and only XML "
+                                    "property lists are read)";
+    std::vector<ListCase> cases = {
+        {"130 lines", all, 128, "", ""},
         {"a missing third file", "P0.aupreset\nP1.aupreset\nMissing.aupreset\nP3.aupreset\n", 2, "Missing.aupreset", " is missing"},
         {"a folder as the second", "P0.aupreset\nFolder.aupreset\nP1.aupreset\n", 1, "Folder.aupreset", " is not a file"},
         {"a FIFO as the second", "P0.aupreset\nFifo.aupreset\nP1.aupreset\n", 1, "Fifo.aupreset", " is not a file"},
-        {"comments, blank lines, spaces and CR LF", "; factory presets\r\n\r\n   P0.aupreset\r\nP1.aupreset", 2, nullptr, ""},
+        {"comments, blank lines, spaces and CR LF", "; factory presets\r\n\r\n   P0.aupreset\r\nP1.aupreset", 2, "", ""},
         {"no name in the third", "P0.aupreset\rP1.aupreset\rNoName.aupreset\rP3.aupreset", 2, "NoName.aupreset",
          ": Missing key in dictionary"},
         {"not a dictionary", "List.aupreset\nP0.aupreset\n", 0, "List.aupreset", ": Invalid AUPreset format"},
         {"a name that leaves the folder", "P0.aupreset\n../P1.aupreset\nP1.aupreset\n", 1, "../P1.aupreset",
          " is not a file of the resources folder"},
-        {"an empty list", "", 0, nullptr, ""},
+        {"an empty list", "", 0, "", ""},
+        {"a binary list as the second", "P0.aupreset\nB1.aupreset\nP1.aupreset\n", 1, "B1.aupreset", binaryFault},
     };
+    // Each binary form that once took the host down as a factory preset: all its memory, then a
+    // crash, or an abort.
+    for (const testfiles::BinaryForm& form : testfiles::hostileBinaryForms()) {
+        testfiles::writeBytes(resources + "/" + form.fileName + ".aupreset", std::vector<unsigned char>(form.bytes.begin(), form.bytes.end()));
+        cases.push_back({"binary, " + form.name, "P0.aupreset\n" + form.fileName + ".aupreset\nP1.aupreset\n", 1, form.fileName + ".aupreset", binaryFault});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<aupreset::FactoryPreset> presets;
@@ -194,9 +204,9 @@ TEST(AUWrapPreset, FactoryPresetsFromTheList)
             presets = aupreset::loadFactoryPresets(resources, c.text.data(), c.text.size());
         });
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, c.endsAt ? "AUWrap: factory preset \"" + resources + "/" + c.endsAt + "\"" + c.fault +
-                                       "; the presets listed from it on are left out\n"
-                                 : "");
+        EXPECT_EQ(said, !c.endsAt.empty() ? "AUWrap: factory preset \"" + resources + "/" + c.endsAt + "\"" + c.fault +
+                                                "; the presets listed from it on are left out\n"
+                                          : "");
         ASSERT_EQ(presets.size(), c.count);
         for (std::size_t i = 0; i < presets.size(); ++i) {
             EXPECT_EQ(presets[i].number, int32_t(i));

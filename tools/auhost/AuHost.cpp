@@ -218,11 +218,14 @@ int32_t HostedUnit::classInfoXml(std::vector<uint8_t>& xml)
     return kNoErr;
 }
 
-int32_t HostedUnit::setClassInfoXml(const std::vector<uint8_t>& xml)
+int32_t HostedUnit::setClassInfoXml(const std::vector<uint8_t>& xml, std::string& refusal)
 {
-    cf::Ref<cf::Value> tree(cf::createPropertyListFromBytes(xml.data(), xml.size(), nullptr));
-    if (!tree)
+    std::string errorText;
+    cf::Ref<cf::Value> tree(cf::createPropertyListFromBytes(xml.data(), xml.size(), &errorText));
+    if (!tree) {
+        refusal = cf::propertyListRefusal(errorText);
         return kParamErr;
+    }
     const void* value = tree.get();
     return setProperty(kPropertyClassInfo, kScopeGlobal, 0, &value, sizeof value);
 }

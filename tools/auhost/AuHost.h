@@ -59,9 +59,10 @@ public:
     std::string elementName(uint32_t scope, uint32_t element);
     std::vector<uint32_t> parameterList();
     std::vector<std::pair<int32_t, std::string>> factoryPresets();
-    // ClassInfo as an XML property list, and back.
+    // ClassInfo as an XML property list, and back. A list that cannot be read is not set: the
+    // answer is kParamErr, with what is wrong with it in `refusal`, for after the file's name.
     int32_t classInfoXml(std::vector<uint8_t>& xml);
-    int32_t setClassInfoXml(const std::vector<uint8_t>& xml);
+    int32_t setClassInfoXml(const std::vector<uint8_t>& xml, std::string& refusal);
 
 private:
     platform::cf::BundleValue* bundle_ = nullptr;  // one reference

@@ -315,7 +315,13 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "auhost: cannot read %s\n", path.c_str());
                 return 1;
             }
-            std::printf("set class info %s\n", statusText(check(unit.setClassInfoXml(xml))).c_str());
+            std::string refusal;
+            const int32_t status = check(unit.setClassInfoXml(xml, refusal));
+            if (!refusal.empty()) {
+                std::fprintf(stderr, "auhost: \"%s\" %s\n", path.c_str(), refusal.c_str());
+                std::fflush(stderr);
+            }
+            std::printf("set class info %s\n", statusText(status).c_str());
         }
         if (values.count("factory-preset") != 0) {
             const Preset preset{values["factory-preset"].as<int32_t>(), nullptr};

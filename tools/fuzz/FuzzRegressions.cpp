@@ -6,7 +6,8 @@
 // Most are nesting: 200,000 levels, plainly and behind each construct that hid them from a
 // reading that did not end it where TinyXML or libplist does, for the kit description and for
 // property lists alike. Either reader builds such a tree, and frees it, by recursion; at that
-// depth the stack of any thread runs out.
+// depth the stack of any thread runs out. And binary property lists that libplist's binary reader
+// once read to a crash or an abort: the property list reader must refuse each unread.
 #include "NestedPlist.h"
 #include "NestingTricks.h"
 #include "SeedWriter.h"
@@ -57,7 +58,8 @@ int main(int argc, char** argv)
         argc, argv, 1, "FuzzRegressions FOLDER",
         "Writes the large fuzz regression inputs into FOLDER/SetupDataFuzz (kit descriptions nested\n"
         "200,000 deep behind each construct), FOLDER/PropertyListFuzz (the same as property lists,\n"
-        "binary lists nested, referring back, or sharing objects) and FOLDER/MidiFileFuzz.");
+        "binary lists that nest, refer back, share objects or once crashed a reader) and\n"
+        "FOLDER/MidiFileFuzz.");
     if (refused >= 0)
         return refused;
     const std::filesystem::path folder = argv[1];
@@ -80,6 +82,8 @@ int main(int argc, char** argv)
     files.emplace_back(propertyList / "binary-referring-back.plist", testfiles::nestedBinary(3, 0));
     // 552 bytes that libplist copied into 2^40 arrays.
     files.emplace_back(propertyList / "binary-shared-40-times.plist", testfiles::nestedBinary(40, -1, true));
+    for (const testfiles::BinaryForm& form : testfiles::hostileBinaryForms())
+        files.emplace_back(propertyList / (form.fileName + ".plist"), form.bytes);
     files.emplace_back(midi / "notes-past-the-end-of-time.mid", notesPastTheEndOfTime());
     for (const auto& [path, bytes] : files) {
         if (!write(path, bytes)) {

@@ -4,10 +4,14 @@
 #include "ContentTestSupport.h"
 
 #include "NestingTricks.h"
+#include "ScarceMemory.h"
 
 #include <boost/lexical_cast.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -540,6 +544,25 @@ TEST(SetupDataParseXml, ModelKeepsWhatCameBeforeAnError)
     EXPECT_NE(test::errorOf([&] { parseDescription(setup, described("<Kit><Name>K</Name><Instrument>I</Instrument></Kit><Bad/>")); }), "");
     EXPECT_EQ(setup.kitData->kits.count("K"), 1u);
     EXPECT_EQ(setup.kitData->instruments.count("I"), 1u);
+}
+
+// When the machine cannot give TinyXML its thread (here: no address space left for its stack),
+// the file is not read and the reason is the machine's, not the file's.
+TEST(SetupDataParseXml, NoThreadToReadOnIsTheMachinesWant)
+{
+    // 30,000 tags could nest 30,000 levels: a stack of 16 MiB, where 4 MiB are left.
+    const std::string path = test::writeDescription("<SetupData>" + testfiles::repeated("<x/>", 30000) + "</SetupData>");
+    EXPECT_EXIT(
+        {
+            SetupData setup;
+            SetupDataParseXml reader(path, &setup);
+            testfiles::leaveAddressSpace(std::size_t(4) << 20);
+            std::fprintf(stderr, "[%s]\n", test::errorOf([&] { reader.parse(); }).c_str());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        testing::HasSubstr("[parse: LoadFile : \"" + path +
+                           "\" was not read: no thread could be started to read it, for want of memory or threads on this machine]"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "BundleValue.h"
 #include "Collections.h"
+#include "NestedPlist.h"
 #include "String.h"
 #include "TestFiles.h"
 #include "Url.h"
@@ -168,17 +169,24 @@ TEST(CfBundle, InfoDictionary)
         const char* identifier;
         const char* problem;   // after the file's path in quotes
     };
+    // 54 bytes of a binary list whose dictionary key once made the reader abort the process.
+    const std::string abortingKey = testfiles::hostileBinaryForms().back().bytes;
     const InfoCase cases[] = {
         {"Good.component", infoWithExecutable, false, "com.brennicaudio.test", nullptr},
         {"Missing.component", nullptr, false, nullptr, " is missing"},
         {"Unreadable.component", nullptr, true, nullptr, " is not a file"},
-        {"Garbage.component", "<plist><dict><key>a</key>", false, nullptr, " holds no dictionary"},
+        {"Garbage.component", "<plist><dict><key>a</key>", false, nullptr, " cannot be read as a property list: the property list ends before </plist>"},
+        {"Broken.component", "<plist><dict><key>a</key></plist>", false, nullptr, " is not a well-formed XML property list"},
         {"Array.component", "<plist><array/></plist>", false, nullptr, " holds no dictionary"},
+        {"Binary.component", abortingKey.c_str(), false, nullptr,
+         " cannot be read as a property list: it is a binary property list, and only XML property lists are read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = makeBundle(temp.path(), c.name);
-        if (c.info != nullptr)
+        if (c.info == abortingKey.c_str())
+            testfiles::writeBytes(folder + "/Contents/Info.plist", std::vector<unsigned char>(abortingKey.begin(), abortingKey.end()));
+        else if (c.info != nullptr)
             testfiles::writeText(folder + "/Contents/Info.plist", c.info);
         if (c.asFolder)
             fs::create_directories(folder + "/Contents/Info.plist");

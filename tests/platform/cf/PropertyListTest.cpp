@@ -5,9 +5,11 @@
 #include "Number.h"
 #include "PropertyList.h"
 #include "String.h"
+#include "ScarceMemory.h"
 #include "TestFiles.h"
 #include "Url.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -15,6 +17,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +93,8 @@ Ref<Value> readBytes(const std::vector<unsigned char>& bytes, std::string* error
     return Ref<Value>(createPropertyListFromBytes(bytes.data(), bytes.size(), error));
 }
 
+const char* const binaryRefusal = "it is a binary property list, and only XML property lists are read";
+
 std::string interop(const std::string& mode, const std::string& file, int& status)
 {
     return testfiles::runCommand(std::string(PYTHON3) + " " + PLIST_INTEROP + " " + mode + " " + testfiles::shellQuoted(file) + " 2>&1", status);
@@ -127,7 +132,7 @@ TEST(PropertyList, PlistlibReadsWhatWeWrite)
     EXPECT_TRUE(equal(back.get(), tree.get())) << firstDifference(back.get(), tree.get());
 }
 
-TEST(PropertyList, WeReadPlistlibXmlAndBinary)
+TEST(PropertyList, WeReadPlistlibXmlAndRefuseItsBinary)
 {
     testfiles::TempFolder temp;
     Ref<Dictionary> expected = referenceTree();
@@ -139,6 +144,11 @@ TEST(PropertyList, WeReadPlistlibXmlAndBinary)
         ASSERT_EQ(status, 0) << output;
         std::string error = "unset";
         Ref<Value> tree = readBytes(testfiles::readBytes(file), &error);
+        if (std::string(mode) == "write-binary") {
+            EXPECT_FALSE(tree);
+            EXPECT_EQ(error, binaryRefusal);
+            continue;
+        }
         ASSERT_TRUE(tree);
         EXPECT_EQ(error, "");
         EXPECT_TRUE(equal(tree.get(), expected.get())) << firstDifference(tree.get(), expected.get());
@@ -163,7 +173,9 @@ TEST(PropertyList, BadInputGivesNoTree)
         " " + temp.file("small.xml") + " " + temp.file("small.bin"), status);
     ASSERT_EQ(status, 0) << output;
     const std::vector<unsigned char> binary = testfiles::readBytes(temp.file("small.bin"));
-    ASSERT_TRUE(readBytes(binary));
+    std::string refusal;
+    EXPECT_FALSE(readBytes(binary, &refusal));
+    EXPECT_EQ(refusal, binaryRefusal);
 
     struct BadCase {
         std::string name;
@@ -228,10 +240,6 @@ TEST(PropertyList, DeepNestingIsRefused)
         {"XML at the limit", nestedXml(deepest), true},
         {"XML one deeper", nestedXml(deepest + 1), false},
         {"XML 100,000 deep", nestedXml(100000), false},
-        {"binary at the limit", testfiles::nestedBinary(deepest), true},
-        {"binary one deeper", testfiles::nestedBinary(deepest + 1), false},
-        {"binary 100,000 deep", testfiles::nestedBinary(100000), false},
-        {"binary referring back to itself", testfiles::nestedBinary(3, 0), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,18 +295,121 @@ TEST(PropertyList, SingleQuotedDeclarationAndLongArrayAreRead)
     EXPECT_EQ(as<Array>(array)->size(), 2000u);
 }
 
-TEST(PropertyList, SharedObjectsThatWouldMakeTooManyValuesAreRefused)
+// A list as other writers write it: each form of the small preset reads to the same tree.
+TEST(PropertyList, XmlAsOtherWritersWriteItIsRead)
 {
-    // libplist copies a shared object for every reference: 552 bytes made 2^40 arrays and took
-    // all the memory there was.
-    const std::string small = testfiles::nestedBinary(10, -1, true);
-    Ref<Value> tree(createPropertyListFromBytes(small.data(), small.size(), nullptr));
-    ASSERT_TRUE(tree);
-    EXPECT_EQ(as<Array>(tree.get())->size(), 2u);
-    const std::string huge = testfiles::nestedBinary(40, -1, true);
-    std::string error;
-    EXPECT_FALSE(Ref<Value>(createPropertyListFromBytes(huge.data(), huge.size(), &error)));
-    EXPECT_EQ(error, "the property list holds more than 1048576 values once its shared objects are copied");
+    const std::string doctype = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    const std::string body = "<plist version=\"1.0\">\n<dict>\n\t<key>name</key>\n\t<string>Saidi</string>\n\t<key>vstdata</key>\n"
+                             "\t<data>\n\tQ2NuSwAA\n\t</data>\n</dict>\n</plist>\n";
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    auto withCrLf = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.insert(at, 1, '\r');
+        return text;
+    };
+    auto indented = [](std::string text, const std::string& indent) {
+        for (std::size_t at = 0; (at = text.find('\t', at)) != std::string::npos; at += indent.size())
+            text.replace(at, 1, indent);
+        return text;
+    };
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"as written here", declaration + doctype + body},
+        {"a single-quoted declaration", "<?xml version='1.0' encoding='UTF-8'?>\n" + doctype + body},
+        {"no declaration, no DOCTYPE", body},
+        {"two spaces to a level", declaration + indented(body, "  ")},
+        {"all on one line", declaration + indented(body, "")},
+        {"CR LF line ends", withCrLf(declaration + doctype + body)},
+        {"a UTF-8 byte order mark", bom + declaration + doctype + body},
+        {"a byte order mark, no declaration", bom + body},
+        {"a byte order mark, CR LF and single quotes", bom + withCrLf("<?xml version='1.0' encoding='UTF-8'?>\n" + body)},
+        {"a comment and blank lines first", "\n\n<!-- written by hand -->\n" + body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error = "unset";
+        Ref<Value> tree(createPropertyListFromBytes(c.text.data(), c.text.size(), &error));
+        ASSERT_TRUE(tree) << error;
+        const Dictionary* preset = as<Dictionary>(tree.get());
+        ASSERT_NE(preset, nullptr);
+        ASSERT_NE(as<String>(preset->get("name")), nullptr);
+        EXPECT_EQ(as<String>(preset->get("name"))->utf8(), "Saidi");
+        ASSERT_NE(as<Data>(preset->get("vstdata")), nullptr);
+        EXPECT_EQ(as<Data>(preset->get("vstdata"))->size(), 6u);
+    }
+}
+
+// Only XML is read: JSON, the old text form and anything else that is no XML are refused unread,
+// and say so.
+TEST(PropertyList, WhatIsNotXmlIsRefusedAsSuch)
+{
+    const std::string cases[] = {
+        "",
+        " \r\n\t",
+        "\xEF\xBB\xBF",
+        "{\"name\": \"Saidi\", \"version\": 1}",
+        "{ name = Saidi; version = 1; }",
+        "( 1, 2, ( 3 ) )",
+        "<data>",  // no: starts as XML, but is cut short
+        "plain text",
+        std::string("\xFF\xFE<\0p\0l\0i\0s\0t\0>\0", 16),  // UTF-16
+        "bplis",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::string error = "unset";
+        EXPECT_FALSE(Ref<Value>(createPropertyListFromBytes(text.data(), text.size(), &error)));
+        EXPECT_EQ(error, text == "<data>" ? "the property list ends before </plist>" : "it is not XML");
+    }
+}
+
+// Every binary list is refused before any reader sees it, at once, whatever it holds: as
+// plistlib writes one, nested, referring back to itself, sharing objects, and each form that
+// once took a host down through libplist's binary reader (all its memory, then a crash, or an
+// abort).
+TEST(PropertyList, EveryBinaryListIsRefusedUnread)
+{
+    std::vector<testfiles::BinaryForm> forms = testfiles::hostileBinaryForms();
+    forms.push_back({"at the nesting limit", "", testfiles::nestedBinary(propertyListMaxDepth + 1)});
+    forms.push_back({"100,000 deep", "", testfiles::nestedBinary(100000)});
+    forms.push_back({"referring back to itself", "", testfiles::nestedBinary(3, 0)});
+    forms.push_back({"sharing an object 10 times over", "", testfiles::nestedBinary(10, -1, true)});
+    forms.push_back({"sharing an object 40 times over", "", testfiles::nestedBinary(40, -1, true)});
+    forms.push_back({"of another version", "", "bplist15" + testfiles::nestedBinary(2).substr(8)});
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::string error = "unset";
+        Ref<Value> tree;
+        const auto start = std::chrono::steady_clock::now();
+        testfiles::onStackOf(testfiles::hostThreadStack,
+                             [&] { tree = Ref<Value>(createPropertyListFromBytes(form.bytes.data(), form.bytes.size(), &error)); });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_FALSE(tree);
+        EXPECT_EQ(error, binaryRefusal);
+        EXPECT_LT(seconds, 1.0);
+    }
+}
+
+// When the machine cannot give the reader its thread (here: no address space left for its stack),
+// the list is not read and the reason is the machine's, not the file's.
+TEST(PropertyList, NoThreadToReadOnIsTheMachinesWant)
+{
+    // 1,000,000 levels could nest in this text: a stack of 129 MiB, where 32 MiB are left.
+    const std::string text = "<plist>" + testfiles::repeated("<true/>", 1000000) + "</plist>";
+    EXPECT_EXIT(
+        {
+            testfiles::leaveAddressSpace(std::size_t(32) << 20);
+            std::string error;
+            Ref<Value> tree(createPropertyListFromBytes(text.data(), text.size(), &error));
+            std::fprintf(stderr, "[%s]\n", error.c_str());
+            std::exit(tree ? 1 : 0);
+        },
+        testing::ExitedWithCode(0),
+        testing::HasSubstr("[no thread could be started to read it, for want of memory or threads on this machine]"));
 }
 
 TEST(PropertyList, WhatAListCannotHoldIsNotWritten)

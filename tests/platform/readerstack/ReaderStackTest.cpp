@@ -1,6 +1,5 @@
 #include "ReaderStack.h"
 
-#include "NestedPlist.h"
 #include "NestingTricks.h"
 
 #include <plist/plist.h>
@@ -70,7 +69,7 @@ void readWithTinyXml(const std::string& text)
 void readWithLibplist(const std::string& bytes)
 {
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), std::uint32_t(bytes.size()), &root);
+    plist_from_xml(bytes.data(), std::uint32_t(bytes.size()), &root);
     ASSERT_NE(root, nullptr);
     plist_free(root);
 }
@@ -91,7 +90,6 @@ TEST(ReaderStack, ReadersTakeAtMostHalfTheirStackPerLevel)
          [](int levels) { readWithLibplist("<plist version=\"1.0\">" + testfiles::repeated("<array>", levels) + testfiles::repeated("</array>", levels) + "</plist>"); }},
         {"libplist, XML dictionaries", plistXmlStackPerLevel,
          [](int levels) { readWithLibplist("<plist version=\"1.0\">" + testfiles::repeated("<dict><key>k</key>", levels) + "<true/>" + testfiles::repeated("</dict>", levels) + "</plist>"); }},
-        {"libplist, binary", plistBinaryStackPerLevel, [](int levels) { readWithLibplist(testfiles::nestedBinary(levels)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
@@ -137,9 +135,11 @@ TEST(ReaderStack, AStackPastTheLimitIsRefusedUnrun)
 {
     bool ran = false;
     const std::size_t levels = (readerStackLimit - readerStackMargin) / tinyXmlStackPerLevel;
+    EXPECT_TRUE(readerStackHolds(levels, tinyXmlStackPerLevel));
     EXPECT_TRUE(runOnReaderStack(levels, tinyXmlStackPerLevel, [&] { ran = true; }));
     EXPECT_TRUE(ran);
     ran = false;
+    EXPECT_FALSE(readerStackHolds(levels + 1, tinyXmlStackPerLevel));
     EXPECT_FALSE(runOnReaderStack(levels + 1, tinyXmlStackPerLevel, [&] { ran = true; }));
     EXPECT_FALSE(runOnReaderStack(std::size_t(-1), 2, [&] { ran = true; }));
     EXPECT_FALSE(ran);

@@ -34,8 +34,9 @@ void showAlert(const std::string& title, const std::string& text);
 AlertHandler setAlertHandler(AlertHandler handler);
 
 // Shows one alert modally on the calling thread and returns once it has been dismissed: by the
-// user, or as soon as dismissed() answers true (it is asked at least every 100 ms). False when it
-// could not be shown at all (no display); nothing is left on screen then.
+// user, or as soon as dismissed() answers true (it is asked at least every 100 ms, also on other
+// threads than the calling one). False when it could not be shown at all (no display, or
+// dismissed before it showed); nothing is left on screen then.
 using AlertWindow = bool (*)(const std::string& title, const std::string& text, const std::function<bool()>& dismissed);
 
 // Any thread. The window for alerts that no handler and no host takes; null for none.

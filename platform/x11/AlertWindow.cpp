@@ -343,7 +343,9 @@ void Alert::takeFocus()
 
 bool showAlertWindow(const std::string& title, const std::string& text, const std::function<bool()>& dismissed)
 {
-    std::unique_ptr<Connection> connection = Connection::open();
+    // Every wait from the connection's set-up to its end follows the dismissal too: the plug-in's
+    // close waits for this thread, whatever the server does.
+    std::unique_ptr<Connection> connection = Connection::open(dismissed);
     if (!connection)
         return false;
     std::unique_ptr<AlertPicture> picture = AlertPicture::create(title, text);
@@ -353,8 +355,9 @@ bool showAlertWindow(const std::string& title, const std::string& text, const st
     if (writtenWhole)
         writeAlertToStandardError(title, text);   // the window keeps only the text's start
     // Every wait on the server from here to the window's end: a server that stalls ends the
-    // alert like a display that cannot be reached.
-    const ServerWait wait(connection->xcb(), Connection::answerLimit);
+    // alert like a display that cannot be reached. A dismissal that ends a wait before the window
+    // is made leaves the text unshown (false: the alert layer writes it).
+    const ServerWait wait(connection->xcb(), Connection::answerLimit, dismissed);
     Alert alert(*connection, *picture);
     if (!alert.create())
         return writtenWhole;

@@ -19,12 +19,15 @@ namespace x11 {
 //
 // Any thread but the audio thread; one alert at a time per calling thread (the alert layer
 // queues the others). Returns once the alert has been dismissed, by the user or as soon as
-// dismissed() answers true (asked every 50 ms), or the display has gone; false when no display
-// can be reached (at once for no DISPLAY or a refused connection, after a few seconds for a
-// server that does not answer its set-up or stops answering later, Connection::answerLimit a
-// wait) or no font can be had. A text the window cuts short is also written whole to standard
-// error, as the alert layer writes the alerts it cannot show; such a text counts as shown then
-// (true), so that it is not written twice.
+// dismissed() answers true, or the display has gone. dismissed is asked every 50 ms, on the
+// calling thread and on the threads that watch its waits on the server (ServerWait): a dismissal
+// ends whatever wait the alert is in within a fraction of a second, however slowly the server
+// answers. False when no display can be reached (at once for no DISPLAY or a refused connection,
+// after Connection::answerLimit for a server that moves no byte of its set-up or of a later
+// answer for that long; a slow server that moves bytes is waited for), when a dismissal came
+// before the window was made, or when no font can be had. A text the window cuts short is also
+// written whole to standard error, as the alert layer writes the alerts it cannot show; such a
+// text counts as shown then (true), so that it is not written twice.
 bool showAlertWindow(const std::string& title, const std::string& text, const std::function<bool()>& dismissed);
 
 // Any thread: the X window the editor is shown in now (the host's window of attachView, or a

@@ -13,11 +13,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace x11 {
 
-std::unique_ptr<Connection> Connection::open()
+std::unique_ptr<Connection> Connection::open(std::function<bool()> dismissed)
 {
     // Without a display name xcb would report the failure on the connection object; asking
     // first keeps a process with no display from trying at all.
@@ -25,7 +26,7 @@ std::unique_ptr<Connection> Connection::open()
     if (!display || !*display)
         return nullptr;
     int screenNumber = 0;
-    xcb_connection_t* connection = connectWithin(answerLimit, &screenNumber);
+    xcb_connection_t* connection = connectWithin(answerLimit, &screenNumber, dismissed);
     if (!connection)
         return nullptr;
     if (xcb_connection_has_error(connection)) {
@@ -39,15 +40,16 @@ std::unique_ptr<Connection> Connection::open()
         xcb_disconnect(connection);
         return nullptr;
     }
-    std::unique_ptr<Connection> made(new Connection(connection, screens.data));
+    std::unique_ptr<Connection> made(new Connection(connection, screens.data, std::move(dismissed)));
     if (made->broken())
-        return nullptr;   // the server stalled while the keyboard's map and the cursors were read
+        return nullptr;   // the server stalled, or a dismissal came, in the keyboard's map or the cursors
     return made;
 }
 
-Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen) : connection_(connection), screen_(screen)
+Connection::Connection(xcb_connection_t* connection, xcb_screen_t* screen, std::function<bool()> dismissed)
+    : connection_(connection), screen_(screen), dismissed_(std::move(dismissed))
 {
-    const ServerWait wait(connection_, answerLimit);
+    const ServerWait wait(connection_, answerLimit, dismissed_);
     keyboard_ = std::make_unique<Keyboard>(connection);
     cursors_ = std::make_unique<Cursors>(connection, screen);
     selections_ = std::make_unique<Selections>(*this);
@@ -58,7 +60,7 @@ Connection::~Connection()
     for (xcb_generic_event_t* event : keptBack_)
         std::free(event);
     {
-        const ServerWait wait(connection_, answerLimit);
+        const ServerWait wait(connection_, answerLimit, dismissed_);
         selections_.reset();
         cursors_.reset();
         keyboard_.reset();

@@ -23,13 +23,15 @@ class Selections;
 // windows (broken()), never the process. GUI thread only.
 class Connection {
 public:
-    // How long the server may leave a new connection, or a wait on it (ServerWait), without an
-    // answer before it counts as unreachable.
+    // How long the server may leave a new connection, or a wait on it (ServerWait), without
+    // moving a byte before it counts as unreachable.
     static constexpr std::chrono::milliseconds answerLimit{5000};
 
     // Null when no display can be reached (no DISPLAY, a refused connection, a server that has
-    // not answered within answerLimit, in the set-up or in the requests that follow it).
-    static std::unique_ptr<Connection> open();
+    // been silent for answerLimit, in the set-up or in the requests that follow it) or when
+    // dismissed() answered true meanwhile. dismissed (empty for never) also ends the waits of
+    // the connection's end: it is asked on other threads too (ServerWait).
+    static std::unique_ptr<Connection> open(std::function<bool()> dismissed = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -67,7 +69,7 @@ public:
     void noteCairoDevice(_cairo_device* device);
 
 private:
-    Connection(xcb_connection_t* connection, xcb_screen_t* screen);
+    Connection(xcb_connection_t* connection, xcb_screen_t* screen, std::function<bool()> dismissed);
 
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;
@@ -77,6 +79,7 @@ private:
     _cairo_device* cairoDevice_ = nullptr;
     std::deque<xcb_generic_event_t*> keptBack_;
     std::function<bool(const xcb_generic_event_t*)> server_;
+    std::function<bool()> dismissed_;
 };
 
 } // namespace x11

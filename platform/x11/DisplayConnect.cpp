@@ -1,5 +1,7 @@
 #include "DisplayConnect.h"
 
+#include "LinkActivity.h"
+
 #include <X11/X.h>
 #include <X11/Xauth.h>
 
@@ -9,15 +11,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -30,9 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Finishes a connect() begun without blocking (its result given); false when it failed or the
-// deadline passed first.
-bool finishConnect(int fd, int result, Clock::time_point deadline)
+// Finishes a connect() begun without blocking (its result given); false when it failed, or the
+// deadline passed or a dismissal came first.
+bool finishConnect(int fd, int result, Clock::time_point deadline, const std::function<bool()>& dismissed)
 {
     if (result == 0)
         return true;
@@ -40,13 +46,13 @@ bool finishConnect(int fd, int result, Clock::time_point deadline)
         return false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        if (left <= 0 || (dismissed && dismissed()))
             return false;
         pollfd wait{fd, POLLOUT, 0};
-        const int ready = poll(&wait, 1, int(left));
-        if (ready < 0 && errno == EINTR)
+        const int ready = poll(&wait, 1, int(std::min<long long>(left, LinkActivity::lookEvery.count())));
+        if ((ready < 0 && errno == EINTR) || ready == 0)
             continue;
-        if (ready <= 0)
+        if (ready < 0)
             return false;
         int error = 0;
         socklen_t length = sizeof error;
@@ -55,7 +61,7 @@ bool finishConnect(int fd, int result, Clock::time_point deadline)
 }
 
 // The local server's socket: its abstract name first, then the file, as xcb tries them.
-int localSocket(int display, Clock::time_point deadline)
+int localSocket(int display, Clock::time_point deadline, const std::function<bool()>& dismissed)
 {
     const std::string path = "/tmp/.X11-unix/X" + std::to_string(display);
     for (const bool abstract : {true, false}) {
@@ -67,14 +73,14 @@ int localSocket(int display, Clock::time_point deadline)
         const std::size_t offset = abstract ? 1 : 0;   // an abstract name starts with a NUL
         std::memcpy(address.sun_path + offset, path.data(), path.size());
         const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
-        if (finishConnect(fd, connect(fd, reinterpret_cast<const sockaddr*>(&address), length), deadline))
+        if (finishConnect(fd, connect(fd, reinterpret_cast<const sockaddr*>(&address), length), deadline, dismissed))
             return fd;
         close(fd);
     }
     return -1;
 }
 
-int tcpSocket(const std::string& host, int display, Clock::time_point deadline)
+int tcpSocket(const std::string& host, int display, Clock::time_point deadline, const std::function<bool()>& dismissed)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -87,7 +93,7 @@ int tcpSocket(const std::string& host, int display, Clock::time_point deadline)
         fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0)
             continue;
-        if (finishConnect(fd, connect(fd, a->ai_addr, a->ai_addrlen), deadline)) {
+        if (finishConnect(fd, connect(fd, a->ai_addr, a->ai_addrlen), deadline, dismissed)) {
             const int on = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         } else {
@@ -147,11 +153,14 @@ Xauth* cookieFor(int fd, int display)
                                 static_cast<unsigned short>(number.size()), number.c_str(), 1, names, nameLengths);
 }
 
-// The set-up exchange on fd, run by xcb on a thread of its own; at the deadline fd is shut down,
-// which ends xcb's wait with a broken connection. xcb gets a copy of fd and closes it with its
-// connection (also a failed one); ours stays open until xcb is done, so that the shutdown never
-// reaches a descriptor that another thread has reused meanwhile. Null at the deadline.
-xcb_connection_t* setUpWithin(int fd, int display, Clock::time_point deadline)
+// The set-up exchange on fd, run by xcb on a thread of its own. When nothing has moved on the
+// socket for limit (LinkActivity: its queues, the set-up thread's wake-ups), or once dismissed()
+// answers true, fd is shut down, which ends xcb's wait with a broken connection. xcb gets a copy
+// of fd and closes it with its connection (also a failed one); ours stays open until xcb is
+// done, so that the shutdown never reaches a descriptor that another thread has reused
+// meanwhile. Null when it was given up.
+xcb_connection_t* setUpWithin(int fd, int display, std::chrono::milliseconds limit,
+                              const std::function<bool()>& dismissed)
 {
     Xauth* cookie = cookieFor(fd, display);
     xcb_auth_info_t auth{};
@@ -160,6 +169,7 @@ xcb_connection_t* setUpWithin(int fd, int display, Clock::time_point deadline)
     struct Attempt {
         std::mutex mutex;
         std::condition_variable done;
+        pid_t thread = 0;   // the set-up thread, once it runs
         bool finished = false;
         xcb_connection_t* connection = nullptr;
     } attempt;
@@ -168,6 +178,16 @@ xcb_connection_t* setUpWithin(int fd, int display, Clock::time_point deadline)
     if (theirs >= 0) {
         try {
             std::thread setUp([&] {
+                // A write to the socket once it is shut down ends xcb's set-up, not the host.
+                sigset_t pipe;
+                sigemptyset(&pipe);
+                sigaddset(&pipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+                {
+                    std::lock_guard<std::mutex> lock(attempt.mutex);
+                    attempt.thread = gettid();
+                    attempt.done.notify_all();
+                }
                 xcb_connection_t* made = xcb_connect_to_fd(theirs, cookie ? &auth : nullptr);
                 std::lock_guard<std::mutex> lock(attempt.mutex);
                 attempt.connection = made;
@@ -177,7 +197,22 @@ xcb_connection_t* setUpWithin(int fd, int display, Clock::time_point deadline)
             bool inTime = false;
             {
                 std::unique_lock<std::mutex> lock(attempt.mutex);
-                inTime = attempt.done.wait_until(lock, deadline, [&] { return attempt.finished; });
+                attempt.done.wait(lock, [&] { return attempt.thread != 0; });
+                LinkActivity link(fd, attempt.thread);
+                Clock::time_point movedAt = Clock::now();
+                for (;;) {
+                    if (attempt.done.wait_for(lock, LinkActivity::lookEvery, [&] { return attempt.finished; })) {
+                        inTime = true;
+                        break;
+                    }
+                    const Clock::time_point now = Clock::now();
+                    if (link.moved(true))
+                        movedAt = now;
+                    else if (now - movedAt >= limit)
+                        break;
+                    if (dismissed && dismissed())
+                        break;
+                }
             }
             if (!inTime)
                 shutdown(fd, SHUT_RDWR);
@@ -198,7 +233,7 @@ xcb_connection_t* setUpWithin(int fd, int display, Clock::time_point deadline)
 
 } // namespace
 
-xcb_connection_t* connectWithin(std::chrono::milliseconds limit, int* screen)
+xcb_connection_t* connectWithin(std::chrono::milliseconds limit, int* screen, const std::function<bool()>& dismissed)
 {
     const Clock::time_point deadline = Clock::now() + limit;
     char* hostName = nullptr;
@@ -209,14 +244,17 @@ xcb_connection_t* connectWithin(std::chrono::milliseconds limit, int* screen)
     std::free(hostName);
     int fd = -1;
     if (host.empty() || host == "unix")
-        fd = localSocket(display, deadline);
+        fd = localSocket(display, deadline, dismissed);
     else if (host.find('/') == std::string::npos)
-        fd = tcpSocket(host, display, deadline);
+        fd = tcpSocket(host, display, deadline, dismissed);
     else
         return xcb_connect(nullptr, screen);   // a protocol or a socket path: xcb's own forms
-    if (fd < 0)
-        return Clock::now() < deadline ? xcb_connect(nullptr, screen) : nullptr;   // refused: xcb says so
-    return setUpWithin(fd, display, deadline);
+    if (fd < 0) {
+        if (Clock::now() >= deadline || (dismissed && dismissed()))
+            return nullptr;
+        return xcb_connect(nullptr, screen);   // refused: xcb says so
+    }
+    return setUpWithin(fd, display, limit, dismissed);
 }
 
 } // namespace x11

@@ -1,9 +1,14 @@
 #include "ServerWait.h"
 
+#include "LinkActivity.h"
+
 #include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 namespace x11 {
@@ -12,8 +17,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the counts are looked at: a stall is seen at most this long after the limit.
-constexpr std::chrono::milliseconds lookEvery{50};
+constexpr std::chrono::milliseconds lookEvery = LinkActivity::lookEvery;
+
+Clock::rep stamp(Clock::time_point at)
+{
+    return at.time_since_epoch().count();
+}
+
+Clock::time_point fromStamp(Clock::rep stamp)
+{
+    return Clock::time_point(Clock::duration(stamp));
+}
 
 sigset_t pipeSignal()
 {
@@ -32,8 +46,12 @@ bool pipePending()
 
 } // namespace
 
-ServerWait::ServerWait(xcb_connection_t* connection, std::chrono::milliseconds limit)
-    : connection_(connection), movedAt_(Clock::now().time_since_epoch().count())
+ServerWait::ServerWait(xcb_connection_t* connection, std::chrono::milliseconds limit, std::function<bool()> dismissed)
+    : connection_(connection),
+      socket_(xcb_get_file_descriptor(connection)),
+      user_(gettid()),
+      dismissed_(std::move(dismissed)),
+      movedAt_(stamp(Clock::now()))
 {
     const sigset_t pipe = pipeSignal();
     pthread_sigmask(SIG_BLOCK, &pipe, &savedMask_);
@@ -85,26 +103,45 @@ void ServerWait::count()
     std::uint64_t seen = 0;
     do {
         // Both take xcb's I/O lock, which xcb holds while it reads the rest of a long packet.
+        inXcbSince_.store(stamp(Clock::now()), std::memory_order_relaxed);
         const std::uint64_t now = xcb_total_read(connection_) + xcb_total_written(connection_);
+        inXcbSince_.store(0, std::memory_order_relaxed);
         if (now != seen) {
             seen = now;
-            movedAt_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+            movedAt_.store(stamp(Clock::now()), std::memory_order_relaxed);
         }
     } while (pause());
 }
 
 void ServerWait::watch(std::chrono::milliseconds limit)
 {
+    LinkActivity link(socket_, user_);
+    Clock::time_point linkMovedAt = Clock::now();
+    bool dismissalSeen = false;
+    Clock::time_point dismissedAt;
     while (pause()) {
-        const Clock::time_point movedAt{Clock::duration(movedAt_.load(std::memory_order_relaxed))};
-        if (Clock::now() - movedAt < limit)
+        const Clock::time_point now = Clock::now();
+        // The counting thread held up in xcb: xcb holds its lock in a read, so the thread that
+        // made the wait is woken by nothing but the socket.
+        const Clock::rep inXcbSince = inXcbSince_.load(std::memory_order_relaxed);
+        const bool reading = inXcbSince != 0 && now - fromStamp(inXcbSince) >= lookEvery;
+        if (link.moved(reading))
+            linkMovedAt = now;
+        if (!dismissalSeen && dismissed_ && dismissed_()) {
+            dismissalSeen = true;
+            dismissedAt = now;
+        }
+        const bool dismissedLongEnough = dismissalSeen && now - dismissedAt >= dismissalGrace;
+        const Clock::time_point movedAt = std::max(fromStamp(movedAt_.load(std::memory_order_relaxed)), linkMovedAt);
+        const bool silent = now - movedAt >= limit;
+        if (!dismissedLongEnough && !silent)
             continue;
         std::lock_guard<std::mutex> lock(mutex_);
         if (ended_ || xcb_connection_has_error(connection_))
             return;   // over, or broken by the server itself
         // Under the lock, so that the wait has not ended: the socket is still xcb's.
-        shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
-        stalled_ = true;
+        shutdown(socket_, SHUT_RDWR);
+        stalled_ = !dismissedLongEnough;
         wake_.notify_all();
         return;
     }

@@ -1,7 +1,8 @@
 // Closing the plug-in while its loader shows a message box: the box goes and effClose returns at
 // once, never waiting on the user. The fixture kit lacks its snare's sample. The window is a
 // stand-in that stays up until the user (never, here) or the plug-in dismisses it; built with
-// RDX_ALERT_X11 (an x11 test) it is the X11 alert window itself.
+// RDX_ALERT_X11 (an x11 test) it is the X11 alert window itself, which must not wait on its
+// display either.
 #include "FixtureKit.h"
 #include "VstHost.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,7 @@
 
 #ifdef RDX_ALERT_X11
 #include "AlertWindow.h"
+#include "SilentDisplay.h"
 #endif
 
 namespace {
@@ -130,12 +133,20 @@ bool anySound(const HostedPlugin& plugin, int frames)
     return false;
 }
 
-void closeWhileTheLoaderShowsABox()
+std::unique_ptr<HostedPlugin> startPlugin()
 {
     auto plugin = std::make_unique<HostedPlugin>(&VSTPluginMain);
     plugin->setSampleRate(44100.0f);
     plugin->setBlockSize(512);
     plugin->resume();
+    return plugin;
+}
+
+const char* const reinstallLine = "ERROR: Unable to find some samples. Please re-install Brennic Ritmova Drum.\n";
+
+void closeWhileTheLoaderShowsABox()
+{
+    auto plugin = startPlugin();
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (!alertOnScreen() && std::chrono::steady_clock::now() < limit)
         plugin->process(512);
@@ -166,8 +177,7 @@ void closeWhileTheLoaderShowsABox()
     std::lock_guard<std::mutex> lock(shownAlerts().mutex);
     EXPECT_EQ(shownAlerts().texts.size(), 1u) << "no box shows once the plug-in is closing";
 #endif
-    EXPECT_EQ(written, "ERROR: Unable to find some samples. Please re-install Brennic Ritmova Drum.\n")
-        << "the box that never showed is not lost";
+    EXPECT_EQ(written, reinstallLine) << "the box that never showed is not lost";
 }
 
 // One name per program: ctest keeps the two apart.
@@ -180,5 +190,51 @@ TEST_F(VstAlertClose, ClosingWhileTheLoaderShowsABoxDismissesItAndReturnsAtOnce)
 {
     closeWhileTheLoaderShowsABox();
 }
+
+#ifdef RDX_ALERT_X11
+// The loader's box waits on a display that trickles (a byte every 400 ms once the first 20 KB after
+// its set-up answer have passed: never silent for the display's time limit), in the middle of
+// the alert connection's making: effClose still returns at once, and the boxes that never showed
+// go to standard error.
+TEST_F(VstAlertCloseX11, ClosingWhileTheLoadersBoxWaitsOnATricklingDisplayReturnsAtOnce)
+{
+    using x11test::SilentDisplay;
+    constexpr std::size_t freely = 20000;
+    const std::string display = std::getenv("DISPLAY");
+    // The fake display's own set-up with the real server may go unanswered on a loaded machine
+    // (its patience runs out, and the box goes to standard error at once): then it runs again.
+    bool ran = false;
+    for (int attempt = 0; attempt < 3 && !ran; ++attempt) {
+        SilentDisplay trickling(SilentDisplay::Answer::relay,
+                                {{freely, SilentDisplay::asTheyCome}, {SilentDisplay::forEver, {1, 400ms}}});
+        ASSERT_TRUE(trickling.ok());
+        ::setenv("DISPLAY", trickling.name().c_str(), 1);
+        testing::internal::CaptureStderr();
+        auto plugin = startPlugin();
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (trickling.passed() < freely && std::chrono::steady_clock::now() < limit)
+            plugin->process(512);
+        ran = trickling.passed() >= freely;
+        if (ran)
+            std::this_thread::sleep_for(1s);   // well into the trickle
+        const bool firstShown = alertOnScreen();   // a display of a smaller answer may have got that far
+        const auto began = std::chrono::steady_clock::now();
+        plugin.reset();   // effClose
+        const auto took = std::chrono::steady_clock::now() - began;
+        const std::string written = testing::internal::GetCapturedStderr();
+        ::setenv("DISPLAY", display.c_str(), 1);
+        if (!ran)
+            continue;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2500)
+            << "effClose waited on the display (ms)";
+        if (!firstShown) {
+            EXPECT_NE(written.find("snare.wav"), std::string::npos) << "the box that never showed is not lost";
+        }
+        const std::string last = reinstallLine;
+        EXPECT_EQ(written.substr(written.size() - std::min(written.size(), last.size())), last) << written;
+    }
+    EXPECT_TRUE(ran) << "the fake display never passed its first " << freely << " bytes";
+}
+#endif
 
 }  // namespace

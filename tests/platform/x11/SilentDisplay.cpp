@@ -15,18 +15,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
+#include <utility>
 
 namespace x11test {
 
 namespace {
 
-// Reads exactly size bytes from a blocking socket; false at its end or on an error.
-bool readAll(int fd, void* data, std::size_t size)
+// Moves exactly size bytes through a blocking socket, transfer (a read or a send) at a time; false
+// at the socket's end or on an error.
+template <typename Byte, typename Transfer> bool transferAll(Byte* at, std::size_t size, Transfer transfer)
 {
-    auto* at = static_cast<char*>(data);
     while (size > 0) {
-        const ssize_t n = read(fd, at, size);
+        const ssize_t n = transfer(at, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -35,6 +37,18 @@ bool readAll(int fd, void* data, std::size_t size)
         size -= std::size_t(n);
     }
     return true;
+}
+
+bool readAll(int fd, void* data, std::size_t size)
+{
+    return transferAll(static_cast<char*>(data), size, [fd](char* at, std::size_t n) { return read(fd, at, n); });
+}
+
+// A peer that has gone raises no SIGPIPE: the test's process stays.
+bool sendAll(int fd, const void* data, std::size_t size)
+{
+    return transferAll(static_cast<const char*>(data), size,
+                       [fd](const char* at, std::size_t n) { return send(fd, at, n, MSG_NOSIGNAL); });
 }
 
 std::size_t padded(std::size_t size)
@@ -60,7 +74,7 @@ template <typename T> void append(std::string& out, const T& part)
 
 } // namespace
 
-SilentDisplay::SilentDisplay(Answer answer, std::size_t relayBytes) : answer_(answer), relayBytes_(relayBytes)
+SilentDisplay::SilentDisplay(Answer answer, std::vector<Stage> stages) : answer_(answer), stages_(std::move(stages))
 {
     if (answer_ == Answer::relay) {
         const char* display = std::getenv("DISPLAY");
@@ -137,7 +151,7 @@ void SilentDisplay::serve()
             continue;
         if (answer_ == Answer::relay)
             relay(peer);
-        else if (write(peer, reply.data(), reply.size()) == ssize_t(reply.size()))
+        else if (sendAll(peer, reply.data(), reply.size()))
             ++answered_;
     }
 }
@@ -168,39 +182,74 @@ void SilentDisplay::relay(int client)
     out += name + std::string(padded(name.size()) - name.size(), '\0');
     out += cookie_ + std::string(padded(cookie_.size()) - cookie_.size(), '\0');
     std::string head(8, '\0');
-    if (write(server, out.data(), out.size()) != ssize_t(out.size()) || !readAll(server, head.data(), head.size()))
+    if (!sendAll(server, out.data(), out.size()) || !readAll(server, head.data(), head.size()))
         return;
     std::uint16_t words = 0;   // after the answer's first 8 bytes
     std::memcpy(&words, head.data() + 6, sizeof words);
-    std::string answer(std::size_t(words) * 4, '\0');
-    if (!readAll(server, answer.data(), answer.size()))
+    std::string toClient(std::size_t(words) * 4, '\0');
+    if (!readAll(server, toClient.data(), toClient.size()))
         return;
-    answer = head + answer;
-    if (write(client, answer.data(), answer.size()) != ssize_t(answer.size()))
-        return;
+    toClient = head + toClient;   // the set-up answer, at the first stage's pace
     ++answered_;
 
-    std::size_t left = relayBytes_;
+    using Clock = std::chrono::steady_clock;
+    constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+    std::size_t passed = 0;   // the server's bytes after its set-up answer
+    std::size_t stage = 0;
+    std::size_t up = 0;       // what may still pass this step, client to server
+    std::size_t down = 0;     // and server to client
+    Clock::time_point nextStep = Clock::now();
     char buffer[4096];
-    while (!ending_ && left > 0) {
-        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-        if (poll(ends, 2, 20) <= 0)
+    while (!ending_) {
+        while (stage < stages_.size() && passed >= stages_[stage].until)
+            ++stage;
+        if (stage == stages_.size() || stages_[stage].pace.bytes == 0) {
+            // Stopped: both sockets stay open, and nothing more passes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
-        if (ends[0].revents & (POLLIN | POLLHUP)) {
-            const ssize_t n = read(client, buffer, sizeof buffer);
-            if (n <= 0 || write(server, buffer, std::size_t(n)) != n)
-                return;
         }
-        if (ends[1].revents & (POLLIN | POLLHUP)) {
-            const ssize_t n = read(server, buffer, std::min(sizeof buffer, left));
-            if (n <= 0 || write(client, buffer, std::size_t(n)) != n)
+        const Pace pace = stages_[stage].pace;
+        int timeoutMs = 20;
+        if (pace.every.count() == 0) {
+            up = down = unlimited;
+        } else {
+            const Clock::time_point now = Clock::now();
+            if (now >= nextStep) {
+                up = down = pace.bytes;
+                nextStep = now + pace.every;
+            }
+            if (up == 0 || down == 0)
+                timeoutMs = int(std::clamp<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(nextStep - now).count() + 1, 1, 20));
+        }
+        if (!toClient.empty() && down > 0) {
+            const std::size_t n = std::min(down, toClient.size());
+            if (!sendAll(client, toClient.data(), n))
                 return;
-            left -= std::size_t(n);
+            toClient.erase(0, n);
+            down -= n;
+            continue;
+        }
+        pollfd ends[2] = {{client, short(up > 0 ? POLLIN : 0), 0},
+                          {server, short(down > 0 && toClient.empty() ? POLLIN : 0), 0}};
+        if (poll(ends, 2, timeoutMs) <= 0)
+            continue;
+        if (ends[0].events != 0 && ends[0].revents != 0) {
+            const ssize_t n = read(client, buffer, std::min(sizeof buffer, up));
+            if (n <= 0 || !sendAll(server, buffer, std::size_t(n)))
+                return;
+            up -= std::size_t(n);
+        }
+        if (ends[1].events != 0 && ends[1].revents != 0) {
+            const std::size_t stageLeft = stages_[stage].until - passed;
+            const ssize_t n = read(server, buffer, std::min({sizeof buffer, down, stageLeft}));
+            if (n <= 0 || !sendAll(client, buffer, std::size_t(n)))
+                return;
+            down -= std::size_t(n);
+            passed += std::size_t(n);
+            passed_ = passed;
         }
     }
-    // Stalled: both sockets stay open, and nothing more passes.
-    while (!ending_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 std::string SilentDisplay::setUpReply()

@@ -458,28 +458,35 @@ TEST_F(X11Alert, ATextTheWindowCutsIsAlsoWrittenWholeToStandardError)
     }
 }
 
-// Shows an alert through the layer on a thread of its own, DISPLAY naming display. Whether the
-// call returned within a generous deadline, what it wrote to standard error and how many set-ups
-// the display answered. The display
-// goes (closing its connections) before the thread is joined: the server going away ends a wait
-// that has no limit of its own, so a test that fails still ends.
+// Shows an alert through the layer on a thread of its own (its alerts following stop, as the
+// loader's do), DISPLAY naming display, and runs meanwhile (if any) on the test's thread. Whether
+// the call returned within a generous deadline, what it wrote to standard error and how many
+// set-ups the display answered. The display goes (closing its connections) before the thread is
+// joined: the server going away ends a wait that has no limit of its own, so a test that fails
+// still ends.
 struct AlertOutcome {
     bool inTime = false;
     std::string written;
     int setUpsAnswered = 0;
 };
-AlertOutcome showAlertOn(std::unique_ptr<x11test::SilentDisplay> display)
+using Meanwhile = std::function<void(const x11test::SilentDisplay& display, platform::AlertStop& stop,
+                                     const std::atomic<bool>& returned)>;
+AlertOutcome showAlertOn(std::unique_ptr<x11test::SilentDisplay> display, const Meanwhile& meanwhile = {})
 {
     const char* previous = std::getenv("DISPLAY");
     const std::string saved = previous ? previous : "";
     ::setenv("DISPLAY", display->name().c_str(), 1);
     platform::setAlertWindow(&platform::x11::showAlertWindow);
     testing::internal::CaptureStderr();
+    platform::AlertStop stop;
     std::atomic<bool> returned{false};
     std::thread alert([&] {
+        const platform::AlertStopScope scope(stop);
         platform::showAlert("ERROR", reinstallText);
         returned = true;
     });
+    if (meanwhile)
+        meanwhile(*display, stop, returned);
     AlertOutcome outcome;
     outcome.inTime = x11test::pollUntil([&] { return returned.load(); }, 30000ms);
     outcome.setUpsAnswered = display->answered();
@@ -491,6 +498,21 @@ AlertOutcome showAlertOn(std::unique_ptr<x11test::SilentDisplay> display)
         ::setenv("DISPLAY", saved.c_str(), 1);
     else
         ::unsetenv("DISPLAY");
+    return outcome;
+}
+
+// showAlertOn a relay of the real display shaped by stages. The relay's own set-up with the real
+// server may go unanswered on a loaded machine (its 5 s patience runs out): then the case did
+// not run, and runs again.
+AlertOutcome showAlertThrough(const std::vector<x11test::SilentDisplay::Stage>& stages, const Meanwhile& meanwhile = {})
+{
+    AlertOutcome outcome;
+    for (int attempt = 0; attempt < 3 && outcome.setUpsAnswered == 0; ++attempt) {
+        auto display = std::make_unique<x11test::SilentDisplay>(x11test::SilentDisplay::Answer::relay, stages);
+        if (!display->ok())
+            break;
+        outcome = showAlertOn(std::move(display), meanwhile);
+    }
     return outcome;
 }
 
@@ -526,19 +548,86 @@ TEST(X11AlertDisplay, ADisplayThatStopsHalfWayCountsAsNone)
     const std::string line = std::string("ERROR: ") + reinstallText + "\n";
     for (const std::size_t bytes : {100, 12000, 19800, 24150, 24700}) {
         SCOPED_TRACE(bytes);
-        // The relay's own set-up with the real server may go unanswered on a loaded machine (its
-        // 5 s patience runs out): then the case did not run, and runs again.
-        AlertOutcome outcome;
-        for (int attempt = 0; attempt < 3 && outcome.setUpsAnswered == 0; ++attempt) {
-            auto display = std::make_unique<x11test::SilentDisplay>(x11test::SilentDisplay::Answer::relay, bytes);
-            ASSERT_TRUE(display->ok());
-            outcome = showAlertOn(std::move(display));
-        }
+        const AlertOutcome outcome = showAlertThrough(x11test::SilentDisplay::stopAfter(bytes));
         EXPECT_EQ(outcome.setUpsAnswered, 1);
         EXPECT_TRUE(outcome.inTime) << "the alert waited for the display's answer";
         // After whatever the keyboard library says of the map it did not get.
         EXPECT_EQ(outcome.written.substr(outcome.written.size() - std::min(outcome.written.size(), line.size())), line)
             << outcome.written;
+    }
+}
+
+// A server that trickles (a byte every 400 ms: never silent for the limit) holds the alert in
+// whatever wait it is in, but a dismissal (the plug-in closing) ends it at once: in the set-up's
+// answer, inside the keyboard's map (a long reply), among the cursors and atoms (the counts are
+// this server's). The text that never showed goes to standard error.
+TEST(X11AlertDisplay, ADismissalEndsItsWaitOnATricklingServerAtOnce)
+{
+    X11TEST_REQUIRE_DISPLAY();
+    using Display = x11test::SilentDisplay;
+    const Display::Pace trickle{1, 400ms};
+    for (const std::size_t bytes : {0, 12000, 20000}) {
+        SCOPED_TRACE(bytes);
+        std::chrono::milliseconds took{-1};
+        bool shown = false;   // as far as a display of a smaller answer may get
+        const AlertOutcome outcome = showAlertThrough(
+            {{bytes, Display::asTheyCome}, {Display::forEver, trickle}},
+            [&](const Display& display, platform::AlertStop& stop, const std::atomic<bool>& returned) {
+                if (!x11test::pollUntil([&] { return display.answered() == 1 && display.passed() >= bytes; }, 10000ms))
+                    return;
+                std::this_thread::sleep_for(1s);   // well into the trickle
+                if (returned)
+                    return;
+                shown = shownAlertWindow() != 0;
+                const auto began = std::chrono::steady_clock::now();
+                stop.dismiss();
+                if (x11test::pollUntil([&] { return returned.load(); }, 3000ms))
+                    took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+            });
+        EXPECT_EQ(outcome.setUpsAnswered, 1);
+        EXPECT_GE(took.count(), 0) << "the dismissal did not end the alert within 3 s";
+        EXPECT_LT(took.count(), 2000);
+        EXPECT_EQ(outcome.written, shown ? std::string() : std::string("ERROR: ") + reinstallText + "\n");
+    }
+}
+
+// A slow link that moves bytes is no stall, however long a transfer takes: an alert whose
+// picture crawls to the server (20 KB/s, past the limit for what the kernel's send buffer holds)
+// comes up and stays; so does one whose set-up answer and keyboard map come at 1.5 KB/s (each
+// longer than the limit). Nothing goes to standard error.
+TEST(X11AlertDisplay, ASlowLinkThatMovesBytesIsNoStall)
+{
+    X11TEST_REQUIRE_DISPLAY();
+    using Display = x11test::SilentDisplay;
+    const struct {
+        const char* name;
+        std::vector<Display::Stage> stages;
+    } cases[] = {
+        {"a crawl both ways", {{Display::forEver, {200, 10ms}}}},
+        {"a slow set-up and map", {{9000, {150, 100ms}}, {Display::forEver, Display::asTheyCome}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cameUp = false;
+        bool stayed = false;
+        const AlertOutcome outcome = showAlertThrough(
+            c.stages, [&](const Display&, platform::AlertStop& stop, const std::atomic<bool>& returned) {
+                const auto began = std::chrono::steady_clock::now();
+                std::uint32_t window = 0;
+                cameUp = x11test::pollUntil([&] { return returned || (window = shownAlertWindow()) != 0; }, 60000ms) &&
+                         window != 0;
+                if (cameUp) {
+                    std::this_thread::sleep_for(1s);
+                    stayed = !returned && shownAlertWindow() == window &&
+                             std::chrono::steady_clock::now() - began > platform::x11::Connection::answerLimit;
+                }
+                stop.dismiss();
+            });
+        EXPECT_EQ(outcome.setUpsAnswered, 1);
+        EXPECT_TRUE(cameUp);
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(outcome.inTime);
+        EXPECT_EQ(outcome.written, "");
     }
 }
 

@@ -75,6 +75,10 @@ bool DataLoad::queueRequest(const std::string& name)
 {
     if (asksNothingNew(name))
         return false;
+    if (pending_ && taken_ == Taken::loading && name == takenName_ && !otherStop_ && sdl_.withdrawStop()) {
+        pending_ = false;   // back to the kit loading before the loader took the other one up
+        return false;
+    }
     requestedName_.assign(name);
     pending_ = true;
     loading_.store(true, std::memory_order_release);
@@ -94,17 +98,36 @@ void DataLoad::requestLoadKit(const std::string& name)
 
 bool DataLoad::tryRequestLoadKit(const std::string& name) noexcept
 {
+    RequestLock requests(*this);
+    return requests && requests.request(name);
+}
+
+DataLoad::RequestLock::RequestLock(DataLoad& loader) noexcept : loader_(loader)
+{
     try {
-        const boost::unique_lock<boost::mutex> lock(requestMutex_, boost::try_to_lock);
-        if (!lock.owns_lock())
-            return false;
-        if (!queueRequest(name))
-            return true;
+        lock_ = boost::unique_lock<boost::mutex>(loader.requestMutex_, boost::try_to_lock);
+    } catch (...) {
+        // The mutex could not be tried: as if busy.
+    }
+}
+
+DataLoad::RequestLock::~RequestLock()
+{
+    if (lock_.owns_lock())
+        lock_.unlock();
+    if (queued_)
+        loader_.sdl_.wakeLoader();
+}
+
+bool DataLoad::RequestLock::request(const std::string& name) noexcept
+{
+    try {
+        if (loader_.queueRequest(name))
+            queued_ = true;
+        return true;
     } catch (...) {
         return false;   // a name past the reserve that could not be copied: nothing changed
     }
-    sdl_.wakeLoader();
-    return true;
 }
 
 void DataLoad::setSampleRate(double rate)
@@ -118,6 +141,7 @@ void DataLoad::setSampleRate(double rate)
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
         reloadWanted_ = true;
         loading_.store(true, std::memory_order_release);
+        otherStop_ = true;
         sdl_.setStop(true);
         if (taken_ == Taken::whole)
             taken_ = Taken::loading;   // the reload brings it to the new rate
@@ -134,6 +158,8 @@ void DataLoad::setStopRequested(bool stop)
     {
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
         stopRequested_.store(stop, std::memory_order_release);
+        if (stop)
+            otherStop_ = true;
         sdl_.setStop(stop);
     }
     sdl_.wakeLoader();
@@ -186,6 +212,7 @@ void DataLoad::run()
             }
             // Under the lock: a request or stop after this point sets the flag again for the load.
             sdl_.setStop(false);
+            otherStop_ = false;
         }
         bool threw = false;
         std::string thrownText;   // the text of a standard exception, shown after the failures

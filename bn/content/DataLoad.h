@@ -12,7 +12,9 @@
 //                                             any kit it only stores the rate.
 //   requestLoadKit(const std::string& kit)    [any] a request for the kit that is waiting or
 //                                             loading, that is in place and whole, or whose
-//                                             load failed last, changes nothing. Any other abandons a running load that
+//                                             load failed last, changes nothing; one for the
+//                                             kit loading while another waits withdraws that
+//                                             one. Any other abandons a running load that
 //                                             has not handed its keys over yet (see
 //                                             SetupDataLocal), queues the name (a newer request
 //                                             replaces a waiting one), wakes the loader without
@@ -20,6 +22,8 @@
 //                                             (no allocation below 128 bytes).
 //   tryRequestLoadKit(const std::string& kit) [audio] the same through a try-lock; false: busy,
 //                                             nothing changed, ask again in a later block.
+//   tryLockRequests()                         [audio] the try-lock itself, for a caller that
+//                                             reads and clears what it wants under it.
 //   isLoading()                               [any] from a request or rate change until the loader
 //                                             has done what was asked: loaded, stopped or failed
 //                                             (its message boxes may still be up).
@@ -64,6 +68,7 @@
 #include "SetupDataLocal.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
 #include <atomic>
@@ -91,9 +96,36 @@ namespace bn {
 // stopped is not whole and is started again when asked. A load that failed (a sample or the name
 // could not be read) is not asked again either, while its message boxes are up or after: it
 // would only fail again, and a host re-sending the value would bring the boxes back each time
-// the user closed them. Another kit, then this one again, tries it anew.
+// the user closed them. Another kit, then this one again, tries it anew, unless the load of this
+// one is still under way: a host flipping the value away and back within a block would otherwise
+// restart the load at every flip and never hear the kit. The request for the other kit, still
+// waiting, is then withdrawn with the stop it set, and the load goes on; only a load that has
+// already obeyed the stop (SetupDataLocal::withdrawStop tells) is begun again.
 class DataLoad {
 public:
+    // The request mutex, try-locked, for a caller that keeps what it wants to ask for itself (the
+    // engine's kit wish): reading it, handing it over and clearing it under this one lock, a
+    // caller never hands over a wish older than one that another thread handed over meanwhile.
+    // When it goes it unlocks, then wakes the loader if a request was queued.
+    class RequestLock {
+    public:
+        ~RequestLock();
+        RequestLock(const RequestLock&) = delete;
+        RequestLock& operator=(const RequestLock&) = delete;
+        // Whether the lock was free and is held.
+        explicit operator bool() const noexcept { return lock_.owns_lock(); }
+        // requestLoadKit under the lock held (only then). False when the name could not be copied
+        // (past the reserve, no memory): nothing changed.
+        bool request(const std::string& name) noexcept;
+
+    private:
+        friend class DataLoad;
+        explicit RequestLock(DataLoad& loader) noexcept;
+        DataLoad& loader_;
+        boost::unique_lock<boost::mutex> lock_;
+        bool queued_ = false;
+    };
+
     // Main thread. `xmlPath`: the full path of "SetupData.xml".
     explicit DataLoad(const std::string& xmlPath);
     virtual ~DataLoad();
@@ -107,6 +139,8 @@ public:
     // through a try-lock. No allocation for names shorter than the reserve (every kit name).
     // False when the request mutex was busy (nothing changed then): ask again in a later block.
     bool tryRequestLoadKit(const std::string& name) noexcept;
+    // Any thread, the audio thread too: the request mutex if it is free; never blocks or allocates.
+    RequestLock tryLockRequests() noexcept { return RequestLock(*this); }
     // Any thread. True from a request (or a rate change) until the loader has nothing left to
     // load: the load is done, stopped or failed. A failed load's message boxes may still be up
     // (isReporting): nobody waits for the user's answer.
@@ -164,7 +198,10 @@ private:
     bool reloadWanted_ = false;     // look for streams of an old rate (SetupDataLocal::reloadKit)
     std::string takenName_;         // the name the loader took last
     Taken taken_ = Taken::none;     // and how its load stands
-    boost::mutex requestMutex_;     // guards the five fields above
+    // A stop that no request set (a rate change, the thread's end) is out for the pass under way:
+    // no request may withdraw it.
+    bool otherStop_ = false;
+    boost::mutex requestMutex_;     // guards the six fields above
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> loading_{false};  // set with a request, cleared when the loader has done it
     std::atomic<bool> reporting_{false};

@@ -63,23 +63,29 @@ DataLoad::DataLoad(const std::string& xmlPath) : sdl_(xmlPath, getMainPath())
 
 DataLoad::~DataLoad() = default;
 
-bool DataLoad::asksNothingNew(const std::string& name) const noexcept
+bool DataLoad::inHand(const std::string& name) const noexcept
 {
-    if (pending_)
-        return name == requestedName_;
     return (taken_ == Taken::loading || taken_ == Taken::whole || taken_ == Taken::reporting || taken_ == Taken::failed) &&
            name == takenName_;
+}
+
+bool DataLoad::asksNothingNew(const std::string& name) const noexcept
+{
+    return pending_ ? name == requestedName_ : inHand(name);
 }
 
 bool DataLoad::queueRequest(const std::string& name)
 {
     if (asksNothingNew(name))
         return false;
-    if (pending_ && taken_ == Taken::loading && name == takenName_ && !otherStop_ && sdl_.withdrawStop()) {
-        pending_ = false;   // back to the kit loading before the loader took the other one up
+    if (pending_ && inHand(name) && !otherStop_ && sdl_.withdrawStop()) {
+        pending_ = false;   // as if the waiting request had never come
+        loading_.store(loadingBeforeRequest_, std::memory_order_release);
         return false;
     }
     requestedName_.assign(name);
+    if (!pending_)
+        loadingBeforeRequest_ = loading_.load(std::memory_order_acquire);
     pending_ = true;
     loading_.store(true, std::memory_order_release);
     sdl_.setStop(true);
@@ -263,8 +269,9 @@ void DataLoad::settlePass(const std::string& name, bool failed) noexcept
     } catch (...) {
         // No memory to look at the streams: the reload pass still runs and looks again.
     }
-    // A newer request waiting has its own name weighed; the loader takes it up next.
-    if (!pending_ && taken_ != Taken::none) {
+    // Also with a newer request waiting, which the loader takes up next: a request for this name
+    // may yet withdraw it.
+    if (taken_ != Taken::none) {
         if (sdl_.holdsWhole(name))
             taken_ = Taken::whole;
         else if (failed)
@@ -274,7 +281,11 @@ void DataLoad::settlePass(const std::string& name, bool failed) noexcept
     }
     if (failed)
         reporting_.store(true, std::memory_order_release);
-    if (!pending_ && !reloadComing)
+    if (reloadComing)
+        return;
+    if (pending_)
+        loadingBeforeRequest_ = false;   // the request waiting keeps isLoading; withdrawn, nothing
+    else
         loading_.store(false, std::memory_order_release);
 }
 

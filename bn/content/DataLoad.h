@@ -12,14 +12,14 @@
 //                                             any kit it only stores the rate.
 //   requestLoadKit(const std::string& kit)    [any] a request for the kit that is waiting or
 //                                             loading, that is in place and whole, or whose
-//                                             load failed last, changes nothing; one for the
-//                                             kit loading while another waits withdraws that
-//                                             one. Any other abandons a running load that
-//                                             has not handed its keys over yet (see
-//                                             SetupDataLocal), queues the name (a newer request
-//                                             replaces a waiting one), wakes the loader without
-//                                             blocking. Takes the request mutex for a name copy
-//                                             (no allocation below 128 bytes).
+//                                             load failed last, changes nothing; so does one
+//                                             for the kit loading or in place while another
+//                                             waits, which it withdraws. Any other abandons a
+//                                             running load that has not handed its keys over
+//                                             yet (see SetupDataLocal), queues the name (a newer
+//                                             request replaces a waiting one), wakes the loader
+//                                             without blocking. Takes the request mutex for a
+//                                             name copy (no allocation below 128 bytes).
 //   tryRequestLoadKit(const std::string& kit) [audio] the same through a try-lock; false: busy,
 //                                             nothing changed, ask again in a later block.
 //   tryLockRequests()                         [audio] the try-lock itself, for a caller that
@@ -96,11 +96,11 @@ namespace bn {
 // stopped is not whole and is started again when asked. A load that failed (a sample or the name
 // could not be read) is not asked again either, while its message boxes are up or after: it
 // would only fail again, and a host re-sending the value would bring the boxes back each time
-// the user closed them. Another kit, then this one again, tries it anew, unless the load of this
-// one is still under way: a host flipping the value away and back within a block would otherwise
-// restart the load at every flip and never hear the kit. The request for the other kit, still
-// waiting, is then withdrawn with the stop it set, and the load goes on; only a load that has
-// already obeyed the stop (SetupDataLocal::withdrawStop tells) is begun again.
+// the user closed them. Another kit, then this one again, tries it anew once the loader has taken
+// the other one up. Before that, the request for the other kit is withdrawn with the stop it set,
+// as if it had never come: a host flipping the value away and back within a block would otherwise
+// stop and restart the load at every flip and never hear the kit. Only a load that has already
+// obeyed the stop (SetupDataLocal::withdrawStop tells) is begun again.
 class DataLoad {
 public:
     // The request mutex, try-locked, for a caller that keeps what it wants to ask for itself (the
@@ -184,7 +184,11 @@ private:
         failed,     // not whole, its message boxes seen: a sample or the name could not be read
         broken,     // not whole: stopped before its end
     };
-    // Under the request mutex: whether `name` is what the loader already has in hand.
+    // Under the request mutex: whether `name` is the name the loader took last and is loading,
+    // holds whole or failed to load.
+    bool inHand(const std::string& name) const noexcept;
+    // Under the request mutex: whether `name` is what the loader already has in hand, or the
+    // request waiting.
     bool asksNothingNew(const std::string& name) const noexcept;
     // Under the request mutex: queues `name` unless asksNothingNew; true when it did.
     bool queueRequest(const std::string& name);
@@ -201,7 +205,8 @@ private:
     // A stop that no request set (a rate change, the thread's end) is out for the pass under way:
     // no request may withdraw it.
     bool otherStop_ = false;
-    boost::mutex requestMutex_;     // guards the six fields above
+    bool loadingBeforeRequest_ = false; // isLoading before the request waiting came
+    boost::mutex requestMutex_;     // guards the seven fields above
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> loading_{false};  // set with a request, cleared when the loader has done it
     std::atomic<bool> reporting_{false};

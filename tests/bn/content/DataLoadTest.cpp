@@ -301,7 +301,8 @@ TEST_F(DataLoadTest, ReturningToTheKitBeingLoadedWithdrawsTheWaitingRequest)
 
 // A load that cannot read a sample is over once it has failed: isLoading turns false while its
 // boxes are still up. The same kit asked for meanwhile changes nothing (it would only fail again
-// behind them); asked for once they are gone, it is tried again.
+// behind them), also after a flip to another kit and back that the loader has not taken up;
+// asked for once they are gone, after another kit, it is tried again.
 TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainAfterAnotherKit)
 {
     start();
@@ -316,6 +317,10 @@ TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainAfterAnoth
     loader->requestLoadKit("Broken");
     EXPECT_TRUE(loader->tryRequestLoadKit("Broken"));
     EXPECT_FALSE(loader->isLoading());
+    loader->requestLoadKit("Processed");
+    EXPECT_TRUE(loader->isLoading());
+    EXPECT_TRUE(loader->tryRequestLoadKit("Broken"));
+    EXPECT_FALSE(loader->isLoading()) << "a render would wait for the box";
 
     boxes.release();
     test::waitUntil([&] { return !loader->isReporting(); }, "the boxes to go");

@@ -62,19 +62,29 @@ DataLoad::DataLoad(const std::string& xmlPath) : sdl_(xmlPath, getMainPath())
 
 DataLoad::~DataLoad() = default;
 
-bool DataLoad::asksNothingNew(const std::string& name) const noexcept
+bool DataLoad::inHand(const std::string& name) const noexcept
 {
-    if (pending_)
-        return name == requestedName_;
     return (taken_ == Taken::loading || taken_ == Taken::whole || taken_ == Taken::reporting || taken_ == Taken::failed) &&
            name == takenName_;
+}
+
+bool DataLoad::asksNothingNew(const std::string& name) const noexcept
+{
+    return pending_ ? name == requestedName_ : inHand(name);
 }
 
 bool DataLoad::queueRequest(const std::string& name)
 {
     if (asksNothingNew(name))
         return false;
+    if (pending_ && inHand(name) && !otherStop_ && sdl_.withdrawStop()) {
+        pending_ = false;   // as if the waiting request had never come
+        loading_.store(loadingBeforeRequest_, std::memory_order_release);
+        return false;
+    }
     requestedName_.assign(name);
+    if (!pending_)
+        loadingBeforeRequest_ = loading_.load(std::memory_order_acquire);
     pending_ = true;
     loading_.store(true, std::memory_order_release);
     sdl_.setStop(true);
@@ -93,17 +103,36 @@ void DataLoad::requestLoadKit(const std::string& name)
 
 bool DataLoad::tryRequestLoadKit(const std::string& name) noexcept
 {
+    RequestLock requests(*this);
+    return requests && requests.request(name);
+}
+
+DataLoad::RequestLock::RequestLock(DataLoad& loader) noexcept : loader_(loader)
+{
     try {
-        const boost::unique_lock<boost::mutex> lock(requestMutex_, boost::try_to_lock);
-        if (!lock.owns_lock())
-            return false;
-        if (!queueRequest(name))
-            return true;
+        lock_ = boost::unique_lock<boost::mutex>(loader.requestMutex_, boost::try_to_lock);
+    } catch (...) {
+        // The mutex could not be tried: as if busy.
+    }
+}
+
+DataLoad::RequestLock::~RequestLock()
+{
+    if (lock_.owns_lock())
+        lock_.unlock();
+    if (queued_)
+        loader_.sdl_.wakeLoader();
+}
+
+bool DataLoad::RequestLock::request(const std::string& name) noexcept
+{
+    try {
+        if (loader_.queueRequest(name))
+            queued_ = true;
+        return true;
     } catch (...) {
         return false;   // a name past the reserve that could not be copied: nothing changed
     }
-    sdl_.wakeLoader();
-    return true;
 }
 
 void DataLoad::setSampleRate(double rate)
@@ -117,6 +146,7 @@ void DataLoad::setSampleRate(double rate)
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
         reloadWanted_ = true;
         loading_.store(true, std::memory_order_release);
+        otherStop_ = true;
         sdl_.setStop(true);
         if (taken_ == Taken::whole)
             taken_ = Taken::loading;   // the reload brings it to the new rate
@@ -133,6 +163,8 @@ void DataLoad::setStopRequested(bool stop)
     {
         const boost::lock_guard<boost::mutex> lock(requestMutex_);
         stopRequested_.store(stop, std::memory_order_release);
+        if (stop)
+            otherStop_ = true;
         sdl_.setStop(stop);
     }
     sdl_.wakeLoader();
@@ -185,6 +217,7 @@ void DataLoad::run()
             }
             // Under the lock: a request or stop after this point sets the flag again for the load.
             sdl_.setStop(false);
+            otherStop_ = false;
         }
         bool threw = false;
         std::string thrownText;   // the text of a standard exception, shown after the failures
@@ -235,8 +268,9 @@ void DataLoad::settlePass(const std::string& name, bool failed) noexcept
     } catch (...) {
         // No memory to look at the streams: the reload pass still runs and looks again.
     }
-    // A newer request waiting has its own name weighed; the loader takes it up next.
-    if (!pending_ && taken_ != Taken::none) {
+    // Also with a newer request waiting, which the loader takes up next: a request for this name
+    // may yet withdraw it.
+    if (taken_ != Taken::none) {
         if (sdl_.holdsWhole(name))
             taken_ = Taken::whole;
         else if (failed)
@@ -246,7 +280,11 @@ void DataLoad::settlePass(const std::string& name, bool failed) noexcept
     }
     if (failed)
         reporting_.store(true, std::memory_order_release);
-    if (!pending_ && !reloadComing)
+    if (reloadComing)
+        return;
+    if (pending_)
+        loadingBeforeRequest_ = false;   // the request waiting keeps isLoading; withdrawn, nothing
+    else
         loading_.store(false, std::memory_order_release);
 }
 

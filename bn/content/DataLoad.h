@@ -12,14 +12,18 @@
 //                                             any kit it only stores the rate.
 //   requestLoadKit(const std::string& kit)    [any] a request for the kit that is waiting or
 //                                             loading, that is in place and whole, or whose
-//                                             load failed last, changes nothing. Any other abandons a running load that
-//                                             has not handed its keys over yet (see
-//                                             SetupDataLocal), queues the name (a newer request
-//                                             replaces a waiting one), wakes the loader without
-//                                             blocking. Takes the request mutex for a name copy
-//                                             (no allocation below 128 bytes).
+//                                             load failed last, changes nothing; so does one
+//                                             for the kit loading or in place while another
+//                                             waits, which it withdraws. Any other abandons a
+//                                             running load that has not handed its keys over
+//                                             yet (see SetupDataLocal), queues the name (a newer
+//                                             request replaces a waiting one), wakes the loader
+//                                             without blocking. Takes the request mutex for a
+//                                             name copy (no allocation below 128 bytes).
 //   tryRequestLoadKit(const std::string& kit) [audio] the same through a try-lock; false: busy,
 //                                             nothing changed, ask again in a later block.
+//   tryLockRequests()                         [audio] the try-lock itself, for a caller that
+//                                             reads and clears what it wants under it.
 //   isLoading()                               [any] from a request or rate change until the loader
 //                                             has done what was asked: loaded, stopped or failed
 //                                             (its message boxes may still be up).
@@ -64,6 +68,7 @@
 #include "SetupDataLocal.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
 #include <atomic>
@@ -95,9 +100,36 @@ inline constexpr char loadErrorTitle[] = "ERROR";
 // stopped is not whole and is started again when asked. A load that failed (a sample or the name
 // could not be read) is not asked again either, while its message boxes are up or after: it
 // would only fail again, and a host re-sending the value would bring the boxes back each time
-// the user closed them. Another kit, then this one again, tries it anew.
+// the user closed them. Another kit, then this one again, tries it anew once the loader has taken
+// the other one up. Before that, the request for the other kit is withdrawn with the stop it set,
+// as if it had never come: a host flipping the value away and back within a block would otherwise
+// stop and restart the load at every flip and never hear the kit. Only a load that has already
+// obeyed the stop (SetupDataLocal::withdrawStop tells) is begun again.
 class DataLoad {
 public:
+    // The request mutex, try-locked, for a caller that keeps what it wants to ask for itself (the
+    // engine's kit wish): reading it, handing it over and clearing it under this one lock, a
+    // caller never hands over a wish older than one that another thread handed over meanwhile.
+    // When it goes it unlocks, then wakes the loader if a request was queued.
+    class RequestLock {
+    public:
+        ~RequestLock();
+        RequestLock(const RequestLock&) = delete;
+        RequestLock& operator=(const RequestLock&) = delete;
+        // Whether the lock was free and is held.
+        explicit operator bool() const noexcept { return lock_.owns_lock(); }
+        // requestLoadKit under the lock held (only then). False when the name could not be copied
+        // (past the reserve, no memory): nothing changed.
+        bool request(const std::string& name) noexcept;
+
+    private:
+        friend class DataLoad;
+        explicit RequestLock(DataLoad& loader) noexcept;
+        DataLoad& loader_;
+        boost::unique_lock<boost::mutex> lock_;
+        bool queued_ = false;
+    };
+
     // Main thread. `xmlPath`: the full path of "SetupData.xml".
     explicit DataLoad(const std::string& xmlPath);
     virtual ~DataLoad();
@@ -111,6 +143,8 @@ public:
     // through a try-lock. No allocation for names shorter than the reserve (every kit name).
     // False when the request mutex was busy (nothing changed then): ask again in a later block.
     bool tryRequestLoadKit(const std::string& name) noexcept;
+    // Any thread, the audio thread too: the request mutex if it is free; never blocks or allocates.
+    RequestLock tryLockRequests() noexcept { return RequestLock(*this); }
     // Any thread. True from a request (or a rate change) until the loader has nothing left to
     // load: the load is done, stopped or failed. A failed load's message boxes may still be up
     // (isReporting): nobody waits for the user's answer.
@@ -154,7 +188,11 @@ private:
         failed,     // not whole, its message boxes seen: a sample or the name could not be read
         broken,     // not whole: stopped before its end
     };
-    // Under the request mutex: whether `name` is what the loader already has in hand.
+    // Under the request mutex: whether `name` is the name the loader took last and is loading,
+    // holds whole or failed to load.
+    bool inHand(const std::string& name) const noexcept;
+    // Under the request mutex: whether `name` is what the loader already has in hand, or the
+    // request waiting.
     bool asksNothingNew(const std::string& name) const noexcept;
     // Under the request mutex: queues `name` unless asksNothingNew; true when it did.
     bool queueRequest(const std::string& name);
@@ -168,7 +206,11 @@ private:
     bool reloadWanted_ = false;     // look for streams of an old rate (SetupDataLocal::reloadKit)
     std::string takenName_;         // the name the loader took last
     Taken taken_ = Taken::none;     // and how its load stands
-    boost::mutex requestMutex_;     // guards the five fields above
+    // A stop that no request set (a rate change, the thread's end) is out for the pass under way:
+    // no request may withdraw it.
+    bool otherStop_ = false;
+    bool loadingBeforeRequest_ = false; // isLoading before the request waiting came
+    boost::mutex requestMutex_;     // guards the seven fields above
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> loading_{false};  // set with a request, cleared when the loader has done it
     std::atomic<bool> reporting_{false};

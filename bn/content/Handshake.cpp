@@ -2,7 +2,7 @@
 
 namespace bn {
 
-bool Handshake::awaitRelease(const KeySet& keys, const std::atomic<bool>& stop)
+bool Handshake::awaitRelease(const KeySet& keys, std::atomic<bool>& stop)
 {
     if (keys.empty())
         return true;
@@ -13,12 +13,14 @@ bool Handshake::awaitRelease(const KeySet& keys, const std::atomic<bool>& stop)
     pair_.second = true;
     pair_.first = keys.lowest();
     loadingKey_.store(pair_.first, std::memory_order_release);
-    while (pair_.second && !stop.load(std::memory_order_acquire)) {
+    while (pair_.second) {
+        if (stop.exchange(false, std::memory_order_acq_rel))
+            return false;
         lock.unlock();
         wake_.wait();
         lock.lock();
     }
-    return !pair_.second;
+    return true;
 }
 
 void Handshake::finish()

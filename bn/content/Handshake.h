@@ -115,8 +115,10 @@ public:
     const KeyRefusals& refusals() const noexcept { return refusals_; }
 
     // Loader thread: names `keys` (not empty), sets the flag and sleeps until the audio thread
-    // has served them or `stop` is set (both checked under the mutex). True when served.
-    bool awaitRelease(const KeySet& keys, const std::atomic<bool>& stop);
+    // has served them or `stop` is set (both checked under the mutex). True when served. A stop
+    // it obeys it also clears, so that whoever clears the flag first (see
+    // SetupDataLocal::withdrawStop) knows whether the wait obeyed it.
+    bool awaitRelease(const KeySet& keys, std::atomic<bool>& stop);
     // Loader thread: back to (-1, false) with no key named; noteOn accepts every key again.
     void finish();
 

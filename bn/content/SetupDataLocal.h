@@ -77,6 +77,9 @@ public:
     std::vector<std::string> takeLoadErrors();
     // Any thread: sets or clears the stop flag; setting it also wakes the handshake wait.
     virtual void setStop(bool stop);
+    // Any thread: clears the stop flag unless a load has obeyed it already (a load clears the flag
+    // as it obeys it). True when it cleared it: the load under way goes on as if never stopped.
+    bool withdrawStop() noexcept { return stop_.exchange(false, std::memory_order_acq_rel); }
     // Any thread, for a caller serving the handshake by hand: the pair (loading key, waiting flag),
     // the mutex that guards it, and the signal that wakes the loader after the flag is cleared.
     virtual void getLoadingKey(std::pair<int, bool>** pair, boost::mutex** mutex, WakeSignal** signal);

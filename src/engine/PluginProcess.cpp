@@ -192,11 +192,19 @@ bool PluginProcess::loadInstrumentInternal() noexcept
 
 void PluginProcess::requestWantedKit() noexcept
 {
+    if (wantedKit_.load(std::memory_order_acquire) < 0)
+        return; // no lock tried in the blocks between kit changes
+    // The wish is read, handed over and cleared under the loader's request lock, so that one read
+    // before a newer wish was handed over can never follow it to the loader.
+    bn::DataLoad::RequestLock requests = loader_->tryLockRequests();
+    if (!requests)
+        return; // busy: the next render looks again
     int kit = wantedKit_.load(std::memory_order_acquire);
     if (kit < 0 || kit >= kKitCount)
         return;
+    handingOverKit(kit);
     // g_kitInfo's names are made before any engine: handing one over allocates nothing.
-    if (loader_->tryRequestLoadKit(g_kitInfo[kit]))
+    if (requests.request(g_kitInfo[kit]))
         wantedKit_.compare_exchange_strong(kit, -1, std::memory_order_acq_rel); // a newer wish stays
 }
 

@@ -104,7 +104,7 @@ public:
     // the caller keeps rendering, 0-frame renders will do). False once the loader has loaded the
     // kit or given up on it (its message boxes tell why, and may still be up). A request for the
     // kit that is loading or in place changes nothing, so a host's re-sent "Instrument" leaves
-    // it false.
+    // it false; whichever thread wished last, its kit is the one loaded.
     bool isKitLoading() const noexcept;
 
     // Audio thread of an offline render only (the shell asks the host), before process: while
@@ -197,6 +197,12 @@ public:
     bool getPreviousSustain() const noexcept { return sustainPrevious_ != 0; }
     float getSampleRate() const noexcept { return sampleRate_.load(std::memory_order_relaxed); }
     const bn::audio::MidiFilter& getMidiFilter(int mapping) const noexcept { return filters_[mapping == 1 ? 1 : 0]; }
+
+protected:
+    // Whichever thread hands a kit wish over, with the loader's request lock held: the wish (a
+    // g_kitInfo row) is read and about to go to the loader. Does nothing; tests hold a hand-over
+    // here.
+    virtual void handingOverKit(int /*kit*/) noexcept {}
 
 private:
     static std::vector<bn::Rhythm> readRhythms();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -181,6 +182,48 @@ struct TempoLog : PluginProcess::Listener {
     std::vector<double> tempos;
 };
 
+// An engine whose next hand-over of a kit wish, once asked to, waits at the point where its
+// thread has read the wish and not yet given it to the loader, until the test lets it go.
+class HeldHandOverEngine : public PluginProcess {
+public:
+    void holdNextHandOver()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        holdNext_ = true;
+    }
+    // False when no hand-over came within 30 s.
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return held_; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        holdNext_ = false;
+        held_ = false;
+        changed_.notify_all();
+    }
+
+protected:
+    void handingOverKit(int) noexcept override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!holdNext_)
+            return;
+        holdNext_ = false;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !held_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holdNext_ = false;
+    bool held_ = false;
+};
+
 } // namespace
 
 TEST(EngineKits, FirstRenderRequestsTheFirstProcessedKit)
@@ -224,6 +267,31 @@ TEST(EngineKits, InstrumentAndNaturalProcessedPickTheKitRow)
         waitForKit(engine);
         EXPECT_EQ(playKey(engine, 38).value, c.value);
     }
+}
+
+// Two threads wish kits at once: the first has read its wish (row 8) and is held before it hands
+// it over while the second wishes another (row 2). The kit that plays is the one wished last, the
+// one "Instrument" and "Natural / Processed" name.
+TEST(EngineKits, TheKitWishedLastPlaysWhenTwoThreadsWishAtOnce)
+{
+    HeldHandOverEngine engine;
+    engine.setPadValue(kParamNaturalProcessed, 1.0f);
+    waitForKit(engine);
+    ASSERT_EQ(playKey(engine, 38).value, kitValue6);
+
+    engine.holdNextHandOver();
+    std::thread first([&] { setInt(engine, kParamInstrument, 2, 0, 5); });
+    const bool held = engine.waitUntilHeld();
+    if (held)
+        engine.setPadValue(kParamNaturalProcessed, 0.0f);
+    engine.release();
+    first.join();
+    ASSERT_TRUE(held) << "the first thread's hand-over never came";
+    waitForKit(engine);
+
+    const PluginAudioData& params = *engine.getAudioData();
+    ASSERT_EQ(kitIndex(params.getParam(kParamInstrument)->getDataInt(), params.getParam(kParamNaturalProcessed)->getDataInt()), 2);
+    EXPECT_EQ(playKey(engine, 38).value, kitValue2) << "a kit wished earlier plays";
 }
 
 TEST(EngineKits, NewSampleRateReloadsTheKitAtThatRate)

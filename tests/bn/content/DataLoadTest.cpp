@@ -56,6 +56,7 @@ struct DataLoadTest : testing::Test {
     DataLoadTest() { loader->getSdlRef()->setEventListener(&events); }
     ~DataLoadTest() override
     {
+        events.release();
         audio.stop();
         loader->setStopRequested(true);
         thread.join();
@@ -81,6 +82,14 @@ struct DataLoadTest : testing::Test {
     const Channel& channel(const std::string& fileName) const
     {
         return *loader->getSdlRef()->kitData->channels.at(fileName);
+    }
+    // Every slot of "active" holds the key of `kit`.
+    void expectActiveIs(const std::string& kit)
+    {
+        const Map& active = *loader->getSdlRef()->mapData->maps.at("active");
+        const Map& wanted = *loader->getSdlRef()->mapData->maps.at(kit);
+        for (int key = 0; key < keySlotCount; ++key)
+            EXPECT_EQ(active.keys[key], wanted.keys[key]) << kit << ", key " << key;
     }
     std::pair<int, bool> handshakePair()
     {
@@ -242,16 +251,58 @@ TEST_F(DataLoadTest, KitStoppedMidwayLoadsWholeWhenAskedForAgain)
     audio.setServeBudget(~std::size_t{0});
     test::waitUntil([&] { return !loader->isLoading(); }, "the loads to end");
 
-    const Map& active = *loader->getSdlRef()->mapData->maps.at("active");
-    const Map& natural = *loader->getSdlRef()->mapData->maps.at("Natural");
-    for (int key = 0; key < keySlotCount; ++key)
-        EXPECT_EQ(active.keys[key], natural.keys[key]) << key;
+    expectActiveIs("Natural");
     test::expectConsistent(*loader);
+}
+
+// A host that flips "Instrument" to another kit and back within a block asks again for the kit
+// being loaded while the other one waits: the waiting request is withdrawn and the load goes on,
+// nothing read twice. Only a load that has already obeyed the stop is begun again, and then it
+// loads whole.
+TEST_F(DataLoadTest, ReturningToTheKitBeingLoadedWithdrawsTheWaitingRequest)
+{
+    {
+        SCOPED_TRACE("Natural goes on: held as it reads the kick, the first sample it loads");
+        events.holdNext();
+        start();
+        loader->requestLoadKit("Natural");
+        events.waitUntilHeld();
+        loader->requestLoadKit("Processed");
+        EXPECT_TRUE(loader->tryRequestLoadKit("Natural"));
+        events.release();
+        test::waitForLoad(audio, *loader, 1);
+        EXPECT_EQ(loader->loadsBegun(), 1u) << "Natural was begun again or Processed was taken up";
+        EXPECT_EQ(audio.handshakes(), (std::vector<std::vector<int>>{{36, 38, 40, 42}}));
+        EXPECT_EQ(events.values(), naturalFromNothing) << "nothing let go, nothing read twice";
+        expectActiveIs("Natural");
+        test::expectConsistent(*loader);
+    }
+    {
+        SCOPED_TRACE("Processed stopped: held as it lets go of what it read, waiting on its keys");
+        const unsigned begun = loader->loadsBegun();
+        events.clear();
+        audio.setServeBudget(audio.servedCount());
+        loader->requestLoadKit("Processed");
+        test::waitUntil([&] { return loader->loadingKey().load() == 38; }, "the loader to wait on Processed's keys");
+        events.holdNext();
+        loader->requestLoadKit("Natural");
+        events.waitUntilHeld();
+        loader->requestLoadKit("Processed");
+        events.release();
+        audio.setServeBudget(~std::size_t{0});
+        test::waitForLoad(audio, *loader, 2);
+        EXPECT_EQ(loader->loadsBegun(), begun + 2) << "Processed begun again, Natural not taken up";
+        // Read while the wait lasted, let go, then read again and swapped in.
+        EXPECT_EQ(events.values(), totals(naturalBytes, {snareP, tom, -snareP, -tom, snareP, tom, 0, 0, 0, -hat}));
+        expectActiveIs("Processed");
+        test::expectConsistent(*loader);
+    }
 }
 
 // A load that cannot read a sample is over once it has failed: isLoading turns false while its
 // boxes are still up. The same kit asked for meanwhile changes nothing (it would only fail again
-// behind them); asked for once they are gone, it is tried again.
+// behind them), also after a flip to another kit and back that the loader has not taken up;
+// asked for once they are gone, after another kit, it is tried again.
 TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainAfterAnotherKit)
 {
     start();
@@ -266,6 +317,10 @@ TEST_F(DataLoadTest, FailedLoadIsOverWhileItsBoxesAreUpAndIsTriedAgainAfterAnoth
     loader->requestLoadKit("Broken");
     EXPECT_TRUE(loader->tryRequestLoadKit("Broken"));
     EXPECT_FALSE(loader->isLoading());
+    loader->requestLoadKit("Processed");
+    EXPECT_TRUE(loader->isLoading());
+    EXPECT_TRUE(loader->tryRequestLoadKit("Broken"));
+    EXPECT_FALSE(loader->isLoading()) << "a render would wait for the box";
 
     boxes.release();
     test::waitUntil([&] { return !loader->isReporting(); }, "the boxes to go");

@@ -154,7 +154,13 @@ void MemoryEvents::sendEvent(int type, int sub, int value)
     if (type != biz::brennic::util::kEventSampleMemory)
         return;
     EXPECT_EQ(sub, 0);
-    const std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (holdNext_) {
+        holdNext_ = false;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !held_; });
+    }
     values_.push_back(value);
 }
 
@@ -172,6 +178,27 @@ void MemoryEvents::clear()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     values_.clear();
+}
+
+void MemoryEvents::holdNext()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holdNext_ = true;
+}
+
+void MemoryEvents::waitUntilHeld()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(30), [this] { return held_; }))
+        ADD_FAILURE() << "gave up waiting for a memory event to hold";
+}
+
+void MemoryEvents::release()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    holdNext_ = false;
+    held_ = false;
+    changed_.notify_all();
 }
 
 AlertRecorder::AlertRecorder()

@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,7 +55,8 @@ private:
     testfiles::TempFolder folder_;
 };
 
-// Records the values of kEventSampleMemory; other events are ignored.
+// Records the values of kEventSampleMemory; other events are ignored. It can hold the loader
+// thread in the send of such an event, to act while a load stands at a known point.
 class MemoryEvents : public biz::brennic::util::BNEventListener {
 public:
     void sendEvent(int type, int sub, int value) override;
@@ -62,9 +64,19 @@ public:
     std::vector<int64_t> values() const;
     void clear();
 
+    // The next memory event holds the thread that sends it until release(); it is recorded then.
+    void holdNext();
+    // Waits until an event is held; fails the test after 30 s.
+    void waitUntilHeld();
+    // Lets a held event go on and cancels holdNext.
+    void release();
+
 private:
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<int64_t> values_;
+    bool holdNext_ = false;
+    bool held_ = false;
 };
 
 // Records every alert (title, text) while it lives; restores the previous handler afterwards.

@@ -160,7 +160,10 @@ TEST(VstOfflineKitWait, EndsWhenTheLoadFailsWhileItsBoxesAreUp)
         }
         EXPECT_TRUE(boxes.returnsWhileHeld([&] { plugin->process(block); })) << "the render waited for the box";
         EXPECT_FALSE(engine.isKitLoading());
-        EXPECT_EQ(boxes.shown(), shownBefore + 1) << "the first box is up";
+        // The loader shows its first box just after the load is over, so the render may return
+        // a moment before it is up; the second waits behind the first.
+        ASSERT_TRUE(boxes.waitUntilShown(shownBefore + 1)) << "the first box is up";
+        EXPECT_EQ(boxes.shown(), shownBefore + 1);
         // The user answers both boxes.
         boxes.release();
         ASSERT_TRUE(boxes.waitUntilShown(shownBefore + 2));
